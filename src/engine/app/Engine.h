@@ -1,0 +1,113 @@
+#pragma once
+// The engine: owns the clock, input, preferences, templates and scenes, and
+// runs one frame in the contract's order:
+//   platform events (systems' pollEvents) -> UI dispatch -> starts ->
+//   fixed steps (fixedUpdate, then systems' fixedStep: physics, triggers) ->
+//   update -> routines -> lateUpdate -> destructions -> scene load ->
+//   render -> audio.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/math/Math.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateStore.h"
+#include "engine/time/Time.h"
+
+namespace bw {
+
+struct EngineConfig {
+  std::string assetDir = BRASSWICK_ASSET_DIR;
+  std::string prefsPath;  // empty: in memory only
+  bool headless = true;
+  bool mobile = false;    // scenes are built in the touch input mode
+  bool gles = false;
+  bool loadTemplates = true;
+};
+
+// A platform or engine subsystem hooked into the frame.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void pollEvents() {}
+  virtual void dispatchUi(Scene&) {}
+  virtual void fixedStep(Scene&, float /*dt*/) {}
+  virtual void render(Scene&) {}
+  virtual void audio(Scene&) {}
+  virtual void onSceneLoaded(Scene&) {}
+  virtual void onSceneUnloading(Scene&) {}
+  // Screen point (pixels, origin bottom left) of a UI element, for the
+  // automation script's `click`; nullopt when this system does not know it.
+  virtual std::optional<Vec2> screenPointOf(GameObject&) { return std::nullopt; }
+  // Writes the last rendered frame as PNG; false when this system cannot.
+  virtual bool screenshot(const std::string& /*path*/) { return false; }
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  const EngineConfig& config() const { return config_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Prefs& prefs() { return prefs_; }
+  TemplateStore& templates() { return templates_; }
+  SceneManager& scenes() { return scenes_; }
+  // The active scene; an empty one exists before any load.
+  Scene& scene();
+
+  // Global settings shared by every scene.
+  const Vec3& gravity() const { return gravity_; }
+  void setGravity(const Vec3& g);
+  int qualityLevel() const { return qualityLevel_; }
+  void setQualityLevel(int level);
+  static const char* qualityName(int level);
+  static constexpr int kQualityLevels = 6;
+
+  void addSystem(EngineSystem* system);  // not owned; kept until removed
+  void removeSystem(EngineSystem* system);
+  template <class T>
+  T* findSystem() const {
+    for (EngineSystem* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
+  const std::vector<EngineSystem*>& systems() const { return systems_; }
+
+  // Runs one frame of `realDt` seconds.
+  void frame(float realDt);
+  std::optional<Vec2> screenPointOf(GameObject& obj);
+  bool screenshot(const std::string& path);
+
+  void requestQuit(int exitCode = 0) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+  }
+  bool quitRequested() const { return quitRequested_; }
+  int exitCode() const { return exitCode_; }
+
+ private:
+  EngineConfig config_;
+  Time time_;
+  Input input_;
+  Prefs prefs_;
+  TemplateStore templates_;
+  SceneManager scenes_;
+  std::vector<EngineSystem*> systems_;
+  Vec3 gravity_{0, -9.81f, 0};
+  int qualityLevel_ = 3;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace bw

@@ -1,0 +1,36 @@
+#pragma once
+// The preferences store: string and int values by key in a JSON file,
+// written atomically. A missing or broken file reads as empty and is logged;
+// a broken file is left alone until a value is set.
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace bw {
+
+class Prefs {
+ public:
+  Prefs() = default;
+  // Reads `path` (empty: kept in memory only).
+  explicit Prefs(std::string path);
+  // The default file in the user's configuration folder.
+  static std::string defaultPath();
+
+  std::string getString(const std::string& key, const std::string& fallback = "") const;
+  int getInt(const std::string& key, int fallback = 0) const;
+  bool hasKey(const std::string& key) const;
+  void setString(const std::string& key, const std::string& value);
+  void setInt(const std::string& key, int value);
+  void deleteKey(const std::string& key);
+  // Writes now; every set also writes. False (logged) if writing failed.
+  bool save();
+  const std::string& path() const { return path_; }
+
+ private:
+  void load();
+  std::string path_;
+  std::map<std::string, std::variant<std::string, int>> values_;
+};
+
+}  // namespace bw

@@ -1,0 +1,55 @@
+#pragma once
+// What the UI and the particle systems hand to the renderer each frame.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/Texture.h"
+
+namespace bw {
+
+// ---- 2D overlay (UI), drawn after the 3D scene in list order ----
+struct UiVertex {
+  Vec2 position;  // screen pixels, origin bottom left
+  Vec2 uv;        // texture coordinates, origin bottom left
+  Color color;
+};
+
+struct UiDrawCommand {
+  std::shared_ptr<Texture> texture;  // null: plain colour
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+  bool clip = false;
+  Vec2 clipMin, clipMax;  // screen pixels
+  bool alphaTexture = false;  // texture's red channel is coverage (glyph atlas)
+};
+
+struct UiDrawList {
+  std::vector<UiVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<UiDrawCommand> commands;
+  void clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+  }
+};
+
+// ---- camera-facing quads (particles) ----
+enum class BlendMode { Alpha, Additive };
+
+struct Billboard {
+  Vec3 position;  // world, metres
+  float size = 1; // metres
+  float rotation = 0;  // degrees about the view axis
+  Color color;
+};
+
+struct BillboardBatch {
+  BlendMode blend = BlendMode::Additive;
+  std::shared_ptr<Texture> texture;  // null: a soft round spot
+  std::vector<Billboard> billboards;
+};
+
+}  // namespace bw

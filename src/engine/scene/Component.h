@@ -1,0 +1,75 @@
+#pragma once
+// Base of every behaviour attached to a scene object. Lifecycle, in the order
+// the engine calls it: awake (at creation, once the object is active in the
+// hierarchy), onEnable, start (before the first update or fixed step),
+// fixedUpdate / update / lateUpdate (only for types that override them),
+// onDisable, onDestroy.
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Reflection.h"
+#include "engine/scene/Ref.h"
+#include "engine/time/Routine.h"
+
+namespace bw {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  static const TypeInfo& staticType();
+  virtual const TypeInfo& type() const { return staticType(); }
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy, and created.
+  bool isActiveAndEnabled() const;
+  bool isDestroyed() const { return destroyed_; }
+  Liveness& liveness() { return liveness_; }
+
+  // Waiting routines of this component; they stop with its object.
+  void startRoutine(Routine routine);
+  void stopAllRoutines();
+  // Calls the bound operation `operation` of this component after `delay`
+  // scaled seconds (a delayed call by name). Unknown names are logged.
+  void invoke(std::string_view operation, float delaySeconds);
+  void cancelInvoke();
+
+  // Lifecycle hooks.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void lateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  // Trigger contacts, delivered after the physics step to both objects.
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  // Called when the object's children change (a child added, removed or
+  // re-parented below it); physics rebuilds compound shapes from this.
+  virtual void onHierarchyChanged() {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;  // onEnable called and not yet onDisable
+  bool destroyed_ = false;
+  Liveness liveness_;
+};
+
+}  // namespace bw

@@ -1,0 +1,414 @@
+#pragma once
+// The component registry: every component type declares its data fields and
+// bindable operations in one list (BW_REFLECT in its .cpp); loading data files,
+// cloning, scene dumps, UI events, delayed calls and the automation script all
+// go through it.
+//
+//   // Thruster.h
+//   class Thruster : public bw::Component {
+//     BW_COMPONENT(Thruster)
+//    public:
+//     int push_button = 1;
+//     void Push();
+//   };
+//   // Thruster.cpp
+//   BW_REFLECT(Thruster, bw::Component,
+//              bw::field("push_button", &Thruster::push_button),
+//              bw::op("Push", &Thruster::Push))
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Ref.h"
+
+namespace bw {
+
+using json = nlohmann::json;
+class Component;
+class GameObject;
+
+// How references are written: in dumps as the target object's id, in clones
+// as [object id, component index] so that the copy can remap them.
+struct WriteContext {
+  bool forDump = true;
+  // Maps an object to what is written for it; defaults to its id.
+  std::function<json(const GameObject*)> objectRef;
+  json refOf(const GameObject* obj) const;
+  json refOf(const Component* comp) const;
+};
+
+// How references are read: `resolve` turns a written reference (a path, an
+// id, ...) into an object. `where` names the place for log lines.
+struct ReadContext {
+  std::function<GameObject*(const json&)> resolve;
+  std::string where;
+  GameObject* resolveObject(const json& ref) const;
+  Component* resolveComponent(const json& ref, const struct TypeInfo& type) const;
+  void warn(std::string_view what) const;
+};
+
+// ---- value codecs -----------------------------------------------------------
+
+template <class T, class = void>
+struct FieldCodec;  // json write(const T&, const WriteContext&); void read(const json&, T&, const ReadContext&)
+
+template <>
+struct FieldCodec<bool> {
+  static json write(const bool& v, const WriteContext&) { return v; }
+  static void read(const json& j, bool& v, const ReadContext&) { v = j.is_number() ? j.get<double>() != 0 : j.get<bool>(); }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static json write(const T& v, const WriteContext&) { return v; }
+  static void read(const json& j, T& v, const ReadContext&) {
+    v = j.is_boolean() ? T(j.get<bool>()) : static_cast<T>(j.get<double>());
+  }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static json write(const T& v, const WriteContext&) { return std::isfinite(v) ? json(v) : json(nullptr); }
+  static void read(const json& j, T& v, const ReadContext&) { v = j.get<T>(); }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static json write(const T& v, const WriteContext&) { return static_cast<int>(v); }
+  static void read(const json& j, T& v, const ReadContext&) { v = static_cast<T>(j.get<int>()); }
+};
+template <>
+struct FieldCodec<std::string> {
+  static json write(const std::string& v, const WriteContext&) { return v; }
+  static void read(const json& j, std::string& v, const ReadContext&) { v = j.get<std::string>(); }
+};
+template <>
+struct FieldCodec<Vec2> {
+  static json write(const Vec2& v, const WriteContext&) { return json::array({v.x, v.y}); }
+  static void read(const json& j, Vec2& v, const ReadContext&) { v = {j.at(0).get<float>(), j.at(1).get<float>()}; }
+};
+template <>
+struct FieldCodec<Vec3> {
+  static json write(const Vec3& v, const WriteContext&) { return json::array({v.x, v.y, v.z}); }
+  static void read(const json& j, Vec3& v, const ReadContext&) {
+    v = {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+  }
+};
+// Written as [x, y, z, w]; data files may also give Euler degrees [x, y, z].
+template <>
+struct FieldCodec<Quat> {
+  static json write(const Quat& q, const WriteContext&) { return json::array({q.x, q.y, q.z, q.w}); }
+  static void read(const json& j, Quat& q, const ReadContext&);
+};
+// [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+  static json write(const Color& c, const WriteContext&) { return json::array({c.r, c.g, c.b, c.a}); }
+  static void read(const json& j, Color& c, const ReadContext&);
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static json write(const std::vector<T>& v, const WriteContext& ctx) {
+    json a = json::array();
+    for (const auto& e : v) a.push_back(FieldCodec<T>::write(e, ctx));
+    return a;
+  }
+  static void read(const json& j, std::vector<T>& v, const ReadContext& ctx) {
+    std::vector<T> out;
+    if (!j.is_array()) throw json::type_error::create(302, "expected an array", &j);
+    out.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::read(j[i], out[i], ctx);
+    v = std::move(out);
+  }
+};
+
+// ---- type descriptions ------------------------------------------------------
+
+template <class Self>
+struct FieldT {
+  std::string name;
+  std::function<json(const Self&, const WriteContext&)> write;
+  std::function<void(Self&, const json&, const ReadContext&)> read;
+  bool readonly = false;  // shown in dumps; never read from files or copied by clones
+};
+using FieldInfo = FieldT<Component>;
+
+enum class ArgKind { None, Int, Float, Bool, String };
+using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
+const char* argKindName(ArgKind kind);
+// Parses script or data text into an argument of `kind`; false if it does not fit.
+bool parseOpArg(ArgKind kind, std::string_view text, OpArg& out);
+// From a data-file value (number, bool, string or null).
+bool opArgFromJson(ArgKind kind, const json& j, OpArg& out);
+json opArgToJson(const OpArg& arg);
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const OpArg&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  bool hasUpdate = false, hasFixedUpdate = false, hasLateUpdate = false;
+
+  const FieldInfo* findField(std::string_view fieldName) const;
+  const OpInfo* findOp(std::string_view opName) const;
+  // Base type's fields first.
+  void forEachField(const std::function<void(const FieldInfo&)>& fn) const;
+  bool isA(const TypeInfo& other) const;
+};
+
+template <class R>
+struct RecordInfo {
+  std::string name;
+  std::vector<FieldT<R>> fields;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& instance();
+  void add(const TypeInfo& type);
+  const TypeInfo* find(std::string_view name) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::vector<const TypeInfo*> types_;
+};
+
+template <class T>
+struct TypeRegistrar {
+  TypeRegistrar() { TypeRegistry::instance().add(T::staticType()); }
+};
+
+// ---- declaration helpers ----------------------------------------------------
+
+template <class Owner, class M>
+struct FieldSpec {
+  const char* name;
+  M Owner::*member;
+};
+template <class Owner, class M>
+FieldSpec<Owner, M> field(const char* name, M Owner::*member) {
+  return {name, member};
+}
+
+template <class Owner, class Getter, class Setter>
+struct PropertySpec {
+  const char* name;
+  Getter get;
+  Setter set;
+};
+// A field read and written through accessors (a rigid body's velocity).
+template <class Owner, class R, class V>
+PropertySpec<Owner, R (Owner::*)() const, void (Owner::*)(V)> property(const char* name, R (Owner::*get)() const,
+                                                                        void (Owner::*set)(V)) {
+  return {name, get, set};
+}
+
+template <class Owner, class Getter>
+struct ReadonlySpec {
+  const char* name;
+  Getter get;
+};
+// A field that dumps show but data files and clones never write (state
+// that belongs to a system, such as a body's contact count).
+template <class Owner, class R>
+ReadonlySpec<Owner, R (Owner::*)() const> readonly(const char* name, R (Owner::*get)() const) {
+  return {name, get};
+}
+
+template <class Owner, class Fn>
+struct OpSpec {
+  const char* name;
+  Fn Owner::*method;
+};
+template <class Owner, class Fn>
+OpSpec<Owner, Fn> op(const char* name, Fn Owner::*method) {
+  return {name, method};
+}
+
+namespace detail {
+
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+
+template <class A>
+constexpr ArgKind argKindOf() {
+  using B = Bare<A>;
+  if constexpr (std::is_same_v<B, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<B>) return ArgKind::Float;
+  else return ArgKind::String;
+}
+
+template <class A>
+Bare<A> argFrom(const OpArg& a) {
+  using B = Bare<A>;
+  if constexpr (std::is_same_v<B, bool>) return std::get<bool>(a);
+  else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) return static_cast<B>(std::get<int>(a));
+  else if constexpr (std::is_floating_point_v<B>) return static_cast<B>(std::get<float>(a));
+  else return std::get<std::string>(a);
+}
+
+template <class Self, class Owner, class M>
+FieldT<Self> makeField(const FieldSpec<Owner, M>& s) {
+  auto member = s.member;
+  FieldT<Self> f;
+  f.name = s.name;
+  f.write = [member](const Self& self, const WriteContext& ctx) {
+    return FieldCodec<M>::write(static_cast<const Owner&>(self).*member, ctx);
+  };
+  f.read = [member](Self& self, const json& j, const ReadContext& ctx) {
+    FieldCodec<M>::read(j, static_cast<Owner&>(self).*member, ctx);
+  };
+  return f;
+}
+
+template <class Self, class Owner, class G, class S>
+FieldT<Self> makeField(const PropertySpec<Owner, G, S>& s) {
+  auto get = s.get;
+  auto set = s.set;
+  using V = Bare<decltype((std::declval<const Owner&>().*get)())>;
+  FieldT<Self> f;
+  f.name = s.name;
+  f.write = [get](const Self& self, const WriteContext& ctx) {
+    return FieldCodec<V>::write((static_cast<const Owner&>(self).*get)(), ctx);
+  };
+  f.read = [set](Self& self, const json& j, const ReadContext& ctx) {
+    V v{};
+    FieldCodec<V>::read(j, v, ctx);
+    (static_cast<Owner&>(self).*set)(v);
+  };
+  return f;
+}
+
+template <class Self, class Owner, class G>
+FieldT<Self> makeField(const ReadonlySpec<Owner, G>& s) {
+  auto get = s.get;
+  using V = Bare<decltype((std::declval<const Owner&>().*get)())>;
+  FieldT<Self> f;
+  f.name = s.name;
+  f.write = [get](const Self& self, const WriteContext& ctx) {
+    return FieldCodec<V>::write((static_cast<const Owner&>(self).*get)(), ctx);
+  };
+  f.read = [](Self&, const json&, const ReadContext&) {};
+  f.readonly = true;
+  return f;
+}
+
+template <class Owner, class R>
+OpInfo makeOp(const char* name, R (Owner::*method)()) {
+  return {name, ArgKind::None, [method](Component& c, const OpArg&) { (static_cast<Owner&>(c).*method)(); }};
+}
+template <class Owner, class R, class A>
+OpInfo makeOp(const char* name, R (Owner::*method)(A)) {
+  return {name, argKindOf<A>(),
+          [method](Component& c, const OpArg& a) { (static_cast<Owner&>(c).*method)(argFrom<A>(a)); }};
+}
+
+template <class Owner, class M>
+void addSpec(TypeInfo& t, const FieldSpec<Owner, M>& s) {
+  t.fields.push_back(makeField<Component>(s));
+}
+template <class Owner, class G, class S>
+void addSpec(TypeInfo& t, const PropertySpec<Owner, G, S>& s) {
+  t.fields.push_back(makeField<Component>(s));
+}
+template <class Owner, class G>
+void addSpec(TypeInfo& t, const ReadonlySpec<Owner, G>& s) {
+  t.fields.push_back(makeField<Component>(s));
+}
+template <class Owner, class Fn>
+void addSpec(TypeInfo& t, const OpSpec<Owner, Fn>& s) {
+  t.ops.push_back(makeOp(s.name, s.method));
+}
+
+}  // namespace detail
+
+template <class T, class Base, class... Specs>
+TypeInfo makeType(const char* name, const Specs&... specs) {
+  TypeInfo t;
+  t.name = name;
+  if constexpr (!std::is_same_v<T, Base>) t.base = &Base::staticType();
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    t.create = [] { return std::unique_ptr<Component>(new T()); };
+  }
+  (detail::addSpec(t, specs), ...);
+  // A type ticks in a phase only when it (or a base below Component) overrides it.
+  t.hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+  t.hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+  t.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+  return t;
+}
+
+template <class R, class... Specs>
+RecordInfo<R> makeRecord(const char* name, const Specs&... specs) {
+  RecordInfo<R> r;
+  r.name = name;
+  (r.fields.push_back(detail::makeField<R>(specs)), ...);
+  return r;
+}
+
+// Records (plain structs with reflected fields) as values of fields.
+template <class R>
+struct FieldCodec<R, std::void_t<decltype(R::recordInfo())>> {
+  static json write(const R& v, const WriteContext& ctx) {
+    json o = json::object();
+    for (const auto& f : R::recordInfo().fields) o[f.name] = f.write(v, ctx);
+    return o;
+  }
+  static void read(const json& j, R& v, const ReadContext& ctx) {
+    if (!j.is_object()) throw json::type_error::create(302, "expected an object", &j);
+    for (const auto& f : R::recordInfo().fields) {
+      auto it = j.find(f.name);
+      if (it != j.end()) f.read(v, *it, ctx);
+    }
+  }
+};
+
+// Weak references: to objects, or to components (found by type on the target object).
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static json write(const Ref<T>& r, const WriteContext& ctx) { return ctx.refOf(r.get()); }
+  static void read(const json& j, Ref<T>& r, const ReadContext& ctx) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+      r.reset(ctx.resolveObject(j));
+    } else {
+      r.reset(static_cast<T*>(ctx.resolveComponent(j, T::staticType())));
+    }
+  }
+};
+
+}  // namespace bw
+
+#define BW_COMPONENT(T)                                                        \
+ public:                                                                       \
+  static const ::bw::TypeInfo& staticType();                                   \
+  const ::bw::TypeInfo& type() const override { return staticType(); }         \
+                                                                               \
+ private:
+
+#define BW_REFLECT(T, BASE, ...)                                               \
+  const ::bw::TypeInfo& T::staticType() {                                      \
+    static const ::bw::TypeInfo info = ::bw::makeType<T, BASE>(#T __VA_OPT__(, ) __VA_ARGS__); \
+    return info;                                                               \
+  }                                                                            \
+  static const ::bw::TypeRegistrar<T> bwTypeRegistrar_##T;
+
+#define BW_RECORD(R) \
+  static const ::bw::RecordInfo<R>& recordInfo();
+
+#define BW_REFLECT_RECORD(R, ...)                                              \
+  const ::bw::RecordInfo<R>& R::recordInfo() {                                 \
+    static const ::bw::RecordInfo<R> info = ::bw::makeRecord<R>(#R __VA_OPT__(, ) __VA_ARGS__); \
+    return info;                                                               \
+  }

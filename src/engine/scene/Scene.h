@@ -1,0 +1,167 @@
+#pragma once
+// A scene: the objects of one map or menu, their frame phases, routines and
+// deferred destruction. Systems such as physics and rendering keep their
+// per-scene state as extensions (see SceneExtension).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+// Per-scene state of a system (the physics world, the render lists, the UI
+// canvases). Created on first use, destroyed with the scene after every
+// object is gone. Told about hierarchy changes as they happen.
+class SceneExtension {
+ public:
+  virtual ~SceneExtension() = default;
+  // `obj` moved from `oldParent` to its current parent.
+  virtual void onParentChanged(GameObject& /*obj*/, GameObject* /*oldParent*/) {}
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Untitled", int buildIndex = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  // The template store's holder scene: objects in it never run.
+  bool holdsTemplates() const { return holdsTemplates_; }
+  void setHoldsTemplates(bool holds) { holdsTemplates_ = holds; }
+
+  // A new active object; a root unless `parent` is given (local pose identity).
+  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  // Copies `original` (from any scene or the template store) with its whole
+  // hierarchy and every component's reflected fields; references inside the
+  // copied hierarchy point to the copies. The copy is named "<name>(Clone)";
+  // awake runs before this returns.
+  GameObject* instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
+  // Keeps the original's local pose (UI templates).
+  GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Queued to the end of the frame (or after `delaySeconds` of scaled time).
+  void destroy(GameObject* obj, float delaySeconds = 0);
+  void destroy(Component* comp);
+
+  // While a batch is open, added components are not created; closing the
+  // outermost batch creates (awake, onEnable) everything added meanwhile in
+  // hierarchy order. Loaders and cloning use it so that fields and
+  // references are set before any awake.
+  void beginBatch() { ++batchDepth_; }
+  void endBatch();
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // "A/B/C", with "[k]" after a name for its k-th sibling of that name.
+  GameObject* find(std::string_view path) const;
+  // Active objects with `tag`, in creation order.
+  std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_) {
+      auto part = r->getComponentsInChildren<T>(includeInactive);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+  }
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    auto all = findObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  // Every object, depth first in hierarchy order.
+  void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  size_t objectCount() const { return objects_.size(); }
+  // Any live object of any scene (or the template store) by id.
+  static GameObject* objectById(uint32_t id);
+
+  template <class T>
+  T& extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) {
+      slot = std::make_unique<T>(*this);
+      extensionOrder_.push_back(slot.get());
+    }
+    return static_cast<T&>(*slot);
+  }
+  template <class T>
+  T* findExtension() const {
+    auto it = extensions_.find(std::type_index(typeid(T)));
+    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // ---- frame phases, called by the engine's loop ----
+  void runStarts();
+  void runFixedUpdate();
+  void runUpdate();
+  void runRoutines();
+  void runLateUpdate();
+  void flushDestroyed();
+  // Destroys every object now (scene unload), telling every component.
+  void destroyAll();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  struct RunningRoutine {
+    Ref<Component> owner;
+    Routine routine;
+    double resumeAt = 0;
+    uint64_t suspendedFrame = 0;
+  };
+  struct DelayedCall {
+    Ref<Component> owner;
+    std::string operation;
+    double at;
+  };
+  struct DelayedDestroy {
+    Ref<GameObject> target;
+    double at;
+  };
+  enum Phase { kUpdate, kFixedUpdate, kLateUpdate, kPhaseCount };
+
+  void registerObject(std::unique_ptr<GameObject> obj);
+  void addRoot(GameObject* obj);
+  void removeRoot(GameObject* obj);
+  void awakenComponent(Component& c);
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void activateTree(GameObject& obj);
+  void deactivateTree(GameObject& obj);
+  void destroyNow(GameObject& obj);
+  void destroyComponentNow(Component& c);
+  void notifyParentChanged(GameObject& obj, GameObject* oldParent);
+  void startRoutine(Component& owner, Routine routine);
+  void scheduleRoutine(RunningRoutine& r);
+  void runPhase(Phase phase);
+
+  std::string name_;
+  int buildIndex_;
+  bool holdsTemplates_ = false;
+  int batchDepth_ = 0;
+  std::vector<GameObject*> batchPending_;  // objects that gained components during a batch
+  std::unordered_map<uint32_t, std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> phaseLists_[kPhaseCount];
+  std::vector<Component*> pendingStart_;
+  std::vector<RunningRoutine> routines_;
+  std::vector<DelayedCall> delayedCalls_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;
+  std::vector<SceneExtension*> extensionOrder_;
+};
+
+}  // namespace bw

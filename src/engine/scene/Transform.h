@@ -1,0 +1,87 @@
+#pragma once
+// The pose of a scene object: parent, ordered children, local position,
+// rotation and scale; world pose derived and cached.
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace bw {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  GameObject* child(int index) const;
+  GameObject* root() const;
+  // Re-parents under `newParent` (null: a root of the scene), appended last.
+  // Keeps the world pose unless told otherwise. Refuses to make a cycle.
+  void setParent(GameObject* newParent, bool worldPositionStays = true);
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  bool isChildOf(const GameObject& ancestor) const;
+  // Descendant by a path of names relative to this object, "A/B/C".
+  GameObject* find(std::string_view path) const;
+
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(Quat::euler(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  void setEulerAngles(const Vec3& degrees) { setRotation(Quat::euler(degrees)); }
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+  void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+  void rotate(const Vec3& localEulerDegrees) { setLocalRotation(localRotation_ * Quat::euler(localEulerDegrees)); }
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return localToWorld().inverse(); }
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 inverseTransformDirection(const Vec3& world) const { return rotation().inverse() * world; }
+
+  // Bumped on every change of this transform's own values or of an
+  // ancestor's; systems compare it to notice moves made by the game.
+  uint64_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void markDirty();
+  void updateWorld() const;
+  void detachFromParent();
+
+  GameObject& owner_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool dirty_ = true;
+  uint64_t version_ = 0;
+};
+
+}  // namespace bw

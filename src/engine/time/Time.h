@@ -1,0 +1,44 @@
+#pragma once
+// The game clock: frame time, time scale, the fixed step and frame counters.
+#include <cstdint>
+
+namespace bw {
+
+class Time {
+ public:
+  static constexpr float kFixedStep = 0.02f;          // seconds
+  static constexpr float kMaxFrameTime = 1.0f / 3.0f;  // seconds, before scaling
+
+  // Scaled frame time; inside a fixed step, the step length.
+  float deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float fixedDeltaTime() const { return kFixedStep; }
+  float timeScale() const { return timeScale_; }
+  // Negative or non-finite scales are refused (logged).
+  void setTimeScale(float scale);
+  // Scaled seconds since the engine started.
+  double time() const { return time_; }
+  double unscaledTime() const { return unscaledTime_; }
+  uint64_t frameCount() const { return frameCount_; }
+  uint64_t renderedFrameCount() const { return renderedFrameCount_; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+  // Engine side. Starts a frame of `realDt` seconds; returns how many fixed
+  // steps it runs (none while the time scale is 0).
+  int beginFrame(float realDt);
+  void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
+  void countRenderedFrame() { ++renderedFrameCount_; }
+
+ private:
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  float timeScale_ = 1;
+  double time_ = 0;
+  double unscaledTime_ = 0;
+  double fixedAccumulator_ = 0;
+  uint64_t frameCount_ = 0;
+  uint64_t renderedFrameCount_ = 0;
+  bool inFixedStep_ = false;
+};
+
+}  // namespace bw
