@@ -12,6 +12,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
+#include "engine/render/DrawLists.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateStore.h"
@@ -42,6 +43,9 @@ class EngineSystem {
   // Screen point (pixels, origin bottom left) of a UI element, for the
   // automation script's `click`; nullopt when this system does not know it.
   virtual std::optional<Vec2> screenPointOf(GameObject&) { return std::nullopt; }
+  // Overlay and particle geometry for the renderer, gathered once a rendered frame.
+  virtual void collectUi(Scene&, UiDrawList&) {}
+  virtual void collectBillboards(Scene&, const Vec3& /*cameraPosition*/, std::vector<BillboardBatch>&) {}
   // Writes the last rendered frame as PNG; false when this system cannot.
   virtual bool screenshot(const std::string& /*path*/) { return false; }
 };

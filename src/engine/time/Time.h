@@ -22,6 +22,9 @@ class Time {
   uint64_t frameCount() const { return frameCount_; }
   uint64_t renderedFrameCount() const { return renderedFrameCount_; }
   bool inFixedStep() const { return inFixedStep_; }
+  // How far the frame has run past the last fixed step, 0..1 of a step:
+  // what rendering interpolates rigid bodies by.
+  float fixedStepFraction() const { return static_cast<float>(fixedAccumulator_ / kFixedStep); }
 
   // Engine side. Starts a frame of `realDt` seconds; returns how many fixed
   // steps it runs (none while the time scale is 0).
