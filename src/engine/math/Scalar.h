@@ -32,7 +32,7 @@ inline float wrapAngle360(float degrees) {
   float a = std::fmod(degrees, 360.0f);
   if (a < 0.0f) a += 360.0f;
   if (a >= 360.0f) a -= 360.0f;  // fmod of tiny negatives can round up to 360
-  return a;
+  return a + 0.0f;               // no negative zero
 }
 
 // Shortest signed difference target - current, in degrees, in (-180, 180].

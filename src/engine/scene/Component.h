@@ -56,9 +56,6 @@ class Component {
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
-  // Called when the object's children change (a child added, removed or
-  // re-parented below it); physics rebuilds compound shapes from this.
-  virtual void onHierarchyChanged() {}
 
  private:
   friend class GameObject;
@@ -69,6 +66,8 @@ class Component {
   bool started_ = false;
   bool live_ = false;  // onEnable called and not yet onDisable
   bool destroyed_ = false;
+  bool destroyQueued_ = false;
+  bool inPhase_[3] = {false, false, false};
   Liveness liveness_;
 };
 

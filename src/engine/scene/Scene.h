@@ -3,6 +3,7 @@
 // deferred destruction. Systems such as physics and rendering keep their
 // per-scene state as extensions (see SceneExtension).
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,31 +132,37 @@ class Scene {
   };
   enum Phase { kUpdate, kFixedUpdate, kLateUpdate, kPhaseCount };
 
-  void registerObject(std::unique_ptr<GameObject> obj);
+  GameObject* makeObject(std::string name, GameObject* parent);
+  double now() const;           // scaled game time, seconds
+  uint64_t frameNumber() const;
+  // Brings every component of `obj` (or of its whole subtree) in line with
+  // its active and enabled flags: awake, onEnable or onDisable as needed.
+  void syncObject(GameObject& obj);
+  void syncTree(GameObject& obj);
+  void syncComponent(Component& c);
+  void componentAdded(Component& c);
   void addRoot(GameObject* obj);
   void removeRoot(GameObject* obj);
-  void awakenComponent(Component& c);
-  void enableComponent(Component& c);
-  void disableComponent(Component& c);
-  void activateTree(GameObject& obj);
-  void deactivateTree(GameObject& obj);
+  void stopRoutinesOf(const Component& c);
+  void compactLists();
   void destroyNow(GameObject& obj);
   void destroyComponentNow(Component& c);
   void notifyParentChanged(GameObject& obj, GameObject* oldParent);
   void startRoutine(Component& owner, Routine routine);
   void scheduleRoutine(RunningRoutine& r);
   void runPhase(Phase phase);
+  GameObject* cloneTree(const GameObject& original, GameObject* parent, std::unordered_map<uint32_t, GameObject*>& map);
 
   std::string name_;
   int buildIndex_;
   bool holdsTemplates_ = false;
   int batchDepth_ = 0;
-  std::vector<GameObject*> batchPending_;  // objects that gained components during a batch
-  std::unordered_map<uint32_t, std::unique_ptr<GameObject>> objects_;
+  std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch
+  std::map<uint32_t, std::unique_ptr<GameObject>> objects_;  // by id: creation order
   std::vector<GameObject*> roots_;
   std::vector<Component*> phaseLists_[kPhaseCount];
   std::vector<Component*> pendingStart_;
-  std::vector<RunningRoutine> routines_;
+  std::vector<std::unique_ptr<RunningRoutine>> routines_;
   std::vector<DelayedCall> delayedCalls_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;

@@ -22,11 +22,9 @@ bool readSceneFileInfo(const std::string& path, SceneFileInfo& info);
 // hierarchy order. Errors are logged with `where`; what can be built is built.
 bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const std::string& where);
 
-// Builds one object description (and its children) under `parent`, inside
-// an open batch of `scene`; references are resolved relative to `pathRoot`
-// when given, else from the scene's roots. Returns the object or null.
-GameObject* buildObject(Scene& scene, const json& desc, GameObject* parent, TemplateStore& templates,
-                        const std::string& where);
+// Builds one template description (and its children) into the template
+// store's holder scene; references inside resolve relative to its root.
+GameObject* buildTemplate(Scene& holder, const json& desc, TemplateStore& templates, const std::string& where);
 
 json readJsonFile(const std::string& path, std::string* error);
 

@@ -1,6 +1,8 @@
 #pragma once
 // The pose of a scene object: parent, ordered children, local position,
 // rotation and scale; world pose derived and cached.
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"

@@ -1,0 +1,105 @@
+#include "engine/app/Engine.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+
+namespace bw {
+
+namespace {
+Engine* currentEngine = nullptr;
+}
+
+Engine& Engine::current() { return *currentEngine; }
+Engine* Engine::currentOrNull() { return currentEngine; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_) {
+  previous_ = currentEngine;
+  currentEngine = this;
+  scenes_.onUnload = [this](Scene& s) {
+    for (EngineSystem* sys : std::vector<EngineSystem*>(systems_)) sys->onSceneUnloading(s);
+  };
+  scenes_.onLoaded = [this](Scene& s) {
+    for (EngineSystem* sys : std::vector<EngineSystem*>(systems_)) sys->onSceneLoaded(s);
+  };
+  if (config_.loadTemplates && !config_.assetDir.empty()) {
+    templates_.loadFolder(config_.assetDir + "/templates");
+    scenes_.scanFolder(config_.assetDir + "/scenes");
+  }
+}
+
+Engine::~Engine() {
+  // Scenes go first: their components may still call into the engine.
+  scenes_.setActive(nullptr);
+  templates_.clear();
+  currentEngine = previous_;
+}
+
+Scene& Engine::scene() {
+  if (!scenes_.active()) scenes_.setActive(std::make_unique<Scene>("Untitled", -1));
+  return *scenes_.active();
+}
+
+void Engine::setGravity(const Vec3& g) {
+  if (!g.isFinite()) {
+    Log::warning("non-finite gravity refused");
+    return;
+  }
+  gravity_ = g;
+}
+
+void Engine::setQualityLevel(int level) { qualityLevel_ = std::clamp(level, 0, kQualityLevels - 1); }
+
+const char* Engine::qualityName(int level) {
+  static const char* names[kQualityLevels] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+  return names[std::clamp(level, 0, kQualityLevels - 1)];
+}
+
+void Engine::addSystem(EngineSystem* system) {
+  if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::removeSystem(EngineSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void Engine::frame(float realDt) {
+  auto systems = systems_;
+  for (EngineSystem* s : systems) s->pollEvents();
+  int steps = time_.beginFrame(realDt);
+  input_.beginFrame(time_.unscaledDeltaTime());
+
+  Scene& sc = scene();
+  for (EngineSystem* s : systems) s->dispatchUi(sc);
+  sc.runStarts();
+  for (int i = 0; i < steps; ++i) {
+    time_.setInFixedStep(true);
+    sc.runFixedUpdate();
+    for (EngineSystem* s : systems) s->fixedStep(sc, Time::kFixedStep);
+    time_.setInFixedStep(false);
+  }
+  sc.runUpdate();
+  sc.runRoutines();
+  sc.runLateUpdate();
+  sc.flushDestroyed();
+  scenes_.applyPendingLoad();
+
+  Scene& shown = scene();
+  for (EngineSystem* s : systems) s->render(shown);
+  for (EngineSystem* s : systems) s->audio(shown);
+}
+
+std::optional<Vec2> Engine::screenPointOf(GameObject& obj) {
+  for (EngineSystem* s : systems_)
+    if (auto p = s->screenPointOf(obj)) return p;
+  return std::nullopt;
+}
+
+bool Engine::screenshot(const std::string& path) {
+  for (EngineSystem* s : systems_)
+    if (s->screenshot(path)) return true;
+  return false;
+}
+
+}  // namespace bw

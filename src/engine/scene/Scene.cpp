@@ -1,0 +1,454 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+
+namespace bw {
+
+GameObject* findChildByPathSegment(const std::vector<GameObject*>& candidates, std::string_view seg);
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+  destroyAll();
+  // Systems' state goes after every object that used it, newest first.
+  for (auto it = extensionOrder_.rbegin(); it != extensionOrder_.rend(); ++it)
+    for (auto& [key, ext] : extensions_)
+      if (ext.get() == *it) ext.reset();
+  extensions_.clear();
+}
+
+double Scene::now() const {
+  Engine* e = Engine::currentOrNull();
+  return e ? e->time().time() : 0.0;
+}
+
+uint64_t Scene::frameNumber() const {
+  Engine* e = Engine::currentOrNull();
+  return e ? e->time().frameCount() : 0;
+}
+
+// ---- objects ----------------------------------------------------------------
+
+GameObject* Scene::makeObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = obj.get();
+  objects_[raw->id()] = std::move(obj);
+  if (parent && &parent->scene() == this) {
+    raw->transform_.parent_ = parent;
+    parent->transform_.children_.push_back(raw);
+    raw->transform_.markDirty();
+  } else {
+    roots_.push_back(raw);
+  }
+  return raw;
+}
+
+GameObject* Scene::createObject(std::string name, GameObject* parent) {
+  GameObject* obj = makeObject(std::move(name), parent);
+  if (parent) notifyParentChanged(*obj, nullptr);
+  return obj;
+}
+
+void Scene::addRoot(GameObject* obj) { roots_.push_back(obj); }
+
+void Scene::removeRoot(GameObject* obj) { roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end()); }
+
+GameObject* Scene::find(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  size_t slash = path.find('/');
+  GameObject* root = findChildByPathSegment(roots_, path.substr(0, slash));
+  if (!root || slash == std::string_view::npos) return root;
+  return root->transform().find(path.substr(slash + 1));
+}
+
+std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& [id, obj] : objects_)
+    if (!obj->destroying_ && obj->tag_ == tag && obj->activeInHierarchy()) out.push_back(obj.get());
+  return out;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (auto& [id, obj] : objects_)
+    if (!obj->destroying_ && obj->tag_ == tag && obj->activeInHierarchy()) return obj.get();
+  return nullptr;
+}
+
+void Scene::forEachObject(const std::function<void(GameObject&)>& fn) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    fn(o);
+    for (GameObject* c : std::vector<GameObject*>(o.transform().children())) walk(*c);
+  };
+  for (GameObject* r : std::vector<GameObject*>(roots_)) walk(*r);
+}
+
+void Scene::notifyParentChanged(GameObject& obj, GameObject* oldParent) {
+  for (SceneExtension* ext : extensionOrder_) ext->onParentChanged(obj, oldParent);
+}
+
+// ---- component lifecycle ----------------------------------------------------
+
+void Scene::componentAdded(Component& c) {
+  if (batchDepth_ > 0) {
+    Ref<GameObject> owner(&c.gameObject());
+    if (batchPending_.empty() || batchPending_.back().get() != owner.get()) batchPending_.push_back(owner);
+    return;
+  }
+  syncComponent(c);
+}
+
+void Scene::endBatch() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ > 0) return;
+  auto pending = std::move(batchPending_);
+  batchPending_.clear();
+  for (auto& ref : pending)
+    if (GameObject* obj = ref.get()) syncObject(*obj);
+}
+
+void Scene::syncComponent(Component& c) {
+  if (holdsTemplates_ || c.destroyed_ || batchDepth_ > 0) return;
+  GameObject& obj = c.gameObject();
+  bool active = obj.activeInHierarchy() && !obj.destroying_;
+  if (active && !c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+  }
+  bool shouldLive = active && c.enabled_ && c.awoken_ && !c.destroyed_;
+  if (shouldLive && !c.live_) {
+    c.live_ = true;
+    c.onEnable();
+    if (!c.live_) return;  // disabled itself
+    if (!c.started_) pendingStart_.push_back(&c);
+    const TypeInfo& t = c.type();
+    bool wants[kPhaseCount] = {t.hasUpdate, t.hasFixedUpdate, t.hasLateUpdate};
+    for (int p = 0; p < kPhaseCount; ++p)
+      if (wants[p] && !c.inPhase_[p]) {
+        c.inPhase_[p] = true;
+        phaseLists_[p].push_back(&c);
+      }
+  } else if (!shouldLive && c.live_) {
+    c.live_ = false;
+    c.onDisable();
+  }
+  if (!active) stopRoutinesOf(c);
+}
+
+void Scene::syncObject(GameObject& obj) {
+  // Index loop: a component's awake may add components to its own object.
+  for (size_t i = 0; i < obj.components_.size(); ++i) syncComponent(*obj.components_[i]);
+}
+
+void Scene::syncTree(GameObject& obj) {
+  syncObject(obj);
+  for (GameObject* c : std::vector<GameObject*>(obj.transform().children())) syncTree(*c);
+}
+
+// ---- cloning ----------------------------------------------------------------
+
+GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent,
+                             std::unordered_map<uint32_t, GameObject*>& map) {
+  GameObject* copy = makeObject(original.name(), parent);
+  copy->tag_ = original.tag_;
+  copy->layer_ = original.layer_;
+  copy->activeSelf_ = original.activeSelf_;
+  copy->transform_.localPosition_ = original.transform_.localPosition_;
+  copy->transform_.localRotation_ = original.transform_.localRotation_;
+  copy->transform_.localScale_ = original.transform_.localScale_;
+  copy->transform_.markDirty();
+  map[original.id()] = copy;
+  for (auto& c : original.components_) {
+    if (c->destroyed_) continue;
+    if (!c->type().create) {
+      Log::warning("clone of \"" + original.name() + "\": component " + c->type().name + " cannot be copied");
+      continue;
+    }
+    auto fresh = c->type().create();
+    fresh->enabled_ = c->enabled_;
+    copy->attach(std::move(fresh));
+  }
+  for (GameObject* child : original.transform().children())
+    if (!child->destroying_) cloneTree(*child, copy, map);
+  return copy;
+}
+
+namespace {
+void copyFields(const GameObject& original, const std::unordered_map<uint32_t, GameObject*>& map) {
+  GameObject* copy = map.at(original.id());
+  WriteContext wctx;
+  wctx.forDump = false;
+  ReadContext rctx;
+  rctx.where = "clone of \"" + original.name() + "\"";
+  rctx.resolve = [&map](const json& ref) -> GameObject* {
+    if (!ref.is_number_unsigned() && !ref.is_number_integer()) return nullptr;
+    uint32_t id = ref.get<uint32_t>();
+    auto it = map.find(id);
+    return it != map.end() ? it->second : Scene::objectById(id);
+  };
+  size_t k = 0;
+  for (auto& c : original.components()) {
+    if (c->isDestroyed() || !c->type().create) continue;
+    Component* target = copy->components()[k++].get();
+    c->type().forEachField([&](const FieldInfo& f) {
+      if (f.readonly) return;
+      try {
+        f.read(*target, f.write(*c, wctx), rctx);
+      } catch (const std::exception& e) {
+        rctx.warn(c->type().name + "." + f.name + ": " + e.what());
+      }
+    });
+  }
+  for (GameObject* child : original.transform().children())
+    if (!child->isDestroying()) copyFields(*child, map);
+}
+}  // namespace
+
+GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
+  if (holdsTemplates_ && &original.scene() != this) {
+    Log::warning("instantiate into the template store refused");
+    return nullptr;
+  }
+  beginBatch();
+  std::unordered_map<uint32_t, GameObject*> map;
+  GameObject* copy = cloneTree(original, parent, map);
+  copy->name_ = original.name() + "(Clone)";
+  copyFields(original, map);
+  if (parent) notifyParentChanged(*copy, nullptr);
+  endBatch();
+  return copy;
+}
+
+GameObject* Scene::instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               GameObject* parent) {
+  beginBatch();
+  GameObject* copy = instantiate(original, parent);
+  if (copy) copy->transform().setPositionAndRotation(position, rotation);
+  endBatch();
+  return copy;
+}
+
+// ---- destruction ------------------------------------------------------------
+
+void Scene::destroy(GameObject* obj, float delaySeconds) {
+  if (!obj || &obj->scene() != this) return;
+  if (delaySeconds > 0.0f) {
+    delayedDestroys_.push_back({Ref<GameObject>(obj), now() + delaySeconds});
+    return;
+  }
+  if (obj->destroying_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroying_ = true;
+    for (GameObject* c : o.transform().children()) mark(*c);
+  };
+  mark(*obj);
+  destroyQueue_.push_back(Ref<GameObject>(obj));
+}
+
+void Scene::destroy(Component* comp) {
+  if (!comp || comp->destroyQueued_) return;
+  comp->destroyQueued_ = true;
+  componentDestroyQueue_.push_back(Ref<Component>(comp));
+}
+
+void Scene::destroyComponentNow(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    c.onDisable();
+  }
+  if (c.awoken_) c.onDestroy();
+  c.destroyed_ = true;
+  stopRoutinesOf(c);
+}
+
+void Scene::destroyNow(GameObject& obj) {
+  std::vector<GameObject*> order;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    order.push_back(&o);
+    for (GameObject* c : o.transform().children()) collect(*c);
+  };
+  collect(obj);
+  for (GameObject* o : order) {
+    o->destroying_ = true;
+    for (auto& c : o->components_)
+      if (c->live_) {
+        c->live_ = false;
+        c->onDisable();
+      }
+  }
+  for (GameObject* o : order)
+    for (auto& c : o->components_) {
+      if (c->destroyed_) continue;
+      if (c->awoken_) c->onDestroy();
+      c->destroyed_ = true;
+      c->liveness_.expire();
+    }
+  GameObject* oldParent = obj.transform().parent();
+  obj.transform().detachFromParent();
+  if (oldParent) notifyParentChanged(obj, oldParent);
+  for (GameObject* o : order) o->liveness_.expire();
+  compactLists();
+  for (GameObject* o : order) objects_.erase(o->id());
+}
+
+void Scene::compactLists() {
+  for (int p = 0; p < kPhaseCount; ++p) {
+    auto& list = phaseLists_[p];
+    std::erase_if(list, [p](Component* c) {
+      if (c->destroyed_ || !c->live_) {
+        c->inPhase_[p] = false;
+        return true;
+      }
+      return false;
+    });
+  }
+  std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_ || !c->live_; });
+}
+
+void Scene::flushDestroyed() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& ref : comps) {
+      Component* c = ref.get();
+      if (!c || c->destroyed_) continue;
+      destroyComponentNow(*c);
+    }
+    if (!comps.empty()) {
+      compactLists();
+      for (auto& ref : comps) {
+        Component* c = ref.get();
+        if (!c) continue;
+        auto& list = c->gameObject().components_;
+        c->liveness_.expire();
+        std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      }
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& ref : objs)
+      if (GameObject* o = ref.get()) destroyNow(*o);
+  }
+}
+
+void Scene::destroyAll() {
+  for (int guard = 0; guard < 100 && (!roots_.empty() || !destroyQueue_.empty()); ++guard) {
+    for (GameObject* r : std::vector<GameObject*>(roots_)) destroy(r);
+    flushDestroyed();
+  }
+  routines_.clear();
+  delayedCalls_.clear();
+  delayedDestroys_.clear();
+}
+
+// ---- frame phases -----------------------------------------------------------
+
+void Scene::runStarts() {
+  auto pending = std::move(pendingStart_);
+  pendingStart_.clear();
+  for (Component* c : pending) {
+    if (c->destroyed_ || !c->live_ || c->started_) continue;
+    c->started_ = true;
+    c->start();
+  }
+}
+
+void Scene::runPhase(Phase phase) {
+  auto& list = phaseLists_[phase];
+  size_t n = list.size();
+  bool stale = false;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c->live_ || c->destroyed_) {
+      stale = true;
+      continue;
+    }
+    if (!c->started_) continue;
+    switch (phase) {
+      case kUpdate: c->update(); break;
+      case kFixedUpdate: c->fixedUpdate(); break;
+      case kLateUpdate: c->lateUpdate(); break;
+      default: break;
+    }
+  }
+  if (stale) compactLists();
+}
+
+void Scene::runFixedUpdate() {
+  runStarts();
+  runPhase(kFixedUpdate);
+}
+
+void Scene::runUpdate() {
+  runStarts();
+  runPhase(kUpdate);
+}
+
+void Scene::runLateUpdate() { runPhase(kLateUpdate); }
+
+// ---- routines, delayed calls, delayed destruction -----------------------------
+
+void Scene::startRoutine(Component& owner, Routine routine) {
+  if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
+    Log::warning("routine of " + owner.type().name + " on inactive \"" + owner.gameObject().name() + "\" not started");
+    return;
+  }
+  auto r = std::make_unique<RunningRoutine>();
+  r->owner.reset(&owner);
+  r->routine = std::move(routine);
+  r->routine.resume();
+  if (r->routine.done()) return;
+  scheduleRoutine(*r);
+  routines_.push_back(std::move(r));
+}
+
+void Scene::scheduleRoutine(RunningRoutine& r) {
+  r.suspendedFrame = frameNumber();
+  const RoutineWait& w = r.routine.wait();
+  r.resumeAt = w.kind == RoutineWait::Seconds ? now() + w.seconds : now();
+}
+
+void Scene::stopRoutinesOf(const Component& c) {
+  for (auto& r : routines_)
+    if (r->owner.get() == &c) r->owner.reset();
+}
+
+void Scene::runRoutines() {
+  double t = now();
+  uint64_t frame = frameNumber();
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RunningRoutine* r = routines_[i].get();
+    Component* owner = r->owner.get();
+    if (!owner || owner->destroyed_ || !owner->gameObject().activeInHierarchy()) {
+      r->owner.reset();
+      continue;
+    }
+    const RoutineWait& w = r->routine.wait();
+    bool ready = w.kind == RoutineWait::Seconds ? t >= r->resumeAt : frame > r->suspendedFrame;
+    if (!ready) continue;
+    r->routine.resume();
+    if (r->routine.done())
+      r->owner.reset();
+    else
+      scheduleRoutine(*r);
+  }
+  std::erase_if(routines_, [](const auto& r) { return !r->owner; });
+
+  auto calls = delayedCalls_;
+  std::erase_if(delayedCalls_, [t](const DelayedCall& d) { return !d.owner || t >= d.at; });
+  for (auto& d : calls) {
+    Component* c = d.owner.get();
+    if (!c || t < d.at) continue;
+    if (const OpInfo* op = c->type().findOp(d.operation)) op->call(*c, OpArg{});
+  }
+
+  auto destroys = delayedDestroys_;
+  std::erase_if(delayedDestroys_, [t](const DelayedDestroy& d) { return !d.target || t >= d.at; });
+  for (auto& d : destroys)
+    if (GameObject* o = d.target.get(); o && t >= d.at) destroy(o);
+}
+
+}  // namespace bw

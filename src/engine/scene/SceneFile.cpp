@@ -1,0 +1,241 @@
+#include "engine/scene/SceneFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "engine/scene/TemplateStore.h"
+
+namespace bw {
+
+json readJsonFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path;
+    return json();
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  json doc = json::parse(ss.str(), nullptr, false, true);
+  if (doc.is_discarded()) {
+    if (error) *error = "not valid JSON: " + path;
+    return json();
+  }
+  return doc;
+}
+
+bool readSceneFileInfo(const std::string& path, SceneFileInfo& info) {
+  std::string err;
+  json doc = readJsonFile(path, &err);
+  if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string()) return false;
+  info.name = doc["name"].get<std::string>();
+  info.buildIndex = doc.value("build_index", -1);
+  info.path = path;
+  return true;
+}
+
+namespace {
+
+// Builds objects in two passes: every object and component first, then the
+// fields (so that references find objects described later in the file).
+class ObjectBuilder {
+ public:
+  ObjectBuilder(Scene& scene, TemplateStore& templates, std::string where, bool templateMode)
+      : scene_(scene), templates_(templates), where_(std::move(where)), templateMode_(templateMode) {}
+
+  GameObject* build(const json& desc, GameObject* parent, GameObject* pathRoot) {
+    if (!desc.is_object()) {
+      warn("an object entry is not a JSON object");
+      return nullptr;
+    }
+    GameObject* obj = nullptr;
+    if (desc.contains("template")) {
+      obj = instance(desc, parent);
+      if (!obj) return nullptr;
+    } else {
+      obj = scene_.createObject(desc.value("name", std::string("GameObject")), parent);
+    }
+    if (!pathRoot) pathRoot = obj;
+    applyCommon(desc, *obj);
+    if (auto it = desc.find("components"); it != desc.end() && it->is_array())
+      for (const json& cdesc : *it) addComponent(cdesc, *obj, pathRoot);
+    if (auto it = desc.find("overrides"); it != desc.end() && it->is_array())
+      for (const json& o : *it) override(o, *obj, pathRoot);
+    if (auto it = desc.find("children"); it != desc.end() && it->is_array())
+      for (const json& child : *it) build(child, obj, pathRoot);
+    return obj;
+  }
+
+  // Second pass: set every recorded field.
+  void applyFields() {
+    for (auto& p : pending_) {
+      Component* c = p.component.get();
+      if (!c) continue;
+      ReadContext ctx;
+      ctx.where = where_ + ": \"" + p.objectPath + "\" " + c->type().name;
+      GameObject* root = p.pathRoot.get();
+      ctx.resolve = [this, root](const json& ref) { return resolve(ref, root); };
+      if (!p.fields.is_object()) {
+        ctx.warn("\"fields\" is not an object");
+        continue;
+      }
+      for (auto& [name, value] : p.fields.items()) {
+        const FieldInfo* f = c->type().findField(name);
+        if (!f || f->readonly) {
+          ctx.warn("unknown field \"" + name + "\"");
+          continue;
+        }
+        try {
+          f->read(*c, value, ctx);
+        } catch (const std::exception& e) {
+          ctx.warn("field \"" + name + "\": " + e.what());
+        }
+      }
+    }
+    pending_.clear();
+  }
+
+ private:
+  struct PendingFields {
+    Ref<Component> component;
+    json fields;
+    Ref<GameObject> pathRoot;
+    std::string objectPath;
+  };
+
+  void warn(const std::string& what) { Log::warning(where_ + ": " + what); }
+
+  GameObject* instance(const json& desc, GameObject* parent) {
+    std::string name = desc["template"].is_string() ? desc["template"].get<std::string>() : "";
+    GameObject* tmpl = templates_.find(name);
+    if (!tmpl) {
+      warn("unknown template \"" + name + "\"");
+      return nullptr;
+    }
+    GameObject* obj = scene_.instantiate(*tmpl, parent);
+    if (obj) obj->setName(tmpl->name());
+    return obj;
+  }
+
+  void applyCommon(const json& desc, GameObject& obj) {
+    try {
+      if (desc.contains("name") && desc["name"].is_string()) obj.setName(desc["name"].get<std::string>());
+      if (desc.contains("tag")) obj.setTag(desc["tag"].get<std::string>());
+      if (desc.contains("layer")) {
+        const json& l = desc["layer"];
+        int layer = l.is_number() ? l.get<int>() : Layers::fromName(l.get<std::string>());
+        if (layer < 0)
+          warn("unknown layer " + l.dump() + " on \"" + obj.name() + "\"");
+        else
+          obj.setLayer(layer);
+      }
+      ReadContext ctx;
+      if (desc.contains("position")) {
+        Vec3 p;
+        FieldCodec<Vec3>::read(desc["position"], p, ctx);
+        obj.transform().setLocalPosition(p);
+      }
+      if (desc.contains("euler")) {
+        Vec3 e;
+        FieldCodec<Vec3>::read(desc["euler"], e, ctx);
+        obj.transform().setLocalRotation(Quat::euler(e));
+      }
+      if (desc.contains("scale")) {
+        Vec3 s;
+        FieldCodec<Vec3>::read(desc["scale"], s, ctx);
+        obj.transform().setLocalScale(s);
+      }
+      if (desc.contains("active")) obj.setActive(desc["active"].get<bool>());
+    } catch (const std::exception& e) {
+      warn("object \"" + obj.name() + "\": " + e.what());
+    }
+  }
+
+  void addComponent(const json& cdesc, GameObject& obj, GameObject* pathRoot) {
+    if (!cdesc.is_object() || !cdesc.contains("type") || !cdesc["type"].is_string()) {
+      warn("a component of \"" + obj.name() + "\" has no \"type\"");
+      return;
+    }
+    std::string typeName = cdesc["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::instance().find(typeName);
+    if (!type) {
+      warn("unknown component type \"" + typeName + "\" on \"" + obj.name() + "\"");
+      return;
+    }
+    Component* c = obj.addComponent(*type);
+    if (!c) return;
+    if (cdesc.contains("enabled") && cdesc["enabled"].is_boolean()) c->setEnabled(cdesc["enabled"].get<bool>());
+    if (cdesc.contains("fields")) pending_.push_back({Ref<Component>(c), cdesc["fields"], Ref<GameObject>(pathRoot), obj.path()});
+  }
+
+  void override(const json& o, GameObject& instanceRoot, GameObject* pathRoot) {
+    if (!o.is_object()) return;
+    std::string path = o.value("path", "");
+    GameObject* target = path.empty() ? &instanceRoot : instanceRoot.transform().find(path);
+    if (!target) {
+      warn("override path \"" + path + "\" not found under \"" + instanceRoot.name() + "\"");
+      return;
+    }
+    if (o.contains("active") && o["active"].is_boolean()) target->setActive(o["active"].get<bool>());
+    if (!o.contains("component")) return;
+    Component* c = target->getComponent(o.value("component", ""));
+    if (!c) {
+      warn("override: no " + o.value("component", "") + " on \"" + target->path() + "\"");
+      return;
+    }
+    if (o.contains("fields")) pending_.push_back({Ref<Component>(c), o["fields"], Ref<GameObject>(pathRoot), target->path()});
+  }
+
+  GameObject* resolve(const json& ref, GameObject* root) {
+    if (ref.is_number_integer() || ref.is_number_unsigned()) return Scene::objectById(ref.get<uint32_t>());
+    if (!ref.is_string()) return nullptr;
+    std::string path = ref.get<std::string>();
+    if (!path.empty() && path[0] == '$') {
+      std::string rest = path.substr(1);
+      size_t slash = rest.find('/');
+      GameObject* t = templates_.find(rest.substr(0, slash));
+      if (!t || slash == std::string::npos) return t;
+      return t->transform().find(rest.substr(slash + 1));
+    }
+    if (templateMode_ && root) {
+      if (path == ".") return root;
+      if (GameObject* o = root->transform().find(path)) return o;
+      std::string prefix = root->name() + "/";
+      if (path == root->name()) return root;
+      if (path.rfind(prefix, 0) == 0) return root->transform().find(path.substr(prefix.size()));
+      return nullptr;
+    }
+    return scene_.find(path);
+  }
+
+  Scene& scene_;
+  TemplateStore& templates_;
+  std::string where_;
+  bool templateMode_;
+  std::vector<PendingFields> pending_;
+};
+
+}  // namespace
+
+bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const std::string& where) {
+  if (!doc.is_object()) {
+    Log::error(where + ": a scene file must be a JSON object");
+    return false;
+  }
+  scene.beginBatch();
+  ObjectBuilder builder(scene, templates, where, false);
+  if (auto it = doc.find("objects"); it != doc.end() && it->is_array())
+    for (const json& desc : *it) builder.build(desc, nullptr, nullptr);
+  builder.applyFields();
+  scene.endBatch();
+  return true;
+}
+
+GameObject* buildTemplate(Scene& holder, const json& desc, TemplateStore& templates, const std::string& where) {
+  ObjectBuilder builder(holder, templates, where, true);
+  GameObject* root = builder.build(desc, nullptr, nullptr);
+  builder.applyFields();
+  return root;
+}
+
+}  // namespace bw

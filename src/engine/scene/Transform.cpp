@@ -1,0 +1,246 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace bw {
+
+namespace {
+float safeDiv(float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b; }
+
+bool parseSegment(std::string_view seg, std::string_view& name, int& index) {
+  index = 0;
+  name = seg;
+  if (!seg.empty() && seg.back() == ']') {
+    size_t open = seg.rfind('[');
+    if (open == std::string_view::npos) return false;
+    std::string_view num = seg.substr(open + 1, seg.size() - open - 2);
+    if (num.empty()) return false;
+    int v = 0;
+    for (char c : num) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    index = v;
+    name = seg.substr(0, open);
+  }
+  return true;
+}
+}  // namespace
+
+GameObject* findChildByPathSegment(const std::vector<GameObject*>& candidates, std::string_view seg) {
+  std::string_view name;
+  int index = 0;
+  if (!parseSegment(seg, name, index)) return nullptr;
+  for (GameObject* c : candidates) {
+    if (c->isDestroying() || c->name() != name) continue;
+    if (index-- == 0) return c;
+  }
+  return nullptr;
+}
+
+GameObject* Transform::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[index];
+}
+
+GameObject* Transform::root() const {
+  GameObject* o = &owner_;
+  while (o->transform().parent_) o = o->transform().parent_;
+  return o;
+}
+
+bool Transform::isChildOf(const GameObject& ancestor) const {
+  for (const GameObject* o = &owner_; o; o = o->transform().parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+GameObject* Transform::find(std::string_view path) const {
+  const Transform* t = this;
+  GameObject* found = &owner_;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view seg = path.substr(0, slash);
+    found = findChildByPathSegment(t->children_, seg);
+    if (!found) return nullptr;
+    t = &found->transform();
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return found;
+}
+
+int Transform::siblingIndex() const {
+  const auto& list = parent_ ? parent_->transform().children_ : owner_.scene().roots();
+  auto it = std::find(list.begin(), list.end(), &owner_);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+  std::vector<GameObject*>& list = parent_ ? parent_->transform().children_ : owner_.scene().roots_;
+  auto it = std::find(list.begin(), list.end(), &owner_);
+  if (it == list.end()) return;
+  list.erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, &owner_);
+}
+
+void Transform::detachFromParent() {
+  if (parent_) {
+    auto& siblings = parent_->transform().children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &owner_), siblings.end());
+    parent_ = nullptr;
+  } else {
+    owner_.scene().removeRoot(&owner_);
+  }
+}
+
+void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent) {
+    if (newParent == &owner_ || newParent->transform().isChildOf(owner_)) {
+      Log::warning("cannot parent \"" + owner_.name() + "\" under its own descendant \"" + newParent->name() + "\"");
+      return;
+    }
+    if (&newParent->scene() != &owner_.scene()) {
+      Log::warning("cannot parent \"" + owner_.name() + "\" under an object of another scene");
+      return;
+    }
+  }
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  Vec3 worldScale = lossyScale();
+  GameObject* oldParent = parent_;
+  bool wasActive = owner_.activeInHierarchy();
+
+  detachFromParent();
+  parent_ = newParent;
+  if (newParent)
+    newParent->transform().children_.push_back(&owner_);
+  else
+    owner_.scene().addRoot(&owner_);
+
+  if (worldPositionStays) {
+    if (newParent) {
+      const Transform& p = newParent->transform();
+      Vec3 ps = p.lossyScale();
+      Quat inv = p.rotation().inverse();
+      Vec3 lp = inv * (worldPos - p.position());
+      localPosition_ = {safeDiv(lp.x, ps.x), safeDiv(lp.y, ps.y), safeDiv(lp.z, ps.z)};
+      localRotation_ = (inv * worldRot).normalized();
+      localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+    } else {
+      localPosition_ = worldPos;
+      localRotation_ = worldRot;
+      localScale_ = worldScale;
+    }
+  }
+  markDirty();
+  owner_.scene().notifyParentChanged(owner_, oldParent);
+  if (wasActive != owner_.activeInHierarchy()) owner_.scene().syncTree(owner_);
+}
+
+void Transform::markDirty() {
+  dirty_ = true;
+  ++version_;
+  for (GameObject* c : children_) c->transform().markDirty();
+}
+
+void Transform::updateWorld() const {
+  if (!dirty_) return;
+  if (parent_) {
+    const Transform& p = parent_->transform();
+    p.updateWorld();
+    worldRotation_ = (p.worldRotation_ * localRotation_).normalized();
+    worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vec3::scale(p.worldScale_, localPosition_);
+    worldScale_ = Vec3::scale(p.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+  if (!p.isFinite()) {
+    Log::warning("non-finite position refused for \"" + owner_.name() + "\"");
+    return;
+  }
+  localPosition_ = p;
+  markDirty();
+}
+
+void Transform::setLocalRotation(const Quat& q) {
+  if (!q.isFinite()) {
+    Log::warning("non-finite rotation refused for \"" + owner_.name() + "\"");
+    return;
+  }
+  localRotation_ = q.normalized();
+  markDirty();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+  if (!s.isFinite()) {
+    Log::warning("non-finite scale refused for \"" + owner_.name() + "\"");
+    return;
+  }
+  localScale_ = s;
+  markDirty();
+}
+
+Vec3 Transform::position() const {
+  updateWorld();
+  return worldPosition_;
+}
+
+Quat Transform::rotation() const {
+  updateWorld();
+  return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  updateWorld();
+  return worldScale_;
+}
+
+void Transform::setPosition(const Vec3& p) {
+  if (!parent_) return setLocalPosition(p);
+  const Transform& t = parent_->transform();
+  Vec3 ps = t.lossyScale();
+  Vec3 lp = t.rotation().inverse() * (p - t.position());
+  setLocalPosition({safeDiv(lp.x, ps.x), safeDiv(lp.y, ps.y), safeDiv(lp.z, ps.z)});
+}
+
+void Transform::setRotation(const Quat& q) {
+  if (!parent_) return setLocalRotation(q);
+  setLocalRotation(parent_->transform().rotation().inverse() * q);
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Mat4 Transform::localToWorld() const {
+  updateWorld();
+  return Mat4::trs(worldPosition_, worldRotation_, worldScale_);
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+  updateWorld();
+  return worldPosition_ + worldRotation_ * Vec3::scale(worldScale_, local);
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+  updateWorld();
+  Vec3 l = worldRotation_.inverse() * (world - worldPosition_);
+  return {safeDiv(l.x, worldScale_.x), safeDiv(l.y, worldScale_.y), safeDiv(l.z, worldScale_.z)};
+}
+
+}  // namespace bw
