@@ -1,0 +1,42 @@
+#pragma once
+// The input switch: one movement vector and one look vector for desktop and
+// touch play. The player, the camera smoothing, the gravity gun and the car
+// input ask it and never read the devices themselves. Sits on the same
+// scene object as the GUIManager.
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+class Joystick;
+class TouchPad;
+class CarControl;
+class GUIManager;
+
+class PlatformManager : public Component {
+  BW_COMPONENT(PlatformManager)
+
+ public:
+  // The input mode of the scene.
+  enum class Control { Pc = 0, Mobile = 1 };
+
+  Control control = Control::Pc;
+  Ref<Joystick> joystick;      // movement source in the Mobile mode
+  Ref<TouchPad> touchpad;      // look source in the Mobile mode
+  Ref<CarControl> car_control;  // driving source in the Mobile mode
+  bool inverseY = false;       // inverts the vertical look axis
+
+  // Movement: x right (strafe or steering), y forward (walk or throttle).
+  // `raw` picks the unsmoothed desktop axes.
+  Vec2 Move(bool raw) const;
+  // Look: x the rightward movement of mouse or finger, y its upward movement
+  // times -1 (times +1 with inverseY).
+  Vec2 Rotation() const;
+
+  void awake() override;
+
+ private:
+  Ref<GUIManager> gui_manager;  // taken from our own scene object at creation
+};
+
+}  // namespace bw

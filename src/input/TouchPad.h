@@ -1,0 +1,30 @@
+#pragma once
+// The on-screen look pad: reports the pointer movement of the latest
+// pointer-down or drag event on its area, and zeroes it once the finger has
+// rested for two rendered frames.
+#include <cstdint>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+class TouchPad : public Component {
+  BW_COMPONENT(TouchPad)
+
+ public:
+  float x = 0, y = 0;  // pointer movement of the latest event, pixels
+
+  // Pointer events on the pad; `delta` is the movement since the previous event.
+  void pointerDown(Vec2 delta);
+  void drag(Vec2 delta);
+  void pointerUp();
+
+  void update() override;
+
+ private:
+  bool drag_ = false;
+  int64_t lastDragFrameNumber = 0;  // rendered-frame count at the latest down or drag
+};
+
+}  // namespace bw

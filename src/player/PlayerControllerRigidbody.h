@@ -1,0 +1,78 @@
+#pragma once
+// The player's first-person body: a rigid body with a capsule collider on
+// the player object (tagged "Player"), the first-person camera a child.
+// Every frame it turns the camera from the look vector; every physics step
+// it moves the body from the movement vector (both from PlatformManager).
+// It jumps, flies (the capsule becomes a trigger), tips over on the ragdoll
+// switch and counts lives: the third hit shows the death panel.
+#include <cstdint>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class Rigidbody;
+class CapsuleCollider;
+class Image;
+
+class PlayerControllerRigidbody : public Component {
+  BW_COMPONENT(PlayerControllerRigidbody)
+
+ public:
+  Ref<GameObject> camera;     // the first-person camera, a child; only its local rotation is driven
+  float playerSpeed = 5;      // m/s at full input
+  float camSpeed = 100;       // look sensitivity
+  float smooth_time = 20;     // per second: rate at which the camera reaches its target rotation
+  float fly_speed = 10;       // m/s
+  Vec3 Gravity{0, -9.81f, 0};  // m/s^2; the engine's gravity is off for this body
+  float GroundHeight = 1.1f;  // m, ground probe length from the body's position
+  float GroundControl = 1;    // m/s, largest velocity change per step on the ground
+  float AirControl = 0.2f;    // m/s, largest velocity change per step in the air
+  float JumpVelocity = 5;     // m/s
+  bool rotate = false;        // look enabled; set true on the first frame
+  Ref<GameObject> deathMenu;  // the death panel (a UI rectangle holding one button)
+  Ref<Image> getDamageImg;    // the full-screen damage overlay
+
+  // Requests a jump; the next physics step performs it when grounded.
+  void Jump();
+  // Toggles flight; flying makes the capsule a trigger.
+  void Fly();
+  // Toggles the ragdoll switch and the body's rotation freeze.
+  void Ragdoll();
+  // One hit: flashes the overlay; at 0 lives shows the death panel.
+  void GetDamage();
+  // One life more, without an upper bound.
+  void TakeLife();
+  // World walking direction for the current movement input, y = 0, with the
+  // input's length: forward input walks where the camera looks horizontally.
+  Vec3 CurDir() const;
+
+  // Read-outs for other parts and tests.
+  int lives() const { return life; }
+  bool flying() const { return fly; }
+  bool jumpPending() const { return jump; }
+  const Vec3& lookRotation() const { return rotation; }
+  bool grounded() const { return grounded_; }
+
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
+
+ private:
+  void Move();
+  bool probeGround() const;
+  Routine ShowImgOfGetDamage();
+
+  bool jump = false;
+  bool fly = false;
+  bool ragdoll = false;
+  Vec3 rotation;  // x accumulated pitch, y accumulated yaw, degrees
+  int life = 3;
+  Ref<CapsuleCollider> collider;
+  Ref<Rigidbody> m_rigidbody;
+  bool grounded_ = false;  // result of the last step's probe
+};
+
+}  // namespace bw
