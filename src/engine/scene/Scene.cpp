@@ -67,13 +67,13 @@ GameObject* Scene::find(std::string_view path) const {
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (auto& [id, obj] : objects_)
-    if (!obj->destroying_ && obj->tag_ == tag && obj->activeInHierarchy()) out.push_back(obj.get());
+    if (obj->tag_ == tag && obj->activeInHierarchy()) out.push_back(obj.get());
   return out;
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
   for (auto& [id, obj] : objects_)
-    if (!obj->destroying_ && obj->tag_ == tag && obj->activeInHierarchy()) return obj.get();
+    if (obj->tag_ == tag && obj->activeInHierarchy()) return obj.get();
   return nullptr;
 }
 

@@ -37,7 +37,7 @@ GameObject* findChildByPathSegment(const std::vector<GameObject*>& candidates, s
   int index = 0;
   if (!parseSegment(seg, name, index)) return nullptr;
   for (GameObject* c : candidates) {
-    if (c->isDestroying() || c->name() != name) continue;
+    if (c->name() != name) continue;
     if (index-- == 0) return c;
   }
   return nullptr;

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ProgramRun.h"
+
+namespace bw::e2e {
+
+TEST(Program, DumpShowsTheMenuReachedFromTheStartScene) {
+  auto dir = workDir("dump");
+  RunResult r = runProgram(dir, "wait 3\ndump out.json\n", "--frames 5");
+  ASSERT_EQ(r.status, 0) << r.log;
+  auto doc = readJson(dir / "out.json");
+  ASSERT_TRUE(doc.is_object()) << readFile(dir / "out.json");
+  EXPECT_EQ(doc["scene"], "Menu");
+  EXPECT_EQ(doc["build_index"], 1);
+  EXPECT_EQ(doc["time_scale"], 1.0);
+  EXPECT_EQ(doc["frame"], 3);
+  ASSERT_EQ(doc["gravity"].size(), 3u);
+  EXPECT_NEAR(doc["gravity"][1].get<double>(), -9.81, 1e-5);
+  ASSERT_FALSE(doc["objects"].empty());
+  for (const auto& o : doc["objects"]) {
+    for (const char* key : {"id", "path", "name", "tag", "layer", "active_self", "active", "parent", "position", "euler",
+                            "local_position", "local_euler", "local_scale", "components"})
+      EXPECT_TRUE(o.contains(key)) << key << " missing in " << o.dump();
+    for (const auto& c : o["components"]) {
+      EXPECT_TRUE(c.contains("type"));
+      EXPECT_TRUE(c.contains("enabled"));
+      EXPECT_TRUE(c["fields"].is_object());
+    }
+  }
+  // Parents are listed by id and come before their children.
+  std::set<int> seen;
+  for (const auto& o : doc["objects"]) {
+    if (!o["parent"].is_null()) {
+      EXPECT_TRUE(seen.count(o["parent"].get<int>())) << o["path"];
+    }
+    seen.insert(o["id"].get<int>());
+  }
+  EXPECT_NE(r.log.find("scene \"Start\" loaded"), std::string::npos);
+}
+
+TEST(Program, ScriptErrorsExitWithStatusTwoAndTheLineNumber) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"command", "wait 1\n# fine\nfrobnicate now\n", "script.txt:3: unknown command"},
+      {"path", "wait 2\ncall Nowhere/At/All StartScene.LoadMenu\n", "script.txt:2: no object at path"},
+      {"operation", "wait 3\ncall Menu Transform.Fly\n", "script.txt:2: no component Transform"},
+      {"key", "key press NoSuchKey\n", "script.txt:1: unknown key"},
+      {"scene", "scene Atlantis\n", "script.txt:1: unknown scene"},
+      {"words", "wait\n", "script.txt:1: wrong number of words"},
+  };
+  for (const Case& c : cases) {
+    auto dir = workDir(std::string("error-") + c.name);
+    RunResult r = runProgram(dir, c.script, "--frames 20");
+    EXPECT_EQ(r.status, 2) << c.name << "\n" << r.log;
+    EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.name << "\n" << r.log;
+  }
+}
+
+TEST(Program, StopsAtQuitAndRunsOperationsBound) {
+  auto dir = workDir("quit");
+  // The start scene's operation, called by path, loads the menu again.
+  RunResult r = runProgram(dir, "call StartScene StartScene.LoadMenu\nwait 2\ndump a.json\nquit\ndump b.json\n",
+                           "--scene Start --frames 100");
+  ASSERT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(readJson(dir / "a.json")["scene"], "Menu");
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.json"));
+}
+
+TEST(Program, BadCommandLinesAreRefused) {
+  auto dir = workDir("options");
+  for (const char* args : {"--frames x", "--dt 0", "--scene Atlantis --frames 1", "--bogus"}) {
+    RunResult r = runProgram(dir, "", args);
+    EXPECT_EQ(r.status, 2) << args;
+  }
+}
+
+}  // namespace bw::e2e

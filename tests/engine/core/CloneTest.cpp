@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "CoreFixture.h"
+
+namespace bw::test {
+
+TEST_F(CoreTest, CloneRemapsReferencesInsideAndKeepsThoseOutside) {
+  build(R"({"objects": [
+    {"name": "Outside"},
+    {"name": "Crate", "tag": "WeldObject", "layer": "Object", "components": [
+       {"type": "Probe", "fields": {"label": "root", "target": "Crate/Lid", "buddy": "Crate/Lid"}}],
+     "children": [{"name": "Lid", "position": [0, 1, 0], "components": [
+       {"type": "Probe", "fields": {"label": "lid", "target": "Outside", "buddy": "Crate"}}]}]}]})");
+  GameObject* crate = scene().find("Crate");
+  GameObject* outside = scene().find("Outside");
+  events().clear();
+
+  GameObject* copy = scene().instantiate(*crate, {10, 0, 0}, Quat::euler(0, 90, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "Crate(Clone)");
+  EXPECT_EQ(copy->tag(), "WeldObject");
+  EXPECT_EQ(copy->layer(), Layers::kObject);
+  // Awake of the clone runs inside instantiate.
+  EXPECT_EQ(countEvents("awake root"), 1u);
+  EXPECT_EQ(countEvents("awake lid"), 1u);
+
+  GameObject* lidCopy = copy->transform().find("Lid");
+  ASSERT_NE(lidCopy, nullptr);
+  auto* rootProbe = copy->getComponent<Probe>();
+  auto* lidProbe = lidCopy->getComponent<Probe>();
+  EXPECT_EQ(rootProbe->target.get(), lidCopy);       // inside: remapped
+  EXPECT_EQ(rootProbe->buddy.get(), lidProbe);       // component inside: remapped
+  EXPECT_EQ(lidProbe->target.get(), outside);        // outside: kept
+  EXPECT_EQ(lidProbe->buddy.get(), rootProbe);
+  EXPECT_EQ(lidProbe->label, "lid");
+  // The original is untouched.
+  EXPECT_EQ(crate->getComponent<Probe>()->target.get(), crate->transform().find("Lid"));
+  // World pose of the copy's child follows the copy's root.
+  Vec3 lidPos = lidCopy->transform().position();
+  EXPECT_NEAR(lidPos.x, 10, 1e-5);
+  EXPECT_NEAR(lidPos.y, 1, 1e-5);
+}
+
+TEST_F(CoreTest, CloneOfInactiveTemplateWaitsForActivation) {
+  GameObject* original = scene().createObject("Hidden");
+  original->setActive(false);
+  original->addComponent<Probe>()->label = "h";
+  events().clear();
+  GameObject* copy = scene().instantiate(*original);
+  EXPECT_FALSE(copy->activeSelf());
+  EXPECT_TRUE(events().empty());
+  copy->setActive(true);
+  EXPECT_EQ(events(), (std::vector<std::string>{"awake h", "enable h"}));
+}
+
+TEST_F(CoreTest, TemplatesNeverRunAndTheirInstancesDo) {
+  ASSERT_TRUE(engine_.templates().loadJson(json::parse(R"({"templates": [
+      {"name": "Bolt", "components": [{"type": "Probe", "fields": {"label": "bolt", "target": "."}}],
+       "children": [{"name": "Head"}]},
+      {"name": "Pair", "children": [{"template": "Bolt", "name": "Left"}, {"template": "Bolt", "position": [1, 0, 0]}]}]})"),
+                                           "test"));
+  EXPECT_TRUE(events().empty());
+  GameObject* bolt = engine_.templates().find("Bolt");
+  ASSERT_NE(bolt, nullptr);
+  EXPECT_TRUE(bolt->isTemplate());
+  EXPECT_EQ(bolt->getComponent<Probe>()->target.get(), bolt);  // "." is the template's root
+  build(R"({"objects": [{"template": "Pair", "name": "P"}]})");
+  GameObject* left = scene().find("P/Left");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->getComponent<Probe>()->target.get(), left);
+  EXPECT_NE(scene().find("P/Bolt"), nullptr);
+  EXPECT_EQ(countEvents("awake bolt"), 2u);
+  frames(1);
+  EXPECT_EQ(countEvents("update bolt"), 2u);
+  EXPECT_EQ(scene().findObjectsWithTag("Untagged").size(), 5u);  // P, Left, Head, Bolt, Head
+}
+
+TEST_F(CoreTest, DataFileErrorsAreLoggedAndTheRestIsBuilt) {
+  build(R"({"objects": [
+    {"name": "Good", "components": [{"type": "Probe", "fields": {"label": 7, "hits": 3, "nope": 1, "target": "Missing"}}]},
+    {"name": "Odd", "layer": "NoSuchLayer", "components": [{"type": "NoSuchType"}, {"fields": {}}]},
+    {"template": "NoSuchTemplate"}, 5]})");
+  GameObject* good = scene().find("Good");
+  ASSERT_NE(good, nullptr);
+  auto* p = good->getComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->hits, 3);
+  EXPECT_EQ(p->label, "");  // wrong type: kept its old value
+  EXPECT_FALSE(p->target);
+  ASSERT_NE(scene().find("Odd"), nullptr);
+  for (const char* fragment : {"field \"label\"", "unknown field \"nope\"", "\"Missing\" not found", "NoSuchLayer",
+                               "NoSuchType", "has no \"type\"", "NoSuchTemplate", "not a JSON object"})
+    EXPECT_TRUE(log_.contains(fragment)) << fragment;
+}
+
+TEST_F(CoreTest, ReflectionFindsFieldsAndOperationsByName) {
+  const TypeInfo* t = TypeRegistry::instance().find("Probe");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->hasUpdate);
+  EXPECT_TRUE(t->hasFixedUpdate);
+  EXPECT_FALSE(t->hasLateUpdate);
+  ASSERT_NE(t->findOp("HitBy"), nullptr);
+  EXPECT_EQ(t->findOp("HitBy")->arg, ArgKind::Int);
+  EXPECT_EQ(t->findOp("Hit")->arg, ArgKind::None);
+  EXPECT_EQ(t->findOp("Missing"), nullptr);
+  GameObject* o = scene().createObject("O");
+  Component* c = o->addComponent(*t);
+  OpArg arg;
+  ASSERT_TRUE(parseOpArg(ArgKind::Int, "4", arg));
+  t->findOp("HitBy")->call(*c, arg);
+  t->findOp("Hit")->call(*c, {});
+  EXPECT_EQ(static_cast<Probe*>(c)->hits, 5);
+  struct Case {
+    ArgKind kind;
+    const char* text;
+    bool ok;
+  };
+  for (Case k : {Case{ArgKind::Int, "x", false}, Case{ArgKind::Int, "3.5", false}, Case{ArgKind::Float, "3.5", true},
+                 Case{ArgKind::Float, "nan", false}, Case{ArgKind::Bool, "true", true}, Case{ArgKind::Bool, "yes", false},
+                 Case{ArgKind::None, "", true}, Case{ArgKind::None, "1", false}, Case{ArgKind::String, "推进器", true}})
+    EXPECT_EQ(parseOpArg(k.kind, k.text, arg), k.ok) << k.text;
+}
+
+}  // namespace bw::test

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+
+namespace bw::test {
+
+namespace {
+std::string tempPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("brasswick-prefs-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(Prefs, ValuesSurviveARestart) {
+  std::string path = tempPath("round.json");
+  std::filesystem::remove(path);
+  {
+    Prefs p(path);
+    p.setString("Level", "castle.xml");
+    p.setInt("Sensitivity", 7);
+  }
+  Prefs again(path);
+  EXPECT_EQ(again.getString("Level"), "castle.xml");
+  EXPECT_EQ(again.getInt("Sensitivity"), 7);
+  EXPECT_EQ(again.getInt("Level", -1), -1);  // a string is not an int
+  EXPECT_EQ(again.getString("Missing", "x"), "x");
+  again.deleteKey("Level");
+  EXPECT_FALSE(Prefs(path).hasKey("Level"));
+  // No temporary file is left beside it.
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(Prefs, BrokenFileReadsAsEmptyAndIsKeptUntilAValueIsSet) {
+  std::string path = tempPath("broken.json");
+  {
+    std::ofstream out(path);
+    out << "{\"Level\": \"a.xml\",";  // cut short
+  }
+  LogCapture log;
+  Prefs p(path);
+  EXPECT_FALSE(p.hasKey("Level"));
+  EXPECT_TRUE(log.contains("broken"));
+  EXPECT_EQ(readAll(path), "{\"Level\": \"a.xml\",");
+  p.setInt("Sensitivity", 3);
+  EXPECT_EQ(Prefs(path).getInt("Sensitivity"), 3);
+}
+
+TEST(Log, SinksSeeEveryLevel) {
+  LogCapture log;
+  Log::info("one");
+  Log::warning("two");
+  Log::error("three");
+  auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].level, LogLevel::Warning);
+  EXPECT_EQ(lines[2].text, "three");
+  EXPECT_EQ(log.count("t"), 2);
+}
+
+}  // namespace bw::test
