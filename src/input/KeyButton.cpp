@@ -1,0 +1,74 @@
+#include "input/KeyButton.h"
+
+#include "core/ScriptHelper.h"
+#include "engine/log/Log.h"
+#include "input/ButtonEvent.h"
+
+namespace bw {
+
+BW_REFLECT(KeyButton, Component,
+           field("buttons", &KeyButton::buttons),
+           field("active", &KeyButton::active),
+           field("buttons_down", &KeyButton::buttons_down),
+           op("Click", &KeyButton::Click),
+           op("ButtonDown", &KeyButton::ButtonDown),
+           op("ButtonUp", &KeyButton::ButtonUp))
+
+::ButtonEvent* KeyButton::hub() {
+  ScriptHelper* services = ScriptHelper::Instance();
+  return services ? services->button_event.get() : nullptr;
+}
+
+bool KeyButton::validKey(int num, const char* what) {
+  buttons_down.resize(kKeys, false);  // a data file may have given a shorter list
+  if (num >= 0 && num < kKeys) return true;
+  Log::warning(std::string("KeyButton on \"") + gameObject().path() + "\": " + what + " of key " +
+               std::to_string(num) + ", which the keypad does not have (0 to 9)");
+  return false;
+}
+
+void KeyButton::awake() {
+  buttons_down.resize(kKeys, false);
+  setButtonsActive(false);
+}
+
+void KeyButton::update() {
+  ::ButtonEvent* events = hub();
+  if (!events) return;
+  for (int n = 0; n < kKeys && n < static_cast<int>(buttons_down.size()); ++n)
+    if (buttons_down[static_cast<size_t>(n)]) events->Press(n);
+}
+
+void KeyButton::ButtonDown(int num) {
+  if (!validKey(num, "press")) return;
+  buttons_down[static_cast<size_t>(num)] = true;
+}
+
+void KeyButton::ButtonUp(int num) {
+  if (!validKey(num, "release")) return;
+  buttons_down[static_cast<size_t>(num)] = false;
+  if (::ButtonEvent* events = hub()) events->Up(num);
+}
+
+void KeyButton::Click() {
+  if (active) {
+    setButtonsActive(false);
+    ::ButtonEvent* events = hub();
+    buttons_down.resize(kKeys, false);
+    for (int n = 0; n < kKeys; ++n) {
+      buttons_down[static_cast<size_t>(n)] = false;
+      if (events) events->Up(n);
+    }
+    active = false;
+  } else {
+    setButtonsActive(true);
+    active = true;
+  }
+}
+
+void KeyButton::setButtonsActive(bool shown) {
+  for (auto& b : buttons)
+    if (GameObject* key = b.get()) key->setActive(shown);
+}
+
+}  // namespace bw

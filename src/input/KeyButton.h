@@ -1,0 +1,42 @@
+#pragma once
+// The on-screen keypad: ten numbered keys, 0 to 9, shown and hidden together
+// by one toggle button. While a key is held the keypad raises PressButton of
+// the scene's ButtonEvent for its number every frame (held keys in ascending
+// order); letting go raises UpButton, and hiding the keypad raises UpButton
+// for all ten numbers.
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "tools/BoolListCodec.h"
+
+class ButtonEvent;
+
+namespace bw {
+
+class KeyButton : public Component {
+  BW_COMPONENT(KeyButton)
+
+ public:
+  static constexpr int kKeys = 10;
+
+  std::vector<Ref<GameObject>> buttons;  // the on-screen keys; set in the scene
+
+  // ---- state ----
+  bool active = false;                          // the keypad is shown
+  std::vector<bool> buttons_down = std::vector<bool>(kKeys, false);  // key n is held
+
+  void Click();              // shows or hides the keypad (its toggle button)
+  void ButtonDown(int num);  // pointer down on key num
+  void ButtonUp(int num);    // pointer up on key num
+
+  void awake() override;
+  void update() override;
+
+ private:
+  static ::ButtonEvent* hub();
+  bool validKey(int num, const char* what);
+  void setButtonsActive(bool shown);
+};
+
+}  // namespace bw
