@@ -1,0 +1,47 @@
+#include "input/PlatformManager.h"
+
+#include "core/GUIManager.h"
+#include "engine/app/Engine.h"
+#include "input/CarControl.h"
+#include "input/Joystick.h"
+#include "input/TouchPad.h"
+
+namespace bw {
+
+BW_REFLECT(PlatformManager, Component, field("control", &PlatformManager::control),
+           field("joystick", &PlatformManager::joystick), field("touchpad", &PlatformManager::touchpad),
+           field("car_control", &PlatformManager::car_control), field("inverseY", &PlatformManager::inverseY),
+           field("gui_manager", &PlatformManager::gui_manager))
+
+void PlatformManager::awake() { gui_manager.reset(gameObject().getComponent<GUIManager>()); }
+
+Vec2 PlatformManager::Move(bool raw) const {
+  switch (control) {
+    case Control::Pc: {
+      const Input& in = Engine::current().input();
+      return raw ? Vec2{in.getAxisRaw("Horizontal"), in.getAxisRaw("Vertical")}
+                 : Vec2{in.getAxis("Horizontal"), in.getAxis("Vertical")};
+    }
+    case Control::Mobile:
+      if (gui_manager && gui_manager->controller_type == GUIManager::Controller_Type::Car) {
+        return car_control ? Vec2{car_control->x, car_control->y} : Vec2{};
+      }
+      return joystick ? Vec2{joystick->joydelta.x, joystick->joydelta.z} : Vec2{};
+  }
+  return {};
+}
+
+Vec2 PlatformManager::Rotation() const {
+  const float s = inverseY ? 1.0f : -1.0f;
+  switch (control) {
+    case Control::Pc: {
+      const Input& in = Engine::current().input();
+      return {in.getAxis("Mouse X"), in.getAxis("Mouse Y") * s};
+    }
+    case Control::Mobile:
+      return touchpad ? Vec2{touchpad->x, touchpad->y * s} : Vec2{};
+  }
+  return {};
+}
+
+}  // namespace bw
