@@ -227,12 +227,16 @@ TEST(QuatTest, LookRotationRecoversAnyRotationFromItsAxes) {
 }
 
 TEST(QuatTest, LookRotationWithForwardAlongUpStillFacesForward) {
+  // Any roll will do here; the forward direction must still be exact.
   struct Case {
     Vec3 forward, up;
   };
   const std::vector<Case> cases = {
       {{0, 1, 0}, {0, 1, 0}}, {{0, -1, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}},
       {{0, 0, -2}, {0, 0, 1}}, {{1, 0, 0}, {-3, 0, 0}}, {{1, 0, 0}, {0, 0, 0}},
+      // Within a few millionths of a radian of up.
+      {{5e-6f, 1, 0}, {0, 1, 0}}, {{2e-6f, 1, 2e-6f}, {0, 1, 0}}, {{5e-5f, -10, 0}, {0, 1, 0}},
+      {{0, -1, 3e-6f}, {0, 1, 0}}, {{5e-6f, 0, -1}, {0, 0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(test::str(c.forward) + " up " + test::str(c.up));
