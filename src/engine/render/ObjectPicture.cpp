@@ -1,0 +1,30 @@
+#include "engine/render/ObjectPicture.h"
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/platform/GraphicsDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+bool renderObjectPicture(const GameObject& root, int size, Texture& out) {
+  if (size <= 0 || size > 4096) {
+    Log::warning("picture of '" + root.name() + "': size " + std::to_string(size) + " is not in 1..4096");
+    return false;
+  }
+  Engine* engine = Engine::currentOrNull();
+  GraphicsDevice* device = GraphicsDevice::acquire(engine && engine->config().gles);
+  if (!device) {
+    Log::warning("picture of '" + root.name() + "': no GL context");
+    return false;
+  }
+  device->makeCurrent();
+  if (!device->renderer().renderPicture(root, size, out)) {
+    Log::warning("picture of '" + root.name() + "': it has no meshes to draw");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bw
