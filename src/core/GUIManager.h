@@ -65,9 +65,9 @@ class GUIManager : public Component {
   Ref<RawImage> rawImage;          // template of a picture button (a raw image with a button)
   // The object carrying the scene's SaveAndLoad, which performs saving.
   Ref<GameObject> saveAndLoad;
-  // The object carrying the touch action panel (RightPanel); reset when the
-  // game pauses and when the player sits down.
-  Ref<GameObject> right_panel;
+  // The touch action panel; reset when the game pauses and when the player
+  // sits down.
+  Ref<RightPanel> right_panel;
   std::vector<Ref<GameObject>> additional_gui;  // hidden while the pause menu is open
   std::vector<Ref<GameObject>> play_gui;        // the on-foot HUD panels
   Ref<GameObject> car_gui;                      // the driving panel

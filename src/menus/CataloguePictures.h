@@ -1,0 +1,35 @@
+#pragma once
+// Pictures of catalogue templates for the spawn menu. Each picture is drawn
+// by the renderer from the template itself and cached as a PNG in the user's
+// cache folder, keyed by the template's name and a hash of its description,
+// so later starts reuse it and a changed template gets a fresh picture.
+#include <cstdint>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+namespace CataloguePictures {
+
+constexpr int kPictureSize = 128;  // pixels, square
+
+// The picture of `tmpl`: made earlier in this run, read from the cache, or
+// drawn now and written to the cache. When drawing fails (no graphics
+// device) a flat swatch in the template's colour stands in, logged, and is
+// not cached.
+TextureRef pictureOf(const GameObject& tmpl, int size = kPictureSize);
+
+// $XDG_CACHE_HOME/brasswick/pictures, else ~/.cache/brasswick/pictures.
+std::string cacheFolder();
+// A hash of the whole description of `tmpl`: names, tags, layers, local poses
+// and every component's fields, children included.
+uint64_t descriptionHash(const GameObject& tmpl);
+// "<cacheFolder>/<name>-<hash in hex>-<size>.png"; characters that do not
+// belong in a file name are replaced.
+std::string cachePath(const GameObject& tmpl, int size);
+
+}  // namespace CataloguePictures
+
+}  // namespace bw

@@ -1,0 +1,61 @@
+#include "menus/MainMenuManager.h"
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "menus/HostServices.h"
+
+namespace bw {
+
+BW_REFLECT(MainMenuManager, Component, field("main_menu", &MainMenuManager::main_menu),
+           field("load_menu", &MainMenuManager::load_menu), field("saves_menu", &MainMenuManager::saves_menu),
+           field("info_menu", &MainMenuManager::info_menu), op("MainMenu", &MainMenuManager::MainMenu),
+           op("LoadMenu", &MainMenuManager::LoadMenu), op("SavesMenu", &MainMenuManager::SavesMenu),
+           op("InfoMenu", &MainMenuManager::InfoMenu), op("LoadLevelEmptry", &MainMenuManager::LoadLevelEmptry),
+           op("OpenURLFullVersion", &MainMenuManager::OpenURLFullVersion), op("OpenVk", &MainMenuManager::OpenVk))
+
+Ref<MainMenuManager> MainMenuManager::instance_;
+
+void MainMenuManager::awake() {
+  instance_.reset(this);
+  savesList.reset(gameObject().getComponent("SavesList"));
+}
+
+void MainMenuManager::show(const Ref<GameObject>& panel) {
+  if (GameObject* p = panel.get()) p->setActive(true);
+  for (const Ref<GameObject>* other : {&main_menu, &load_menu, &saves_menu, &info_menu})
+    if (other->get() != panel.get())
+      if (GameObject* o = other->get()) o->setActive(false);
+}
+
+void MainMenuManager::MainMenu() { show(main_menu); }
+void MainMenuManager::LoadMenu() { show(load_menu); }
+void MainMenuManager::InfoMenu() { show(info_menu); }
+
+void MainMenuManager::SavesMenu() {
+  show(saves_menu);
+  Component* list = savesList.get();
+  if (!list) return;
+  if (const OpInfo* rebuild = list->type().findOp("GetListSaves")) rebuild->call(*list, std::monostate{});
+}
+
+void MainMenuManager::openMap(const std::string& level, const std::string& map) {
+  Engine& engine = Engine::current();
+  // A name that is no scene would leave "Level" pointing at a save for a map
+  // that never opens; check first.
+  if (!engine.scenes().findByName(map)) {
+    Log::error("menu: no map scene named \"" + map + "\"");
+    return;
+  }
+  engine.prefs().setString("Level", level);
+  engine.scenes().loadScene(map);
+}
+
+void MainMenuManager::LoadLevelFile(std::string namesave, std::string map) { openMap(namesave, map); }
+
+void MainMenuManager::LoadLevelEmptry(std::string map) { openMap("", map); }
+
+void MainMenuManager::OpenURLFullVersion() { HostServices::openUrl(kFullVersionUrl); }
+
+void MainMenuManager::OpenVk() { HostServices::openUrl(kCommunityUrl); }
+
+}  // namespace bw

@@ -1,0 +1,52 @@
+#pragma once
+// The menu scene's manager: shows one of its four panels (main, maps, saves,
+// information), opens a map empty or with a save, and opens two outside pages.
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class MainMenuManager : public Component {
+  BW_COMPONENT(MainMenuManager)
+
+ public:
+  // The manager of the running menu scene; set at its creation. Weak, so it
+  // reads null once that menu is gone.
+  static MainMenuManager* Instance() { return instance_.get(); }
+
+  // Set in the scene.
+  Ref<GameObject> main_menu;
+  Ref<GameObject> load_menu;   // the maps panel
+  Ref<GameObject> saves_menu;  // holds the saves list's entries
+  Ref<GameObject> info_menu;
+
+  static constexpr const char* kFullVersionUrl = "https://play.google.com/store/apps/details?id=com.brasswick.full";
+  static constexpr const char* kCommunityUrl = "https://vk.com/brasswick";
+
+  void awake() override;
+
+  void MainMenu();
+  void LoadMenu();
+  void SavesMenu();
+  void InfoMenu();
+  // Stores `namesave` under "Level" and opens the map scene `map`.
+  void LoadLevelFile(std::string namesave, std::string map);
+  // Stores the empty string under "Level" and opens the map scene `map`.
+  void LoadLevelEmptry(std::string map);
+  void OpenURLFullVersion();
+  void OpenVk();
+
+ private:
+  void show(const Ref<GameObject>& panel);
+  static void openMap(const std::string& level, const std::string& map);
+
+  // The saves list on our own object (the saves panel's entries); rebuilt by
+  // SavesMenu. Reached by its bound operation, as it is the persistence
+  // code's component.
+  Ref<Component> savesList;
+  static Ref<MainMenuManager> instance_;
+};
+
+}  // namespace bw

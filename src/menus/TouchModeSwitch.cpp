@@ -1,0 +1,26 @@
+#include "menus/TouchModeSwitch.h"
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "input/PlatformManager.h"
+
+namespace bw {
+
+BW_REFLECT(TouchModeSwitch, Component, field("touch_only", &TouchModeSwitch::touch_only),
+           field("desktop_only", &TouchModeSwitch::desktop_only))
+
+void TouchModeSwitch::awake() {
+  auto* platform = gameObject().getComponent<PlatformManager>();
+  if (!platform) {
+    Log::warning("TouchModeSwitch on \"" + gameObject().path() + "\": no PlatformManager beside it");
+    return;
+  }
+  if (Engine::current().config().mobile) platform->control = PlatformManager::Control::Mobile;
+  bool touch = platform->control == PlatformManager::Control::Mobile;
+  for (auto& o : touch_only)
+    if (GameObject* g = o.get()) g->setActive(touch);
+  for (auto& o : desktop_only)
+    if (GameObject* g = o.get()) g->setActive(!touch);
+}
+
+}  // namespace bw

@@ -1,0 +1,83 @@
+#include "menus/MainMenuManager.h"
+
+#include "MenusFixture.h"
+
+namespace bw::test {
+
+namespace {
+constexpr const char* kMenu = R"([
+  {"name": "Main", "active": true}, {"name": "Maps", "active": false},
+  {"name": "Saves", "active": false}, {"name": "Info", "active": false},
+  {"name": "Manager", "components": [{"type": "MainMenuManager", "fields": {
+     "main_menu": "Main", "load_menu": "Maps", "saves_menu": "Saves", "info_menu": "Info"}}]}
+])";
+}
+
+class MainMenuManagerTest : public MenusTest {
+ protected:
+  MainMenuManagerTest() {
+    engine_.scenes().addScene({"Sandbox", 2, ""});
+    build(kMenu);
+    manager = at("Manager").getComponent<MainMenuManager>();
+  }
+  std::string shown() {
+    std::string out;
+    for (const char* p : {"Main", "Maps", "Saves", "Info"})
+      if (active(p)) out += std::string(out.empty() ? "" : ",") + p;
+    return out;
+  }
+  MainMenuManager* manager = nullptr;
+};
+
+TEST_F(MainMenuManagerTest, EachPanelOperationLeavesExactlyItsPanelShown) {
+  ASSERT_EQ(MainMenuManager::Instance(), manager);
+  struct Step {
+    void (MainMenuManager::*op)();
+    const char* expected;
+  };
+  const Step steps[] = {{&MainMenuManager::LoadMenu, "Maps"},   {&MainMenuManager::InfoMenu, "Info"},
+                        {&MainMenuManager::SavesMenu, "Saves"}, {&MainMenuManager::MainMenu, "Main"},
+                        {&MainMenuManager::MainMenu, "Main"},   {&MainMenuManager::LoadMenu, "Maps"}};
+  for (const Step& s : steps) {
+    (manager->*s.op)();
+    EXPECT_EQ(shown(), s.expected);
+  }
+}
+
+TEST_F(MainMenuManagerTest, StartingAMapEmptyClearsTheLevelAndOpensTheMap) {
+  engine_.prefs().setString("Level", "castle.xml");
+  manager->LoadLevelEmptry("Sandbox");
+  EXPECT_EQ(engine_.prefs().getString("Level", "unset"), "");
+  EXPECT_TRUE(engine_.scenes().hasPendingLoad());
+}
+
+TEST_F(MainMenuManagerTest, OpeningASaveStoresItsFileName) {
+  manager->LoadLevelFile("castle.xml", "Sandbox");
+  EXPECT_EQ(engine_.prefs().getString("Level"), "castle.xml");
+  EXPECT_TRUE(engine_.scenes().hasPendingLoad());
+}
+
+TEST_F(MainMenuManagerTest, AnUnknownMapIsLoggedAndKeepsTheLevel) {
+  engine_.prefs().setString("Level", "castle.xml");
+  manager->LoadLevelEmptry("Atlantis");
+  EXPECT_EQ(engine_.prefs().getString("Level"), "castle.xml");
+  EXPECT_FALSE(engine_.scenes().hasPendingLoad());
+  EXPECT_TRUE(log_.contains("no map scene named \"Atlantis\""));
+}
+
+TEST_F(MainMenuManagerTest, MapButtonsReachTheManagerByTheirBoundOperation) {
+  const OpInfo* op = MainMenuManager::staticType().findOp("LoadLevelEmptry");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->arg, ArgKind::String);
+  op->call(*manager, std::string("Sandbox"));
+  EXPECT_TRUE(engine_.scenes().hasPendingLoad());
+}
+
+TEST_F(MainMenuManagerTest, OutsidePagesGoToTheHost) {
+  manager->OpenURLFullVersion();
+  manager->OpenVk();
+  EXPECT_TRUE(log_.contains(std::string("host: open ") + MainMenuManager::kFullVersionUrl));
+  EXPECT_TRUE(log_.contains(std::string("host: open ") + MainMenuManager::kCommunityUrl));
+}
+
+}  // namespace bw::test
