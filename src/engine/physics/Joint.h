@@ -1,0 +1,70 @@
+#pragma once
+// Base of the joints. A joint sits on an object with a rigid body and ties
+// that body to `connectedBody`, or to the world when there is none (a
+// connected body destroyed since counts as none). The two are held in the
+// pose they have when the joint is first made or its connected body is set.
+// `anchor` and `axis` are in the joint object's local frame.
+#include <limits>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+class Rigidbody;
+class PhysicsWorld;
+namespace physics_detail {
+struct JointSlot;
+}
+
+class Joint : public Component {
+  BW_COMPONENT(Joint)
+ public:
+  ~Joint() override;
+
+  Rigidbody* connectedBody() const { return connectedBody_.get(); }
+  // Re-anchors the joint at the bodies' current poses.
+  void setConnectedBody(Rigidbody* body);
+  // The rigid body on the joint's own object (null if it has none).
+  Rigidbody* body() const;
+
+  // Local point (metres before scale) the joint pivots about; default origin.
+  const Vec3& anchor() const { return anchor_; }
+  void setAnchor(const Vec3& a);
+  // Local direction of the hinge or twist axis; default x.
+  const Vec3& axis() const { return axis_; }
+  void setAxis(const Vec3& a);
+  // Whether the two bodies still collide with each other (default no).
+  bool enableCollision() const { return enableCollision_; }
+  void setEnableCollision(bool on);
+  // Newtons; the joint breaks (its component is destroyed) above it.
+  // The default never breaks.
+  float breakForce() const { return breakForce_; }
+  void setBreakForce(float newtons);
+  static constexpr float kUnbreakable = std::numeric_limits<float>::max();
+
+  // Made in the physics world (both bodies present).
+  bool isConnected() const;
+
+ protected:
+  enum class Kind { Fixed, Hinge, Cone };
+  virtual Kind kind() const = 0;
+  // Tells the world to make the constraint again (limits changed...).
+  void changed(bool reanchor = false);
+
+ private:
+  friend class PhysicsWorld;
+  void onEnable() final;
+  void onDisable() final;
+  Ref<Rigidbody> connectedBodyRef() const { return connectedBody_; }
+  void setConnectedBodyRef(const Ref<Rigidbody>& body) { setConnectedBody(body.get()); }
+
+  Ref<Rigidbody> connectedBody_;
+  Vec3 anchor_;
+  Vec3 axis_{1, 0, 0};
+  bool enableCollision_ = false;
+  float breakForce_ = kUnbreakable;
+  physics_detail::JointSlot* slot_ = nullptr;  // owned by the scene's PhysicsWorld while enabled
+};
+
+}  // namespace bw

@@ -1,0 +1,66 @@
+#pragma once
+// Scene queries: ray casts and sphere overlaps against the colliders of a
+// scene, honouring layer masks. A ray never hits a collider it starts inside;
+// triggers are hit unless the query says to ignore them; objects on the
+// layer "UI" never take part in ray casts. Queries see the bodies' poses of
+// the last fixed step, and every collider or body added, removed or
+// re-parented since.
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Layers.h"
+
+namespace bw {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Scene;
+
+enum class QueryTriggers { Collide, Ignore };
+
+// Pointers are valid until the end of the frame (destruction happens there);
+// keep a Ref for longer.
+struct RaycastHit {
+  Collider* collider = nullptr;
+  // The rigid body the collider belongs to, or null for a static collider.
+  Rigidbody* rigidbody = nullptr;
+  // The hit object: the rigid body's object, else the collider's own object.
+  GameObject* gameObject = nullptr;
+  Vec3 point;          // world, metres
+  Vec3 normal;         // world, unit, facing the ray
+  float distance = 0;  // metres from the origin
+};
+
+class Physics {
+ public:
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+  // The nearest hit along the ray within `maxDistance`. A zero or non-finite
+  // direction, or non-finite origin, hits nothing (non-finite input is logged).
+  static std::optional<RaycastHit> raycast(Scene& scene, const Vec3& origin, const Vec3& direction,
+                                           float maxDistance = kInfinity,
+                                           uint32_t layerMask = Layers::kDefaultRaycastMask,
+                                           QueryTriggers triggers = QueryTriggers::Collide);
+  // Every hit along the ray (one per collider), nearest first.
+  static std::vector<RaycastHit> raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction,
+                                            float maxDistance = kInfinity,
+                                            uint32_t layerMask = Layers::kDefaultRaycastMask,
+                                            QueryTriggers triggers = QueryTriggers::Collide);
+  // Every collider whose shape lies within `radius` of `centre` (by shape
+  // distance, not by the colliders' centres), each once.
+  static std::vector<Collider*> overlapSphere(Scene& scene, const Vec3& centre, float radius,
+                                              uint32_t layerMask = Layers::kAll,
+                                              QueryTriggers triggers = QueryTriggers::Collide);
+
+  // The global gravity, m/s² (the engine's setting, read every step).
+  static Vec3 gravity();
+  static void setGravity(const Vec3& g);
+  // Pushes every transform moved by the game since the last step to the
+  // physics world now, so queries see it before the next step.
+  static void syncTransforms(Scene& scene);
+};
+
+}  // namespace bw

@@ -1,0 +1,17 @@
+#pragma once
+// The engine hook of physics: once per fixed step, after every component's
+// fixedUpdate, steps the active scene's physics world by the step length and
+// then delivers the trigger enter/stay/exit calls gathered during the step.
+//
+//   bw::PhysicsSystem physics;
+//   engine.addSystem(&physics);
+#include "engine/app/Engine.h"
+
+namespace bw {
+
+class PhysicsSystem : public EngineSystem {
+ public:
+  void fixedStep(Scene& scene, float dt) override;
+};
+
+}  // namespace bw

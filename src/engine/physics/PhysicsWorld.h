@@ -1,0 +1,73 @@
+#pragma once
+// The physics state of one scene (a SceneExtension): the Bullet world, one
+// body per simulated Rigidbody, one static object per collider without a body,
+// the joints, and the trigger pairs. Components register themselves from
+// onEnable/onDisable; the PhysicsSystem steps it; the Physics facade queries it.
+// Bullet stays behind this class: nothing of it shows in this header.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+
+namespace bw {
+
+class CharacterController;
+class Collider;
+class Joint;
+class Rigidbody;
+
+class PhysicsWorld : public SceneExtension {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  static PhysicsWorld& of(Scene& scene) { return scene.extension<PhysicsWorld>(); }
+  Scene& scene() const { return scene_; }
+
+  // One fixed step of `dt` seconds: applies pending changes, pushes poses the
+  // game set, simulates, writes dynamic poses back and gathers trigger pairs.
+  void step(float dt);
+  // Calls onTriggerEnter/Stay/Exit for what the last step gathered.
+  void deliverTriggers();
+  // Applies pending structural changes now (new or removed bodies and
+  // colliders, compound rebuilds, joints). Queries call it themselves.
+  void flushChanges();
+  // Pushes transforms moved by the game to the physics now.
+  void syncTransforms();
+
+  struct Stats {
+    int bodies = 0;            // simulated rigid bodies
+    int staticColliders = 0;   // colliders with no body (character controllers included)
+    int joints = 0;            // joints made in the world
+    uint64_t compoundBuilds = 0;  // body shapes built since the world was made
+    uint64_t steps = 0;
+  };
+  Stats stats() const;
+
+  void onParentChanged(GameObject& obj, GameObject* oldParent) override;
+
+  // ---- queries (the Physics facade) ----
+  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                    QueryTriggers triggers);
+  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                     uint32_t layerMask, QueryTriggers triggers);
+  std::vector<Collider*> overlapSphere(const Vec3& centre, float radius, uint32_t layerMask, QueryTriggers triggers);
+
+  struct Impl;
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  friend class Joint;
+  friend class CharacterController;
+
+  Scene& scene_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bw

@@ -1,0 +1,124 @@
+#pragma once
+// A rigid body. It owns every collider on its object and below it, down to
+// the next rigid body, as one compound shape; its mass is its own and never
+// the sum of its colliders. Poses come back to the scene once per fixed step;
+// the game may still move the transform directly (a teleport).
+//
+// Units: metres, kilograms, seconds; angular velocity in degrees per second.
+// Every setter refuses non-finite numbers with a log line and keeps the old
+// value.
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+namespace physics_detail {
+struct Body;
+}
+class PhysicsWorld;
+
+// How a force argument is applied.
+enum class ForceMode {
+  Force,           // newtons, over the next fixed step (mass matters)
+  Acceleration,    // metres per second squared, over the next fixed step (mass ignored)
+  Impulse,         // newton seconds, at once (mass matters)
+  VelocityChange,  // metres per second, at once (mass ignored)
+};
+
+// The settings of a rigid body, with their defaults in one place.
+struct RigidbodyDesc {
+  float mass = 1.0f;          // kg, > 0
+  float drag = 0.0f;          // linear damping, 1/s: v *= max(0, 1 - drag * dt) every step
+  float angularDrag = 0.05f;  // angular damping, 1/s, the same rule
+  bool useGravity = true;
+  bool isKinematic = false;     // moved only by the game (transform, movePosition)
+  bool freezeRotation = false;  // the solver never turns it
+  bool interpolation = false;   // renderPose blends the last two fixed-step poses
+  Vec3 velocity;                // m/s, at start
+  Vec3 angularVelocity;         // deg/s, at start
+};
+
+class Rigidbody : public Component {
+  BW_COMPONENT(Rigidbody)
+ public:
+  Rigidbody() = default;
+  explicit Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {}
+  ~Rigidbody() override;
+
+  const RigidbodyDesc& desc() const { return desc_; }
+
+  float mass() const { return desc_.mass; }
+  void setMass(float kg);
+  float drag() const { return desc_.drag; }
+  void setDrag(float drag);
+  float angularDrag() const { return desc_.angularDrag; }
+  void setAngularDrag(float drag);
+  bool useGravity() const { return desc_.useGravity; }
+  void setUseGravity(bool on);
+  bool isKinematic() const { return desc_.isKinematic; }
+  void setKinematic(bool kinematic);
+  bool freezeRotation() const { return desc_.freezeRotation; }
+  void setFreezeRotation(bool freeze);
+  bool interpolation() const { return desc_.interpolation; }
+  void setInterpolation(bool on);
+
+  // Linear velocity of the body's centre of mass, m/s.
+  Vec3 velocity() const;
+  void setVelocity(const Vec3& v);
+  // Degrees per second about world axes.
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(const Vec3& w);
+  // Velocity of a world point moving with the body, m/s.
+  Vec3 pointVelocity(const Vec3& worldPoint) const;
+
+  // The body's object pose as the physics sees it (world space).
+  Vec3 position() const;
+  Quat rotation() const;
+  // Teleports: the object and the body jump there now, keeping their velocity.
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  // Kinematic bodies travel to the pose during the next fixed step, pushing
+  // what is in the way; dynamic bodies are placed there at that step.
+  void movePosition(const Vec3& p);
+  void moveRotation(const Quat& q);
+
+  // World-space centre of mass (the volume centroid of its solid colliders,
+  // or the object's origin when it has none).
+  Vec3 worldCenterOfMass() const;
+
+  // Forces act on dynamic bodies only; kinematic ones ignore them.
+  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  // N·m (Force, Impulse) or deg/s² / deg/s (Acceleration, VelocityChange), world axes.
+  void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+  // Pushes the body away from `centre` along the line from the centre to its
+  // centre of mass, with `force` × (1 − distance / radius): full strength at the
+  // centre, nothing at or beyond `radius` (a radius of 0 or less: no fall-off).
+  // `upwardsModifier` lowers the centre by that many metres for the direction
+  // only, which lifts what it throws; 0 is no upward bias.
+  void addExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier = 0.0f,
+                         ForceMode mode = ForceMode::Force);
+
+  bool isSleeping() const;
+  void wakeUp();
+  void sleep();
+
+  // Pose for drawing this frame: with interpolation on, the blend of the last
+  // two fixed-step poses by the engine's fixed-step fraction; otherwise (or
+  // when the game has moved the object since the step) the object's pose.
+  void renderPose(Vec3& position, Quat& rotation) const;
+
+  // In the physics world (enabled on an active object).
+  bool isSimulated() const { return body_ != nullptr; }
+
+ private:
+  friend class PhysicsWorld;
+  void onEnable() final;
+  void onDisable() final;
+  PhysicsWorld* world() const;
+
+  RigidbodyDesc desc_;
+  physics_detail::Body* body_ = nullptr;  // owned by the scene's PhysicsWorld while simulated
+};
+
+}  // namespace bw
