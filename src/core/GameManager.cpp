@@ -1,0 +1,109 @@
+#include "core/GameManager.h"
+
+#include <limits>
+
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "input/PlatformManager.h"
+#include "player/PlayerControllerRigidbody.h"
+#include "tools/ToolGun.h"
+#include "undo/BackManager.h"
+
+namespace bw {
+
+BW_REFLECT(GameManager, Component, field("playerController", &GameManager::playerController),
+           field("toolGun", &GameManager::toolGun), field("back_manager", &GameManager::back_manager),
+           field("pause", &GameManager::pause), field("player_camera", &GameManager::player_camera),
+           op("Pause", &GameManager::Pause), op("RotateCamera", &GameManager::RotateCamera),
+           op("Buld", &GameManager::BuldByName))
+
+namespace {
+constexpr float kMinSpawnDistance = 3.0f;  // m
+constexpr float kSpawnSizeDivisor = 1.7f;
+}  // namespace
+
+void GameManager::start() {
+  if (playerController)
+    player_camera = playerController->camera;
+  else
+    Log::warning("GameManager: no player controller set; objects spawn at the world origin");
+}
+
+GameObject* GameManager::Buld(GameObject* gam) {
+  if (!gam) {
+    Log::warning("GameManager.Buld: no template to spawn");
+    return nullptr;
+  }
+  GameObject* clone = scene().instantiate(*gam, Vec3::zero(), Quat::identity());
+
+  Vec3 origin, forward{0, 0, 1};
+  if (GameObject* cam = player_camera.get()) {
+    origin = cam->transform().position();
+    forward = cam->transform().forward();
+  }
+  const float d = DistanceObjectTest(clone);
+  const Vec3 fallback = origin + forward * d;
+  const std::optional<RaycastHit> hit = Physics::raycast(scene(), origin, forward, d, Layers::kDefaultRaycastMask);
+  // The origin goes on the hit point; no offset along the normal, no rotation.
+  clone->transform().setPosition(hit ? hit->point : fallback);
+  clone->setName(gam->name());
+
+  if (back_manager)
+    back_manager->AddDelete(clone);
+  else
+    Log::warning("GameManager: no undo history set; \"" + clone->name() + "\" is not recorded");
+  return clone;
+}
+
+GameObject* GameManager::Buld(const std::string& templateName) {
+  GameObject* t = Engine::current().templates().find(templateName);
+  if (!t) {
+    Log::warning("GameManager.Buld: no template named \"" + templateName + "\"");
+    return nullptr;
+  }
+  return Buld(t);
+}
+
+float GameManager::DistanceObjectTest(GameObject* gm) const {
+  float m = std::numeric_limits<float>::lowest();
+  if (gm) {
+    for (MeshRenderer* r : gm->getComponentsInChildren<MeshRenderer>(false)) {
+      const MeshData* mesh = builtinMesh(r->meshId());
+      if (!mesh) continue;
+      const Vec3 s = mesh->boundsMax - mesh->boundsMin;
+      // The local scale of the mesh's own object, not its scale in the world.
+      const Vec3 k = r->transform().localScale();
+      m = std::max(m, (s.x * k.x + s.y * k.y + s.z * k.z) / kSpawnSizeDivisor);
+    }
+  }
+  return std::max(m, kMinSpawnDistance);
+}
+
+void GameManager::Pause(bool pause_time) {
+  const bool was = pause;
+  pause = !was;
+  Time& time = Engine::current().time();
+  if (was)
+    time.setTimeScale(1);
+  else if (pause_time)
+    time.setTimeScale(0);
+  if (playerController) playerController->rotate = !pause;
+
+  ScriptHelper* services = ScriptHelper::Instance();
+  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+  if (platform && platform->control == PlatformManager::Control::Pc) {
+    Input& input = Engine::current().input();
+    input.setCursorLocked(!pause);
+    input.setCursorVisible(pause);
+  }
+}
+
+void GameManager::RotateCamera(bool rotate) {
+  if (playerController) playerController->rotate = rotate;
+}
+
+}  // namespace bw

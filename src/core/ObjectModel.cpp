@@ -1,0 +1,116 @@
+#include "core/ObjectModel.h"
+
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "undo/BackManager.h"
+
+namespace bw {
+
+bool isBuildableTag(std::string_view tag) { return tag == Tags::kWeldObject || tag == Tags::kNotWeldObject; }
+
+bool isMemberTag(std::string_view tag) {
+  return isBuildableTag(tag) || tag == Tags::kThruster || tag == Tags::kHoverBall;
+}
+
+GameObject* GetParentObject(GameObject* obj) {
+  if (!obj) return nullptr;
+  while (GameObject* parent = obj->transform().parent()) obj = parent;
+  return obj;
+}
+
+GameObject* hitObjectOf(GameObject& colliderObject) {
+  if (Rigidbody* body = colliderObject.getComponentInParent<Rigidbody>()) return &body->gameObject();
+  return &colliderObject;
+}
+
+namespace {
+
+void collectActiveMembers(GameObject& obj, std::vector<GameObject*>& out) {
+  if (!obj.activeInHierarchy()) return;
+  if (isMemberTag(obj.tag())) out.push_back(&obj);
+  for (GameObject* child : obj.transform().children()) collectActiveMembers(*child, out);
+}
+
+// Runs the attachment's re-link to its group's new rigid body, by name, so
+// that the object model needs no contraption headers.
+void relinkAttachment(GameObject& attachment, std::string_view componentType) {
+  Component* c = attachment.getComponent(componentType);
+  const OpInfo* op = c ? c->type().findOp("ResetRigdbodyParent") : nullptr;
+  if (!op) {
+    Log::warning("\"" + attachment.path() + "\" is tagged " + std::string(componentType) + " but has no " +
+                 std::string(componentType) + " to re-link");
+    return;
+  }
+  op->call(*c, OpArg{});
+}
+
+}  // namespace
+
+bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
+  if (!a || !b || a == b) return false;
+  GameObject* ra = GetParentObject(a);
+  GameObject* rb = GetParentObject(b);
+  if (ra == rb) {
+    // Already one group: joining would strip the group's only rigid body.
+    Log::info("\"" + a->name() + "\" and \"" + b->name() + "\" are already welded together");
+    return false;
+  }
+  if (history) history->AddWeldObject(a, b);
+
+  std::vector<GameObject*> members;
+  collectActiveMembers(*ra, members);
+  for (GameObject* m : members) m->transform().setParent(rb, true);
+
+  if (Rigidbody* body = ra->getComponent<Rigidbody>()) ra->scene().destroy(body);
+  return true;
+}
+
+bool splitWeld(const BackStorage& record) {
+  GameObject* picks[2] = {record.obj_1.get(), record.obj_2.get()};
+  for (GameObject* pick : picks)
+    if (!pick || pick->isDestroying()) return false;  // destroyed since counts as gone
+  const Rigidbody_Properties* props[2] = {&record.rig_prop_1, &record.rig_prop_2};
+  const std::vector<Ref<GameObject>>* children[2] = {&record.childrens_1, &record.childrens_2};
+
+  struct Kept {
+    Rigidbody* body = nullptr;  // the body the pick had before the split
+    bool kinematic = false;
+    Vec3 velocity;
+  };
+  Kept kept[2];
+  for (int i = 0; i < 2; ++i) {
+    Rigidbody* body = picks[i]->getComponent<Rigidbody>();
+    if (body) {
+      kept[i] = {body, body->isKinematic(), body->velocity()};
+      body->setKinematic(true);  // held still while its hierarchy changes
+    } else {
+      // A fresh body with the engine's defaults: dynamic, gravity on, at rest.
+      Rigidbody* fresh = picks[i]->addComponent<Rigidbody>();
+      fresh->setMass(props[i]->mass);
+    }
+  }
+  for (GameObject* pick : picks) pick->transform().setParent(nullptr, true);
+  for (int i = 0; i < 2; ++i) {
+    for (const Ref<GameObject>& ref : *children[i]) {
+      GameObject* child = ref.get();
+      if (!child || child->isDestroying()) continue;  // deleted since the weld
+      child->transform().setParent(picks[i], true);
+      if (child->compareTag(Tags::kThruster))
+        relinkAttachment(*child, "Thruster");
+      else if (child->compareTag(Tags::kHoverBall))
+        relinkAttachment(*child, "HoverBall");
+    }
+  }
+  for (const Kept& k : kept) {
+    if (!k.body) continue;
+    k.body->setKinematic(false);
+    k.body->setVelocity(k.velocity);
+    k.body->setKinematic(k.kinematic);
+  }
+  return true;
+}
+
+}  // namespace bw

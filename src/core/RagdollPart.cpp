@@ -1,0 +1,7 @@
+#include "core/RagdollPart.h"
+
+namespace bw {
+
+BW_REFLECT(RagdollPart, Component, field("parent", &RagdollPart::parent))
+
+}  // namespace bw

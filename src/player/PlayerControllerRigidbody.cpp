@@ -1,0 +1,207 @@
+#include "player/PlayerControllerRigidbody.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "input/PlatformManager.h"
+
+namespace bw {
+
+BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControllerRigidbody::camera),
+           field("playerSpeed", &PlayerControllerRigidbody::playerSpeed),
+           field("camSpeed", &PlayerControllerRigidbody::camSpeed),
+           field("smooth_time", &PlayerControllerRigidbody::smooth_time),
+           field("fly_speed", &PlayerControllerRigidbody::fly_speed),
+           field("Gravity", &PlayerControllerRigidbody::Gravity),
+           field("GroundHeight", &PlayerControllerRigidbody::GroundHeight),
+           field("GroundControl", &PlayerControllerRigidbody::GroundControl),
+           field("AirControl", &PlayerControllerRigidbody::AirControl),
+           field("JumpVelocity", &PlayerControllerRigidbody::JumpVelocity),
+           field("rotate", &PlayerControllerRigidbody::rotate),
+           field("deathMenu", &PlayerControllerRigidbody::deathMenu),
+           field("getDamageImg", &PlayerControllerRigidbody::getDamageImg),
+           field("jump", &PlayerControllerRigidbody::jump), field("fly", &PlayerControllerRigidbody::fly),
+           field("ragdoll", &PlayerControllerRigidbody::ragdoll),
+           field("rotation", &PlayerControllerRigidbody::rotation), field("life", &PlayerControllerRigidbody::life),
+           field("collider", &PlayerControllerRigidbody::collider),
+           field("m_rigidbody", &PlayerControllerRigidbody::m_rigidbody),
+           readonly("grounded", &PlayerControllerRigidbody::grounded),
+           op("Jump", &PlayerControllerRigidbody::Jump), op("Fly", &PlayerControllerRigidbody::Fly),
+           op("Ragdoll", &PlayerControllerRigidbody::Ragdoll),
+           op("GetDamage", &PlayerControllerRigidbody::GetDamage),
+           op("TakeLife", &PlayerControllerRigidbody::TakeLife))
+
+namespace {
+
+constexpr float kPitchLimit = 90.0f;   // degrees
+constexpr float kLookScale = 0.01f;    // look input x camSpeed x this = degrees
+constexpr float kFadeRate = 2.0f;      // overlay alpha per second
+
+PlatformManager* platformManager() {
+  ScriptHelper* services = ScriptHelper::Instance();
+  return services ? services->platform_manager.get() : nullptr;
+}
+
+Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
+
+float unsignedAngle(Vec2 a, Vec2 b) {
+  const float denom = std::sqrt(a.sqrLength() * b.sqrLength());
+  if (denom < 1e-15f) return 0.0f;
+  return std::acos(std::clamp(Vec2::dot(a, b) / denom, -1.0f, 1.0f)) * kRadToDeg;
+}
+
+}  // namespace
+
+void PlayerControllerRigidbody::start() {
+  life = 3;
+  rotate = true;
+  collider.reset(gameObject().getComponent<CapsuleCollider>());
+  m_rigidbody.reset(gameObject().getComponent<Rigidbody>());
+  if (Rigidbody* body = m_rigidbody.get()) {
+    body->setFreezeRotation(true);
+    body->setUseGravity(false);  // the controller applies its own Gravity
+  } else {
+    Log::warning("PlayerControllerRigidbody on \"" + gameObject().path() + "\" has no Rigidbody; it cannot move");
+  }
+  if (!camera) Log::warning("PlayerControllerRigidbody on \"" + gameObject().path() + "\" has no camera");
+}
+
+void PlayerControllerRigidbody::update() {
+  if (!rotate) return;
+  GameObject* cam = camera.get();
+  PlatformManager* platform = platformManager();
+  if (!cam || !platform) return;
+
+  const Vec2 look = platform->Rotation();
+  rotation.x += look.y * camSpeed * kLookScale;
+  rotation.y += look.x * camSpeed * kLookScale;  // never wrapped
+  rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);
+
+  const float t = clamp01(Engine::current().time().deltaTime() * smooth_time);
+  const Quat target = Quat::euler(rotation.x, rotation.y, 0);
+  cam->transform().setLocalRotation(Quat::slerp(cam->transform().localRotation(), target, t));
+}
+
+void PlayerControllerRigidbody::fixedUpdate() { Move(); }
+
+bool PlayerControllerRigidbody::probeGround() const {
+  return Physics::raycast(scene(), transform().position(), Gravity.normalized(), GroundHeight,
+                         Layers::kDefaultRaycastMask)
+      .has_value();
+}
+
+void PlayerControllerRigidbody::Move() {
+  Rigidbody* body = m_rigidbody.get();
+  PlatformManager* platform = platformManager();
+  if (!body) return;
+  grounded_ = probeGround();
+  const Vec2 move = platform ? platform->Move(false) : Vec2{};
+
+  if (fly) {
+    // Follows the camera's pitch too; no input stops the body at once.
+    const Vec3 local{move.x, 0, move.y};
+    const Vec3 dir = (camera ? camera->transform().transformDirection(local) : transform().transformDirection(local))
+                         .normalized();
+    body->setVelocity(dir * fly_speed);
+    return;  // no gravity; a pending jump waits for the ground
+  }
+
+  const Transform& tr = transform();
+  const Vec3 target = CurDir() * playerSpeed;
+  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
+  const Vec3 tLocal = tr.inverseTransformDirection(target);
+  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
+  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
+  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  body->addForce(Gravity * body->mass(), ForceMode::Force);
+  jump = false;  // a request made in the air is dropped
+}
+
+Vec3 PlayerControllerRigidbody::CurDir() const {
+  PlatformManager* platform = platformManager();
+  const Vec2 move = platform ? platform->Move(false) : Vec2{};
+
+  const Transform& camTr = camera ? camera->transform() : transform();
+  const Vec3 camForward = camTr.forward();
+  Vec2 c = flat(camForward).normalized();
+  if (c.sqrLength() == 0.0f) {
+    // Looking straight up or down: the camera's up points where it faces.
+    c = flat(camTr.up());
+    if (camForward.y > 0) c = -c;
+  }
+  const Vec2 f = flat(transform().forward()).normalized();
+  const Vec2 r = flat(transform().right()).normalized();
+  const float a = unsignedAngle(c, f);
+  // A camera facing exactly backwards (dot 0) turns by a half turn, not by none.
+  const float s = Vec2::dot(c, r) < 0.0f ? -1.0f : 1.0f;
+  const float theta = -a * s * kDegToRad;
+  const float cs = std::cos(theta), sn = std::sin(theta);
+  return {move.x * cs - move.y * sn, 0, move.x * sn + move.y * cs};
+}
+
+void PlayerControllerRigidbody::Jump() { jump = true; }
+
+void PlayerControllerRigidbody::Fly() {
+  fly = !fly;
+  if (Collider* c = collider.get()) c->setTrigger(fly);  // flying passes through everything
+}
+
+void PlayerControllerRigidbody::Ragdoll() {
+  ragdoll = !ragdoll;
+  if (Rigidbody* body = m_rigidbody.get()) body->setFreezeRotation(!body->freezeRotation());
+}
+
+void PlayerControllerRigidbody::GetDamage() {
+  life -= 1;
+  startRoutine(ShowImgOfGetDamage());
+  if (life > 0) return;
+  Log::error("玩家受到3次伤害死亡,重新开始游戏");
+  GameObject* panel = deathMenu.get();
+  if (!panel) {
+    Log::warning("PlayerControllerRigidbody: no death panel set");
+    return;
+  }
+  panel->setActive(true);
+  Button* button = panel->getComponentInChildren<Button>(true);
+  if (!button) {
+    Log::warning("PlayerControllerRigidbody: the death panel has no button");
+    return;
+  }
+  // Listeners set up in the scene stay; ours is replaced, never stacked.
+  button->onClick.removeAllListeners();
+  button->onClick.addListener([] {
+    SceneManager& scenes = Engine::current().scenes();
+    scenes.loadScene(scenes.activeBuildIndex());
+  });
+}
+
+void PlayerControllerRigidbody::TakeLife() {
+  life += 1;
+  Log::error("玩家吃到血包 = " + std::to_string(life));
+}
+
+Routine PlayerControllerRigidbody::ShowImgOfGetDamage() {
+  if (!getDamageImg) co_return;
+  getDamageImg->color = Color{1, 1, 1, 1};
+  getDamageImg->gameObject().setActive(true);
+  float alpha = 1;
+  do {
+    alpha -= Engine::current().time().deltaTime() * kFadeRate;
+    co_await WaitFrame{};
+    if (!getDamageImg) co_return;
+    getDamageImg->color = Color{1, 1, 1, alpha};
+  } while (alpha > 0);
+  getDamageImg->color = Color{1, 1, 1, 0};
+  getDamageImg->gameObject().setActive(false);
+}
+
+}  // namespace bw

@@ -1,0 +1,82 @@
+#include "core/GUIManager.h"
+#include "game/core/GameTestFixture.h"
+#include "input/CarControl.h"
+#include "input/Joystick.h"
+#include "input/PlatformManager.h"
+#include "input/TouchPad.h"
+
+namespace bw::test {
+
+class PlatformManagerTest : public GameTest {
+ protected:
+  void buildWith(int control, bool inverseY = false) {
+    build(R"({"objects": [
+      {"name": "Services", "components": [{"type": "GUIManager"},
+        {"type": "PlatformManager", "fields": {"control": )" +
+          std::to_string(control) + R"(, "inverseY": )" + (inverseY ? "true" : "false") + R"(,
+          "joystick": "Stick", "touchpad": "Pad", "car_control": "Car"}}]},
+      {"name": "Stick", "components": [{"type": "Joystick", "fields": {"radius": 100}}]},
+      {"name": "Pad", "components": [{"type": "TouchPad"}]},
+      {"name": "Car", "components": [{"type": "CarControl"}]}]})");
+    frames(1);
+  }
+  PlatformManager& pm() { return comp<PlatformManager>("Services"); }
+  GUIManager& gui() { return comp<GUIManager>("Services"); }
+  void touchDevices() {
+    Joystick& stick = comp<Joystick>("Stick");
+    stick.pointerDown({0, 0});
+    stick.drag({0, 50});  // up on the screen: forward
+    comp<TouchPad>("Pad").drag({4, 6});
+    comp<CarControl>("Car").DownBack();
+  }
+};
+
+TEST_F(PlatformManagerTest, DesktopReadsTheNamedAxesAndNeverTheTouchDevices) {
+  buildWith(0);
+  touchDevices();
+  input().keyEvent(Key::D, true);
+  input().mouseMotion({20, 30});
+  frames(1);
+  const Vec2 move = pm().Move(false);
+  EXPECT_GT(move.x, 0.0f);
+  EXPECT_LT(move.x, 1.0f);  // smoothed toward the raw reading
+  EXPECT_FLOAT_EQ(move.y, 0.0f);
+  EXPECT_FLOAT_EQ(pm().Move(true).x, 1.0f);
+  const Vec2 look = pm().Rotation();
+  EXPECT_FLOAT_EQ(look.x, 2.0f);
+  EXPECT_FLOAT_EQ(look.y, -3.0f);  // moving the mouse up looks with a negative y
+  gui().controller_type = GUIManager::Controller_Type::Car;
+  EXPECT_FLOAT_EQ(pm().Move(true).x, 1.0f);  // the same axes drive the car
+}
+
+TEST_F(PlatformManagerTest, InverseYFlipsTheVerticalLook) {
+  buildWith(0, true);
+  input().mouseMotion({0, 30});
+  frames(1);
+  EXPECT_FLOAT_EQ(pm().Rotation().y, 3.0f);
+}
+
+TEST_F(PlatformManagerTest, TouchReadsStickPadAndCarPanelNeverTheDesktopAxes) {
+  buildWith(1);
+  input().keyEvent(Key::D, true);
+  input().mouseMotion({20, 30});
+  frames(5);
+  touchDevices();
+  EXPECT_EQ(pm().Move(false), Vec2(0, 1));
+  EXPECT_EQ(pm().Move(true), Vec2(0, 1));
+  EXPECT_EQ(pm().Rotation(), Vec2(4, -6));
+  // Driving: the car panel even while the stick is pushed.
+  gui().controller_type = GUIManager::Controller_Type::Car;
+  EXPECT_EQ(pm().Move(false), Vec2(0, -1));
+}
+
+TEST_F(PlatformManagerTest, UnknownModeGivesNoInput) {
+  buildWith(7);
+  touchDevices();
+  input().keyEvent(Key::D, true);
+  frames(2);
+  EXPECT_EQ(pm().Move(true), Vec2());
+  EXPECT_EQ(pm().Rotation(), Vec2());
+}
+
+}  // namespace bw::test
