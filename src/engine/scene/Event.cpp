@@ -68,8 +68,13 @@ json FieldCodec<PersistentCall>::write(const PersistentCall& c, const WriteConte
 void FieldCodec<PersistentCall>::read(const json& j, PersistentCall& c, const ReadContext& ctx) {
   if (!j.is_object()) throw json::type_error::create(302, "expected a call object", &j);
   c.target.reset(ctx.resolveObject(j.value("target", json())));
-  c.component = j.value("component", "");
-  c.operation = j.value("operation", "");
+  auto text = [&j](const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) throw json::type_error::create(302, std::string(key) + " must be a string", &j);
+    return it->get<std::string>();
+  };
+  c.component = text("component");
+  c.operation = text("operation");
   c.argument = j.value("argument", json());
 }
 

@@ -29,12 +29,19 @@ bool readSceneFileInfo(const std::string& path, SceneFileInfo& info) {
   json doc = readJsonFile(path, &err);
   if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string()) return false;
   info.name = doc["name"].get<std::string>();
-  info.buildIndex = doc.value("build_index", -1);
+  auto index = doc.find("build_index");
+  info.buildIndex = index != doc.end() && index->is_number_integer() ? index->get<int>() : -1;
   info.path = path;
   return true;
 }
 
 namespace {
+
+// A string member of `j`, or `fallback` when missing or not a string.
+std::string stringOf(const json& j, const char* key, const std::string& fallback = "") {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
 
 // Builds objects in two passes: every object and component first, then the
 // fields (so that references find objects described later in the file).
@@ -44,6 +51,15 @@ class ObjectBuilder {
       : scene_(scene), templates_(templates), where_(std::move(where)), templateMode_(templateMode) {}
 
   GameObject* build(const json& desc, GameObject* parent, GameObject* pathRoot) {
+    try {
+      return buildUnguarded(desc, parent, pathRoot);
+    } catch (const std::exception& e) {
+      warn(std::string("object skipped: ") + e.what());
+      return nullptr;
+    }
+  }
+
+  GameObject* buildUnguarded(const json& desc, GameObject* parent, GameObject* pathRoot) {
     if (!desc.is_object()) {
       warn("an object entry is not a JSON object");
       return nullptr;
@@ -53,7 +69,7 @@ class ObjectBuilder {
       obj = instance(desc, parent);
       if (!obj) return nullptr;
     } else {
-      obj = scene_.createObject(desc.value("name", std::string("GameObject")), parent);
+      obj = scene_.createObject(stringOf(desc, "name", "GameObject"), parent);
     }
     if (!pathRoot) pathRoot = obj;
     applyCommon(desc, *obj);
@@ -120,7 +136,7 @@ class ObjectBuilder {
   void applyCommon(const json& desc, GameObject& obj) {
     try {
       if (desc.contains("name") && desc["name"].is_string()) obj.setName(desc["name"].get<std::string>());
-      if (desc.contains("tag")) obj.setTag(desc["tag"].get<std::string>());
+      if (desc.contains("tag")) obj.setTag(desc["tag"].get<std::string>());  // throws on a non-string: logged below
       if (desc.contains("layer")) {
         const json& l = desc["layer"];
         int layer = l.is_number() ? l.get<int>() : Layers::fromName(l.get<std::string>());
@@ -170,7 +186,7 @@ class ObjectBuilder {
 
   void override(const json& o, GameObject& instanceRoot, GameObject* pathRoot) {
     if (!o.is_object()) return;
-    std::string path = o.value("path", "");
+    std::string path = stringOf(o, "path");
     GameObject* target = path.empty() ? &instanceRoot : instanceRoot.transform().find(path);
     if (!target) {
       warn("override path \"" + path + "\" not found under \"" + instanceRoot.name() + "\"");
@@ -178,9 +194,9 @@ class ObjectBuilder {
     }
     if (o.contains("active") && o["active"].is_boolean()) target->setActive(o["active"].get<bool>());
     if (!o.contains("component")) return;
-    Component* c = target->getComponent(o.value("component", ""));
+    Component* c = target->getComponent(stringOf(o, "component"));
     if (!c) {
-      warn("override: no " + o.value("component", "") + " on \"" + target->path() + "\"");
+      warn("override: no " + stringOf(o, "component") + " on \"" + target->path() + "\"");
       return;
     }
     if (o.contains("fields")) pending_.push_back({Ref<Component>(c), o["fields"], Ref<GameObject>(pathRoot), target->path()});
