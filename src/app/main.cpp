@@ -7,6 +7,7 @@
 #include "engine/app/AutomationScript.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace {
 
@@ -103,6 +104,17 @@ int main(int argc, char** argv) {
   if (!opt.script.empty()) {
     if (!script.loadFile(opt.script)) return 2;
     engine.addSystem(&script);
+  }
+
+  // Headless runs draw only when a picture is asked for.
+  bw::PlatformOptions platformOptions;
+  platformOptions.headless = opt.headless;
+  platformOptions.gles = opt.gles;
+  platformOptions.render = !opt.headless || !opt.screenshot.empty() || script.wantsScreenshots();
+  std::unique_ptr<bw::Platform> platform = bw::Platform::create(platformOptions, engine);
+  if (!platform) {
+    bw::Log::error("the platform could not start (window, GL context)");
+    return 1;
   }
 
   std::string first = opt.scene;
