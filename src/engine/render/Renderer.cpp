@@ -755,9 +755,11 @@ struct Renderer::Impl {
     mesh.set("uShadowDistance", q.shadowDistance);
     mesh.set("uSunDir", light.sunTowards);
     mesh.set("uSunColor", light.hasSun ? light.sunColor : Vec3{0, 0, 0});
+    // Ambient from above is the sky averaged over the dome, from below the
+    // ground's bounce; kept well under the sun so shadows read clearly.
     Vec3 skyLin = (linear(light.sky) + linear(light.horizon)) * 0.5f;
-    mesh.set("uSkyAmbient", skyLin * light.ambientIntensity);
-    mesh.set("uGroundAmbient", linear(light.ground) * light.ambientIntensity);
+    mesh.set("uSkyAmbient", skyLin * (0.55f * light.ambientIntensity));
+    mesh.set("uGroundAmbient", linear(light.ground) * (0.45f * light.ambientIntensity));
     mesh.set("uCameraPos", v.eye);
     mesh.set("uFogColor", linear(light.horizon));
     mesh.set("uFogDensity", light.fogDensity);
