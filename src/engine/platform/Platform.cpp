@@ -108,105 +108,107 @@ void Platform::applyCursorState() {
 
 void Platform::pollEvents() {
   if (!sdlEvents_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
+  applyCursorState();
+}
+
+void Platform::handleEvent(const SDL_Event& e) {
   Input& in = engine_.input();
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(device_->window(), &windowW, &windowH);
+  int windowW = width_, windowH = height_;
+  if (device_ && device_->window()) SDL_GetWindowSize(device_->window(), &windowW, &windowH);
   // Window coordinates (top left) to drawable pixels (bottom left).
   const float sx = windowW > 0 ? static_cast<float>(width_) / windowW : 1.0f;
   const float sy = windowH > 0 ? static_cast<float>(height_) / windowH : 1.0f;
-  auto toScreen = [&](int x, int y) { return Vec2{x * sx, height_ - 1 - y * sy}; };
+  auto toScreen = [&](float x, float y) { return Vec2{x * sx, height_ - 1 - y * sy}; };
 
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        engine_.requestQuit(0);
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.repeat) break;
-        if (down && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                     (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))))
-          setFullscreen(!fullscreen_);
-        Key k = keyFromScancode(e.key.keysym.scancode);
-        if (k != Key::Unknown) in.keyEvent(k, down);
-        break;
-      }
-      case SDL_TEXTINPUT:
-        in.textEvent(e.text.text);
-        break;
-      case SDL_MOUSEMOTION: {
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touches
-        in.mouseMotion({e.motion.xrel * sx, -e.motion.yrel * sy});
-        Vec2 p = toScreen(e.motion.x, e.motion.y);
-        in.mouseMoveTo(p);
-        if (mouseFingerDown_) in.pointerEvent({-1, PointerPhase::Move, p});
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                     : e.button.button == SDL_BUTTON_RIGHT ? 1
-                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                            : -1;
-        if (button < 0) break;
-        Vec2 p = toScreen(e.button.x, e.button.y);
-        in.mouseMoveTo(p);
-        in.mouseButtonEvent(button, down);
-        if (button == 0) {
-          if (down && in.mouseAsPointer() && !mouseFingerDown_) {
-            mouseFingerDown_ = true;
-            in.pointerEvent({-1, PointerPhase::Down, p});
-          } else if (!down && mouseFingerDown_) {
-            mouseFingerDown_ = false;
-            in.pointerEvent({-1, PointerPhase::Up, p});
-          }
-        }
-        break;
-      }
-      case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        float notches = static_cast<float>(e.wheel.y);
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches != 0) in.wheelEvent(notches);
-        break;
-      }
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, already handled
-        Vec2 p{e.tfinger.x * width_, (1.0f - e.tfinger.y) * height_};
-        if (e.type == SDL_FINGERDOWN) {
-          in.pointerEvent({pointerIdFor(e.tfinger.fingerId, true), PointerPhase::Down, p});
-        } else {
-          int id = pointerIdFor(e.tfinger.fingerId, false);
-          if (id < -1) break;  // a finger that went down before we looked
-          bool up = e.type == SDL_FINGERUP;
-          in.pointerEvent({id, up ? PointerPhase::Up : PointerPhase::Move, p});
-          if (up) fingerIds_.erase(e.tfinger.fingerId);
-        }
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-          updateDrawableSize();
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          // Keys released while away would otherwise stay held.
-          in.releaseAll();
-          if (mouseFingerDown_) {
-            mouseFingerDown_ = false;
-            in.pointerEvent({-1, PointerPhase::Up, in.mousePosition()});
-          }
-        }
-        break;
-      default:
-        break;
+  switch (e.type) {
+    case SDL_QUIT:
+      engine_.requestQuit(0);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      if (down && e.key.repeat) break;
+      if (down && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                   (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+        setFullscreen(!fullscreen_);
+      Key k = keyFromScancode(e.key.keysym.scancode);
+      if (k != Key::Unknown) in.keyEvent(k, down);
+      break;
     }
+    case SDL_TEXTINPUT:
+      in.textEvent(e.text.text);
+      break;
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touches
+      in.mouseMotion({e.motion.xrel * sx, -e.motion.yrel * sy});
+      Vec2 p = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      in.mouseMoveTo(p);
+      if (mouseFingerDown_) in.pointerEvent({-1, PointerPhase::Move, p});
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                   : e.button.button == SDL_BUTTON_RIGHT ? 1
+                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                          : -1;
+      if (button < 0) break;
+      Vec2 p = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      in.mouseMoveTo(p);
+      in.mouseButtonEvent(button, down);
+      if (button == 0) {
+        if (down && in.mouseAsPointer() && !mouseFingerDown_) {
+          mouseFingerDown_ = true;
+          in.pointerEvent({-1, PointerPhase::Down, p});
+        } else if (!down && mouseFingerDown_) {
+          mouseFingerDown_ = false;
+          in.pointerEvent({-1, PointerPhase::Up, p});
+        }
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float notches = static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches != 0) in.wheelEvent(notches);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, already handled
+      Vec2 p = toScreen(e.tfinger.x * windowW, e.tfinger.y * windowH);  // x, y are 0..1 of the window
+      if (e.type == SDL_FINGERDOWN) {
+        in.pointerEvent({pointerIdFor(e.tfinger.fingerId, true), PointerPhase::Down, p});
+      } else {
+        int id = pointerIdFor(e.tfinger.fingerId, false);
+        if (id < -1) break;  // a finger that went down before we looked
+        bool up = e.type == SDL_FINGERUP;
+        in.pointerEvent({id, up ? PointerPhase::Up : PointerPhase::Move, p});
+        if (up) fingerIds_.erase(e.tfinger.fingerId);
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        updateDrawableSize();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while away would otherwise stay held.
+        in.releaseAll();
+        if (mouseFingerDown_) {
+          mouseFingerDown_ = false;
+          in.pointerEvent({-1, PointerPhase::Up, in.mousePosition()});
+        }
+      }
+      break;
+    default:
+      break;
   }
-  applyCursorState();
 }
 
 void Platform::render(Scene& scene) {

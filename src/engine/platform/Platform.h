@@ -10,6 +10,8 @@
 
 #include "engine/app/Engine.h"
 
+union SDL_Event;
+
 namespace bw {
 
 class GraphicsDevice;
@@ -37,7 +39,10 @@ class Platform : public EngineSystem {
   Platform& operator=(const Platform&) = delete;
 
   // Device events -> engine.input(); window close -> engine.requestQuit(0).
+  // Applies the input's cursor lock and visibility to the window.
   void pollEvents() override;
+  // One SDL event to the engine (pollEvents' work; tests feed made-up events).
+  void handleEvent(const SDL_Event& event);
   // Draws the scene, then the overlay of every system's collectUi and the
   // particles of collectBillboards; presents the frame.
   void render(Scene& scene) override;
