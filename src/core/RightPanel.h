@@ -1,0 +1,69 @@
+#pragma once
+// The touch action panel at the right of the screen: fire, freeze, rotate,
+// plus and minus, given their meaning for the gun in hand. With the gravity
+// gun fire grabs and drops, freeze fixes the held object in place, rotate
+// makes the look input turn the held object instead of the view, plus and
+// minus move it away or nearer; with the tool gun fire applies the tool.
+// On the desktop the mouse buttons, R and the wheel press the same buttons.
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class Image;
+class GraviPushka;
+class ToolGun;
+
+class RightPanel : public Component {
+  BW_COMPONENT(RightPanel)
+
+ public:
+  enum class Mode { GravityGun = 0, ToolGun = 1, FireMode = 2 };
+
+  // ---- set in the scene ----
+  Ref<Image> fire_button;    // tinted while an object is held
+  std::vector<Ref<GameObject>> fire_childs;  // shown only while the panel holds an object
+  Ref<Image> rotate_button;  // tinted while rotating
+  Mode mode = Mode::GravityGun;  // the gun in hand; WeaponManager sets it
+  Ref<GraviPushka> gravi_gun;
+  Ref<ToolGun> tool_gun;
+  Color press_fire_color{1, 0.6f, 0.2f, 1};
+  Color press_rotate_color{1, 0.6f, 0.2f, 1};
+
+  // Bound to the pointer-down (and, for plus and minus, pointer-up) events
+  // of the panel's buttons.
+  void FireDown();
+  void FreezeDown();
+  void RotateDown();
+  void PlusDown() { plus = true; }
+  void PlusUp() { plus = false; }
+  void MinDown() { min = true; }
+  void MinUp() { min = false; }
+  // Drops a held object and returns the panel to rest (pausing, sitting down).
+  void Reset();
+
+  bool holding() const { return press; }
+  bool rotating() const { return rotate; }
+
+  void start() override;
+  void update() override;
+
+ private:
+  void setFireChilds(bool shown);
+  void setPlayerLook(bool on);
+  void tint(const Ref<Image>& image, const Color& color);
+
+ public:
+  // ---- state (public for the registry; not set in scenes) ----
+  bool press = false;  // the gravity gun holds an object grabbed through the panel
+  bool plus = false;
+  bool min = false;
+  bool rotate = false;
+  Color start_fire_color = Color::white();
+  Color start_rotate_color = Color::white();
+};
+
+}  // namespace bw

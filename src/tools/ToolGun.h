@@ -1,0 +1,67 @@
+#pragma once
+// The tool gun, the second weapon of the first-person view. Each fire action
+// casts one ray from the gun object along its forward direction, seeing only
+// the layer "Object", and by the current tool mode welds objects into
+// groups, deletes objects, attachments and ragdolls, duplicates objects, or
+// places a thruster, a hover ball or a dynamite charge. Every object it
+// creates and every weld goes into the undo history; deletions do not.
+#include <string>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class ToolTips;
+class BackManager;
+class AudioSource;
+class Animator;
+
+class ToolGun : public Component {
+  BW_COMPONENT(ToolGun)
+
+ public:
+  enum class Mode { None = 0, Weld = 1, Delete = 2, Duplicate = 3, Thruster = 4, HoverBall = 5, Dynamite = 6 };
+
+  // ---- set in the scene ----
+  float distance = 100;  // m: length of the ray
+  Mode mode = Mode::None;
+  Ref<ToolTips> tool_tips;
+  Ref<BackManager> back_manager;
+  Ref<Animator> animator;  // the gun model's animation, trigger "Fire"
+
+  // ---- state ----
+  Ref<GameObject> currentWeld;       // the weld's first pick
+  Ref<GameObject> currentDuplicate;  // the duplicate source
+  Ref<AudioSource> audio_source;     // the gun object's own, taken on the first frame
+  int mask = 0;                      // layer mask of "Object"
+
+  // m: a Mode value. Keeps both picks; the caption follows.
+  void SetMode(int m);
+  // The fire action.
+  void GetObject();
+  // Joins gam1's group into gam2's group and clears the weld pick.
+  void WeldObjects(GameObject* gam1, GameObject* gam2);
+  // Destroys gam with everything below it.
+  void Delete(GameObject* gam);
+  // Destroys the ragdoll that the part gam belongs to.
+  void DeleteRagdoll(GameObject* gam);
+  // Clones gam (its whole group) at pos with gam's rotation.
+  void Duplicate(GameObject* gam, const Vec3& pos);
+  // Attachment placers.
+  void Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation);
+  void HoverBall(GameObject* parent, const Vec3& hit);
+  void Dynamite(const Vec3& hit);
+  static GameObject* GetParentObject(GameObject* gam);
+  // Half the vertical size, in metres, of the world bounds of tr's collider
+  // (or of the first collider below it); 0 without a collider.
+  static float HeightObject(GameObject* tr);
+  void PlaySound();
+
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
+};
+
+}  // namespace bw

@@ -1,0 +1,31 @@
+#include "tools/ToolTips.h"
+
+#include <array>
+
+#include "engine/ui/Text.h"
+
+namespace bw {
+
+BW_REFLECT(ToolTips, Component,
+           field("panel", &ToolTips::panel),
+           field("main_name", &ToolTips::main_name),
+           op("SetActive", &ToolTips::SetActive),
+           op("SetMode", &ToolTips::SetMode))
+
+std::string ToolTips::caption(int mode) {
+  // None, weld, delete, duplicate, thruster, hover ball, dynamite.
+  static const std::array<const char*, 7> kCaptions = {"无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药"};
+  if (mode < 0 || mode >= static_cast<int>(kCaptions.size())) return {};
+  return kCaptions[static_cast<size_t>(mode)];
+}
+
+void ToolTips::SetActive(bool active) {
+  GameObject* p = panel.get();
+  if (p && p->activeSelf() != active) p->setActive(active);
+}
+
+void ToolTips::SetMode(int mode) {
+  if (Text* text = main_name.get()) text->text = caption(mode);
+}
+
+}  // namespace bw
