@@ -4,11 +4,16 @@
 // UI element's position is its screen position in pixels.
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
 
-class Joystick : public Component {
+class Joystick : public Component,
+               public PointerDownHandler,
+               public DragHandler,
+               public PointerUpHandler,
+               public InitializePotentialDragHandler {
   BW_COMPONENT(Joystick)
 
  public:
@@ -27,6 +32,12 @@ class Joystick : public Component {
   void pointerDown(Vec2 position);
   void drag(Vec2 position);
   void pointerUp();
+
+  // The UI's pointer events on the stick's area.
+  void onInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
+  void onPointerDown(const PointerEventData& data) override { pointerDown(data.position); }
+  void onDrag(const PointerEventData& data) override { drag(data.position); }
+  void onPointerUp(const PointerEventData&) override { pointerUp(); }
 
   void start() override;
   void update() override;

@@ -6,10 +6,15 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace bw {
 
-class TouchPad : public Component {
+class TouchPad : public Component,
+               public PointerDownHandler,
+               public DragHandler,
+               public PointerUpHandler,
+               public InitializePotentialDragHandler {
   BW_COMPONENT(TouchPad)
 
  public:
@@ -19,6 +24,12 @@ class TouchPad : public Component {
   void pointerDown(Vec2 delta);
   void drag(Vec2 delta);
   void pointerUp();
+
+  // The UI's pointer events on the pad's area.
+  void onInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
+  void onPointerDown(const PointerEventData& data) override { pointerDown(data.delta); }
+  void onDrag(const PointerEventData& data) override { drag(data.delta); }
+  void onPointerUp(const PointerEventData&) override { pointerUp(); }
 
   void update() override;
 
