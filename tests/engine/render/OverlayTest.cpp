@@ -1,0 +1,100 @@
+// The overlay after the 3D pass: UI quads (plain, glyph coverage, clipped)
+// and camera-facing particles, drawn from what every system hands over.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+
+namespace bw::test {
+namespace {
+
+void quad(UiDrawList& list, Vec2 lo, Vec2 hi, Color c, std::shared_ptr<Texture> tex = nullptr, bool coverage = false,
+          bool clip = false, Vec2 clipLo = {}, Vec2 clipHi = {}) {
+  auto base = static_cast<uint32_t>(list.vertices.size());
+  list.vertices.push_back({{lo.x, lo.y}, {0, 0}, c});
+  list.vertices.push_back({{hi.x, lo.y}, {1, 0}, c});
+  list.vertices.push_back({{hi.x, hi.y}, {1, 1}, c});
+  list.vertices.push_back({{lo.x, hi.y}, {0, 1}, c});
+  UiDrawCommand cmd;
+  cmd.texture = std::move(tex);
+  cmd.firstIndex = static_cast<uint32_t>(list.indices.size());
+  cmd.indexCount = 6;
+  cmd.alphaTexture = coverage;
+  cmd.clip = clip;
+  cmd.clipMin = clipLo;
+  cmd.clipMax = clipHi;
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+  list.commands.push_back(cmd);
+}
+
+class OverlaySource : public EngineSystem {
+ public:
+  std::shared_ptr<Texture> glyphs;
+  bool particles = false;
+  Vec3 seenCamera;
+  void collectUi(Scene&, UiDrawList& list) override {
+    quad(list, {10, 10}, {50, 50}, {1, 0, 0, 1});
+    // Coverage in the red channel: left half covered, right half empty.
+    quad(list, {60, 10}, {100, 50}, {0, 1, 0, 1}, glyphs, true);
+    // Clipped to its left half.
+    quad(list, {110, 10}, {150, 50}, {0, 0, 1, 1}, nullptr, false, true, {110, 10}, {130, 50});
+  }
+  void collectBillboards(Scene&, const Vec3& cameraPosition, std::vector<BillboardBatch>& batches) override {
+    seenCamera = cameraPosition;
+    if (!particles) return;
+    BillboardBatch b;
+    b.blend = BlendMode::Additive;
+    b.billboards.push_back({{0, 1, 5}, 3.0f, 0, {1, 0, 0, 1}});
+    batches.push_back(b);
+  }
+};
+
+TEST(Overlay, UiQuadsCoverageAndClipping) {
+  RenderFixture f(false, 200, 100);
+  ASSERT_NE(f.renderer(), nullptr);
+  f.useEmptyScene();  // no camera: the UI over a plain backdrop
+  OverlaySource ui;
+  ui.glyphs = std::make_shared<Texture>("coverage", 2, 1);
+  ui.glyphs->pixels() = {255, 0, 0, 255, 0, 0, 0, 255};
+  ui.glyphs->linearFilter = false;
+  ui.glyphs->touch();
+  f.engine().addSystem(&ui);
+  f.frames(1);
+  Picture pic = f.screenshot("overlay-ui.png");
+  f.engine().removeSystem(&ui);
+  ASSERT_EQ(pic.width, 200);
+  Rgb backdrop = pic.at(190, 90);
+  Rgb red = pic.at(30, 30), covered = pic.at(70, 30), uncovered = pic.at(90, 30);
+  Rgb clippedIn = pic.at(120, 30), clippedOut = pic.at(140, 30);
+  EXPECT_GT(red.r, 0.95f);
+  EXPECT_LT(red.g, 0.05f);
+  EXPECT_GT(covered.g, 0.95f);
+  EXPECT_NEAR(uncovered.g, backdrop.g, 0.02f);  // coverage 0: the backdrop shows
+  EXPECT_GT(clippedIn.b, 0.95f);
+  EXPECT_NEAR(clippedOut.b, backdrop.b, 0.02f);
+  // Neighbouring commands of one state would merge; these three differ.
+  EXPECT_EQ(f.renderer()->stats().ui.drawCalls, 3);
+}
+
+TEST(Overlay, AdditiveParticlesBrightenWhatIsBehindThem) {
+  RenderFixture f(true, 160, 120);
+  ASSERT_NE(f.renderer(), nullptr);
+  f.useEmptyScene();
+  f.build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
+  OverlaySource fx;
+  f.engine().addSystem(&fx);
+  f.frames(1);
+  Rgb before = f.screenshot("overlay-before.png").at(80, 60);
+  fx.particles = true;
+  f.frames(1);
+  Picture pic = f.screenshot("overlay-particles.png");
+  f.engine().removeSystem(&fx);
+  Rgb centre = pic.at(80, 60), corner = pic.at(2, 2);
+  EXPECT_EQ(fx.seenCamera, (Vec3{0, 1, 0}));
+  EXPECT_GT(centre.r, before.r + 0.2f);
+  EXPECT_NEAR(centre.b, before.b, 0.03f);  // red added, nothing taken away
+  EXPECT_NEAR(corner.r, f.screenshot("overlay-after.png").at(2, 2).r, 0.01f);
+  EXPECT_EQ(f.renderer()->stats().billboards.instances, 1);
+}
+
+}  // namespace
+}  // namespace bw::test
