@@ -1,0 +1,46 @@
+#pragma once
+// The root of a UI tree: a screen-overlay canvas drawn over the 3D scene,
+// canvases of higher sortOrder on top. Its RectTransform covers the screen;
+// with a CanvasScaler its units are reference pixels, else screen pixels.
+#include "engine/math/Vec2.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+class Canvas : public Component {
+  BW_COMPONENT(Canvas)
+
+ public:
+  int sortOrder = 0;
+  // A nested canvas is part of its parent's tree unless it overrides sorting.
+  bool overrideSorting = false;
+
+  // Screen pixels per canvas unit (set by the UI system from the scaler).
+  float scaleFactor() const { return scaleFactor_; }
+  // Not below another canvas (or overriding the sorting).
+  bool isRootCanvas() const;
+  // Sizes and places the canvas for a screen of `screen` pixels.
+  void fitScreen(Vec2 screen);
+
+  void awake() override;
+
+ private:
+  float scaleFactor_ = 1;
+};
+
+class CanvasScaler : public Component {
+  BW_COMPONENT(CanvasScaler)
+
+ public:
+  enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vec2 referenceResolution{1920, 1080};
+  // 0 follows the width, 1 the height, in between a blend in log space.
+  float matchWidthOrHeight = 0.5f;
+  float scaleFactor = 1;  // ConstantPixelSize
+
+  // scale = 2^((1 - m)·log2(w / refW) + m·log2(h / refH)).
+  float scaleFor(Vec2 screen) const;
+};
+
+}  // namespace bw

@@ -1,0 +1,34 @@
+#pragma once
+// Builds the overlay's draw list: quads in an element's local units,
+// transformed to screen pixels, batched by texture and clip rectangle.
+#include "engine/math/Math.h"
+#include "engine/render/DrawLists.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
+
+namespace bw {
+
+class UiMesh {
+ public:
+  explicit UiMesh(UiDrawList& list) : list_(list) {}
+
+  // Local units to screen pixels for the following quads.
+  void setTransform(const Mat4& localToScreen) { transform_ = localToScreen; }
+  void setClip(bool clip, const UiRect& rect = {});
+  // A quad from `min` to `max` (local units) with texture coordinates
+  // `uvMin`..`uvMax` (origin bottom left). A null texture draws plain colour.
+  void quad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture,
+            bool alphaTexture = false);
+  // A quad given in screen pixels, not transformed.
+  void screenQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture,
+                  bool alphaTexture = false);
+
+ private:
+  void emit(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture, bool alphaTexture);
+  UiDrawList& list_;
+  Mat4 transform_;
+  bool clip_ = false;
+  UiRect clipRect_;
+};
+
+}  // namespace bw

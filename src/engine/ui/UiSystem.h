@@ -1,0 +1,74 @@
+#pragma once
+// The UI's engine system: lays out the canvases, dispatches this frame's
+// pointer events and shortcuts to the UI handlers, and hands the overlay to
+// the renderer as a draw list.
+//
+// Dispatch, per pointer (the mouse is -1, each touch its own id): at the
+// down, the topmost element under it that takes pointer input is hit; the
+// nearest object upwards with a PointerDownHandler (else a
+// PointerClickHandler) takes the down, the nearest with a DragHandler will
+// take the drags. Moves beyond dragThreshold pixels begin a drag (a drag
+// taken by another object than the pressed one, such as a scroll list,
+// releases the pressed one without a click). At the up, the pressed object
+// gets the up, and the click if the pointer is still over it. Several
+// pointers each drive their own elements.
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engine/app/Engine.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace bw {
+
+class InputField;
+class Canvas;
+
+class UiSystem : public EngineSystem {
+ public:
+  float dragThreshold = 10;  // pixels
+
+  void dispatchUi(Scene& scene) override;
+  void collectUi(Scene& scene, UiDrawList& list) override;
+  // The centre of the element's rectangle in screen pixels; nullopt for an
+  // object without a RectTransform or inactive in the hierarchy.
+  std::optional<Vec2> screenPointOf(GameObject& obj) override;
+  void onSceneUnloading(Scene& scene) override;
+
+  // Sizes the canvases for the input's screen size and lays out every
+  // rectangle (layout groups, fitters, scroll lists, slider parts).
+  void layout(Scene& scene);
+  // The topmost element at a screen point that takes pointer input.
+  GameObject* raycast(Scene& scene, Vec2 screen);
+
+  InputField* focusedInputField() const;
+  // Whether the platform should collect text (an input field is focused).
+  bool wantsTextInput() const { return focusedInputField() != nullptr; }
+  // Whether the pointer is over an element that takes pointer input (the
+  // game ignores such presses for its own use).
+  bool isPointerOverUi(Scene& scene, Vec2 screen) { return raycast(scene, screen) != nullptr; }
+
+ private:
+  struct PointerState {
+    Ref<GameObject> press;  // took the down
+    Ref<GameObject> drag;   // takes the drags
+    Ref<GameObject> hit;    // hit at the down
+    Vec2 pressPosition, lastPosition;
+    bool dragging = false;
+    bool eligibleForClick = false;
+    bool useDragThreshold = true;
+  };
+  void handlePointer(Scene& scene, const PointerEvent& e);
+  void handleHover(Scene& scene, Input& input);
+  void handleWheel(Scene& scene, Input& input);
+  void handleShortcuts(Scene& scene, Input& input);
+  void focus(InputField* field);
+
+  std::map<int, PointerState> pointers_;
+  Ref<GameObject> hovered_;
+  Ref<Component> focused_;
+  Vec2 lastMouse_;
+  bool haveMouse_ = false;
+};
+
+}  // namespace bw
