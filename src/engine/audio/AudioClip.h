@@ -1,0 +1,42 @@
+#pragma once
+// Sounds by name. The game ships no recordings: the clips it needs are
+// synthesised when the library is first used ("ToolGunShot", "ThrusterRoar",
+// "CarEngine", "Explosion", "UIClick"). Other code may add clips of its own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+// Mono 16-bit PCM.
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;  // samples per second
+  std::vector<int16_t> samples;
+  // Seconds at pitch 1.
+  float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+};
+
+class AudioClips {
+ public:
+  // Null for an unknown name.
+  static std::shared_ptr<const AudioClip> find(std::string_view name);
+  // Adds or replaces a clip under its name; refused (logged) when it is empty.
+  static bool add(std::shared_ptr<const AudioClip> clip);
+  static std::vector<std::string> names();
+};
+
+// The built-in sounds, exposed for tests and for listening to them.
+namespace ClipSynth {
+std::shared_ptr<AudioClip> toolGunShot();
+std::shared_ptr<AudioClip> thrusterRoar();
+std::shared_ptr<AudioClip> carEngine();
+std::shared_ptr<AudioClip> explosion();
+std::shared_ptr<AudioClip> uiClick();
+// Writes `clip` as a 16-bit mono WAV file; false when the file cannot be written.
+bool writeWav(const AudioClip& clip, const std::string& path);
+}  // namespace ClipSynth
+
+}  // namespace bw
