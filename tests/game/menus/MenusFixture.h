@@ -37,8 +37,8 @@ class MenusTest : public ::testing::Test {
   }
   bool active(const std::string& path) { return at(path).activeSelf(); }
 
+  LogCapture log_;  // first, so that it hears the engine's start
   Engine engine_;
-  LogCapture log_;
 };
 
 }  // namespace bw::test

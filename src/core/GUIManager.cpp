@@ -1,0 +1,201 @@
+#include "core/GUIManager.h"
+
+#include "core/GameManager.h"
+#include "core/RightPanel.h"
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Event.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
+#include "menus/CataloguePictures.h"
+#include "menus/HostServices.h"
+#include "tools/ToolGun.h"
+
+namespace bw {
+
+BW_REFLECT_RECORD(MyObject, field("obj", &MyObject::obj), field("texture", &MyObject::texture))
+BW_REFLECT_RECORD(Child_Category, field("name", &Child_Category::name), field("parent", &Child_Category::parent),
+                  field("objects", &Child_Category::objects), field("objects_test", &Child_Category::objects_test),
+                  field("image", &Child_Category::image))
+BW_REFLECT_RECORD(Category, field("name", &Category::name), field("child_category", &Category::child_category))
+
+BW_REFLECT(GUIManager, Component, field("controller_type", &GUIManager::controller_type),
+           field("category", &GUIManager::category), field("rawImage", &GUIManager::rawImage),
+           field("saveAndLoad", &GUIManager::saveAndLoad), field("right_panel", &GUIManager::right_panel),
+           field("additional_gui", &GUIManager::additional_gui), field("play_gui", &GUIManager::play_gui),
+           field("car_gui", &GUIManager::car_gui), field("toolsMenu", &GUIManager::toolsMenu),
+           field("pauseMenu", &GUIManager::pauseMenu), readonly("file_save_name", &GUIManager::fileSaveName),
+           op("ToolMenu", &GUIManager::ToolMenu), op("Pause", &GUIManager::Pause),
+           op("SetToolMode", &GUIManager::SetToolMode), op("SetFileName", &GUIManager::SetFileName),
+           op("Save", &GUIManager::Save), op("Exit", &GUIManager::Exit),
+           op("ChangeController", &GUIManager::ChangeController))
+
+namespace {
+
+GameManager* sceneGameManager() {
+  ScriptHelper* helper = ScriptHelper::Instance();
+  return helper ? helper->game_manager.get() : nullptr;
+}
+
+// Calls the bound operation `op` of the component named `type` on `target`:
+// the way this HUD reaches the components of other subsystems that it only
+// drives (the save code, the action panel). Logged when it cannot.
+void callOperation(GameObject* target, const char* type, const char* op, const OpArg& arg = std::monostate{}) {
+  if (!target) {
+    Log::warning(std::string("HUD: no object for ") + type + "." + op);
+    return;
+  }
+  PersistentCall call;
+  call.target.reset(target);
+  call.component = type;
+  call.operation = op;
+  call.invoke(arg);
+}
+
+}  // namespace
+
+void GUIManager::setActive(const Ref<GameObject>& obj, bool active) {
+  if (GameObject* o = obj.get()) o->setActive(active);
+}
+
+void GUIManager::awake() { GenerationObjectPictures(); }
+
+void GUIManager::update() {
+  Input& input = Engine::current().input();
+  if (input.getKeyDown(Key::Q)) ToolMenu();
+  if (input.getKeyDown(Key::Escape)) Pause();
+}
+
+// ---- spawn menu -------------------------------------------------------------
+
+void GUIManager::GenerationObjectPictures() {
+  RawImage* templ = rawImage.get();
+  if (!templ) {
+    if (!category.empty()) Log::warning("GUIManager on \"" + gameObject().path() + "\": no picture button template");
+    return;
+  }
+  for (Category& cat : category) {
+    for (Child_Category& sub : cat.child_category) {
+      for (MyObject& entry : sub.objects_test) {
+        Rigidbody* body = entry.obj.get();
+        if (!body) {
+          Log::warning("catalogue \"" + cat.name + "/" + sub.name + "\": an entry without a template is skipped");
+          continue;
+        }
+        GameObject& tmpl = body->gameObject();
+        if (!entry.texture) entry.texture = CataloguePictures::pictureOf(tmpl);
+
+        GameObject* clone = scene().instantiate(templ->gameObject());
+        clone->setName("Picture-" + tmpl.name());
+        if (auto* raw = clone->getComponent<RawImage>()) raw->texture = entry.texture;
+        if (auto* button = clone->getComponent<Button>()) AddListener(*button, *body);
+        sub.image.emplace_back(clone);
+        if (GameObject* container = sub.parent.get()) {
+          clone->transform().setParent(container, true);
+          clone->transform().setLocalScale({1, 1, 1});
+        }
+      }
+    }
+  }
+}
+
+void GUIManager::AddListener(Button& b, Rigidbody& gam) {
+  Ref<GameObject> tmpl(&gam.gameObject());
+  b.onClick.addListener([tmpl] {
+    GameManager* gm = sceneGameManager();
+    GameObject* t = tmpl.get();
+    if (!gm || !t) {
+      Log::warning(gm ? "spawn menu: the template is gone" : "spawn menu: no game manager in this scene");
+      return;
+    }
+    gm->Buld(t);
+  });
+}
+
+// ---- HUD states -------------------------------------------------------------
+
+bool GUIManager::gamePaused() const {
+  GameManager* gm = sceneGameManager();
+  return gm && gm->pause;
+}
+
+void GUIManager::resetRightPanel() {
+  if (RightPanel* panel = right_panel.get()) panel->Reset();
+}
+
+void GUIManager::ToolMenu() {
+  GameManager* gm = sceneGameManager();
+  if (!gm) {
+    Log::warning("ToolMenu: no game manager in this scene");
+    return;
+  }
+  gm->Pause(false);
+  bool paused = gm->pause;
+  setActive(toolsMenu, paused);
+  for (auto& panel : play_gui) setActive(panel, !paused);
+}
+
+void GUIManager::Pause() {
+  GameManager* gm = sceneGameManager();
+  if (!gm) {
+    Log::warning("Pause: no game manager in this scene");
+    return;
+  }
+  gm->Pause(true);
+  bool paused = gm->pause;
+  setActive(pauseMenu, paused);
+  if (paused) resetRightPanel();
+  for (auto& panel : additional_gui) setActive(panel, !paused);
+  if (controller_type == Controller_Type::Car) {
+    setActive(car_gui, !paused);
+  } else {
+    for (auto& panel : play_gui) setActive(panel, !paused);
+  }
+  HostServices::showNativeAd();
+}
+
+void GUIManager::SetToolMode(int m) {
+  GameManager* gm = sceneGameManager();
+  ToolGun* gun = gm ? gm->toolGun.get() : nullptr;
+  if (!gun) {
+    Log::warning("SetToolMode: no tool gun in this scene");
+    return;
+  }
+  gun->SetMode(m);
+}
+
+void GUIManager::SetFileName(std::string file_name) {
+  file_save_name_ = std::move(file_name);
+  file_save_name_set_ = true;
+}
+
+void GUIManager::Save() {
+  Log::info(file_save_name_);
+  if (file_save_name_set_ && !file_save_name_.empty()) {
+    callOperation(saveAndLoad.get(), "SaveAndLoad", "Save", file_save_name_);
+  }
+  HostServices::showNativeAd();
+}
+
+void GUIManager::Exit() {
+  Engine& engine = Engine::current();
+  engine.time().setTimeScale(1);
+  engine.scenes().loadScene(1);
+  HostServices::showInterstitialThenLoading();
+}
+
+void GUIManager::ChangeController(Controller_Type t) {
+  controller_type = t;
+  if (t == Controller_Type::Car) {
+    resetRightPanel();
+    for (auto& panel : play_gui) setActive(panel, false);
+    setActive(car_gui, true);
+  } else {
+    setActive(car_gui, false);
+    for (auto& panel : play_gui) setActive(panel, true);
+  }
+}
+
+}  // namespace bw
