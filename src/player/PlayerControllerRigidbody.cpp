@@ -10,10 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#if __has_include("engine/ui/Button.h")
 #include "engine/ui/Button.h"
-#define BW_HAVE_BUTTON 1
-#endif
 #include "engine/ui/Image.h"
 #include "input/PlatformManager.h"
 
@@ -174,7 +171,6 @@ void PlayerControllerRigidbody::GetDamage() {
     return;
   }
   panel->setActive(true);
-#ifdef BW_HAVE_BUTTON
   Button* button = panel->getComponentInChildren<Button>(true);
   if (!button) {
     Log::warning("PlayerControllerRigidbody: the death panel has no button");
@@ -186,7 +182,6 @@ void PlayerControllerRigidbody::GetDamage() {
     SceneManager& scenes = Engine::current().scenes();
     scenes.loadScene(scenes.activeBuildIndex());
   });
-#endif
 }
 
 void PlayerControllerRigidbody::TakeLife() {
