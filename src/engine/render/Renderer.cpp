@@ -693,7 +693,7 @@ struct Renderer::Impl {
 
   // Shadow pass, opaque pass and sky into the bound target of w x h.
   void drawWorld(const ViewSetup& v, const Lighting& light, const QualitySettings& q, GLuint targetFbo, int w, int h,
-                 RenderStats& stats, bool drawSky, const Color& clear) {
+                 RenderStats& stats, bool drawSky, const Color& clear, Clock::time_point buildStarted) {
     auto viewPlanes = frustumPlanes(v.viewProj);
     bool shadows = light.hasSun && light.shadows && q.shadowMapSize > 0;
     if (shadows) ensureShadow(q.shadowMapSize);
@@ -713,6 +713,7 @@ struct Renderer::Impl {
         stats.culled++;
       if (shadows && it.castShadows && sphereVisible(lightPlanes, it.centre, it.radius)) bucketInto(casters, items, i);
     }
+    stats.buildMs += std::chrono::duration<double, std::milli>(Clock::now() - buildStarted).count();
     uploadBuckets();
 
     if (shadows) {
@@ -947,11 +948,12 @@ void Renderer::renderFrame(Scene& scene, int width, int height, const std::vecto
     view.aspect = static_cast<float>(width) / static_cast<float>(height);
     finishView(view);
 
+    auto buildStarted = Clock::now();
     g.items.clear();
     RenderPoseCache poses;
     for (MeshRenderer* r : world->renderers()) g.addItem(*r, poses.worldMatrix(r->gameObject()));
     Lighting light = lightingOf(world);
-    g.drawWorld(view, light, q, g.scene.fbo, sw, sh, stats_, true, Color(0, 0, 0, 1));
+    g.drawWorld(view, light, q, g.scene.fbo, sw, sh, stats_, true, Color(0, 0, 0, 1), buildStarted);
 
     g.billboardBatches.clear();
     for (EngineSystem* s : systems) s->collectBillboards(scene, view.eye, g.billboardBatches);
@@ -1076,7 +1078,7 @@ bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
   Impl::makeTarget(g.pictureMs, size, size, samples, false, true);
   Impl::makeTarget(g.picture, size, size, 1, true, false);
   RenderStats pictureStats;
-  g.drawWorld(v, light, q, g.pictureMs.fbo, size, size, pictureStats, false, Color(0, 0, 0, 0));
+  g.drawWorld(v, light, q, g.pictureMs.fbo, size, size, pictureStats, false, Color(0, 0, 0, 0), Clock::now());
   Impl::blit(g.pictureMs.fbo, size, size, g.picture.fbo, size, size);
 
   out.resize(size, size);

@@ -28,7 +28,8 @@ struct RenderPassStats {
 struct RenderStats {
   RenderPassStats shadow, opaque, sky, billboards, ui;
   int culled = 0;          // mesh renderers outside the view
-  double cpuMs = 0;        // building and submitting the frame, not waiting for the GPU
+  double buildMs = 0;      // walking the scene, culling, batching: CPU work before any GL call
+  double cpuMs = 0;        // the whole frame call: building and submitting, not waiting for the GPU
   int totalDrawCalls() const {
     return shadow.drawCalls + opaque.drawCalls + sky.drawCalls + billboards.drawCalls + ui.drawCalls;
   }
