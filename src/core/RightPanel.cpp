@@ -46,11 +46,12 @@ void RightPanel::start() {
 
 void RightPanel::update() {
   if (gravi_gun) {
-    if (plus)
+    if (plus || plusPressed_)
       gravi_gun->DistancePlus(kDistanceStep);
-    else if (min)
+    else if (min || minPressed_)
       gravi_gun->DistancePlus(-kDistanceStep);
   }
+  plusPressed_ = minPressed_ = false;
   // The held object was lost by other means (destroyed, taken by a load).
   if (press && (!gravi_gun || gravi_gun->nullObject())) Reset();
 }

@@ -38,9 +38,17 @@ class RightPanel : public Component {
   void FireDown();
   void FreezeDown();
   void RotateDown();
-  void PlusDown() { plus = true; }
+  // A press always moves at least one step, also when it is let go in the
+  // frame it came (a wheel notch presses and releases in one frame).
+  void PlusDown() {
+    plus = true;
+    plusPressed_ = true;
+  }
   void PlusUp() { plus = false; }
-  void MinDown() { min = true; }
+  void MinDown() {
+    min = true;
+    minPressed_ = true;
+  }
   void MinUp() { min = false; }
   // Drops a held object and returns the panel to rest (pausing, sitting down).
   void Reset();
@@ -55,6 +63,8 @@ class RightPanel : public Component {
   void setFireChilds(bool shown);
   void setPlayerLook(bool on);
   void tint(const Ref<Image>& image, const Color& color);
+  bool plusPressed_ = false;  // pressed since the last frame step
+  bool minPressed_ = false;
 
  public:
   // ---- state (public for the registry; not set in scenes) ----

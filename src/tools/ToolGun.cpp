@@ -1,0 +1,189 @@
+#include "tools/ToolGun.h"
+
+#include "core/ObjectModel.h"
+#include "core/RagdollPart.h"
+#include "engine/audio/AudioSource.h"
+#if __has_include("engine/anim/Animator.h")
+#include "engine/anim/Animator.h"
+#define BW_TOOLGUN_ANIMATOR 1
+#endif
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "tools/ToolTips.h"
+#include "undo/BackManager.h"
+
+namespace bw {
+
+BW_REFLECT(ToolGun, Component,
+           field("distance", &ToolGun::distance),
+           field("mode", &ToolGun::mode),
+           field("tool_tips", &ToolGun::tool_tips),
+           field("back_manager", &ToolGun::back_manager),
+#ifdef BW_TOOLGUN_ANIMATOR
+           field("animator", &ToolGun::animator),
+#endif
+           field("currentWeld", &ToolGun::currentWeld),
+           field("currentDuplicate", &ToolGun::currentDuplicate),
+           field("audio_source", &ToolGun::audio_source),
+           field("mask", &ToolGun::mask),
+           op("SetMode", &ToolGun::SetMode),
+           op("GetObject", &ToolGun::GetObject),
+           op("PlaySound", &ToolGun::PlaySound))
+
+void ToolGun::start() {
+  audio_source.reset(gameObject().getComponent<AudioSource>());
+  mask = static_cast<int>(Layers::mask(kObjectLayer));
+}
+
+void ToolGun::onEnable() {
+  if (tool_tips) tool_tips->SetActive(true);
+}
+
+void ToolGun::onDisable() {
+  if (tool_tips) tool_tips->SetActive(false);
+}
+
+void ToolGun::SetMode(int m) {
+  mode = static_cast<Mode>(m);
+  if (tool_tips) tool_tips->SetMode(m);
+}
+
+void ToolGun::GetObject() {
+  Log::info("GetObject");
+  const Transform& gun = transform();
+  Physics::syncTransforms(scene());
+  auto found = Physics::raycast(scene(), gun.position(), gun.forward(), distance, static_cast<uint32_t>(mask));
+  if (!found || !found->collider) {
+    Log::info("return");
+    return;
+  }
+  const RaycastHit& hit = *found;
+  GameObject& colliderObject = hit.collider->gameObject();
+  GameObject* hitObject = hit.gameObject;
+  if (!hitObject) hitObject = &colliderObject;
+
+  // An attachment was hit: only deleting does anything to it.
+  if (colliderObject.compareTag(Tags::kThruster) || colliderObject.compareTag(Tags::kHoverBall)) {
+    if (mode == Mode::Delete) {
+      Delete(&colliderObject);
+      PlaySound();
+    }
+    return;
+  }
+  if (mode == Mode::Duplicate && currentDuplicate) {
+    GameObject* source = currentDuplicate.get();
+    Duplicate(source, hit.point + Vec3{0, HeightObject(source), 0});
+    PlaySound();
+  }
+  if (mode == Mode::Dynamite) {
+    Dynamite(hit.point + Vec3{0, 1, 0});
+    PlaySound();
+  }
+  const std::string& tag = hitObject->tag();
+  bool ragdollPart = tag == Tags::kRagdollPart;
+  if (!isBuildableTag(tag) && !ragdollPart) {
+    Log::info("return");
+    return;
+  }
+  switch (mode) {
+    case Mode::Weld:
+      if (tag != Tags::kWeldObject) return;
+      Log::info("WeldObject");
+      PlaySound();
+      if (!currentWeld)
+        currentWeld.reset(hitObject);
+      else
+        WeldObjects(currentWeld.get(), hitObject);
+      return;
+    case Mode::Delete:
+      if (ragdollPart)
+        DeleteRagdoll(hitObject);
+      else
+        Delete(hitObject);
+      PlaySound();
+      return;
+    case Mode::Duplicate:
+      if (ragdollPart || currentDuplicate) return;
+      currentDuplicate.reset(hitObject);
+      PlaySound();
+      return;
+    case Mode::Thruster: {
+      if (ragdollPart) return;
+      // The thruster's forward axis points into the surface.
+      Vec3 euler = Quat::lookRotation(-hit.normal, Vec3::up()).eulerAngles();
+      Thruster(hitObject, hit.point, euler);
+      PlaySound();
+      return;
+    }
+    case Mode::HoverBall:
+      if (ragdollPart) return;
+      HoverBall(hitObject, hit.point);
+      PlaySound();
+      return;
+    case Mode::None:
+    case Mode::Dynamite:
+      return;
+  }
+}
+
+void ToolGun::WeldObjects(GameObject* gam1, GameObject* gam2) {
+  if (gam1 == gam2) return;  // the same object again keeps the first pick
+  bw::WeldObjects(gam1, gam2, back_manager.get());
+  currentWeld.reset();
+}
+
+void ToolGun::Delete(GameObject* gam) {
+  if (gam) scene().destroy(gam);
+}
+
+void ToolGun::DeleteRagdoll(GameObject* gam) {
+  if (!gam) return;
+  auto* part = gam->getComponent<RagdollPart>();
+  if (!part || !part->parent) {
+    Log::warning("ToolGun: \"" + gam->path() + "\" names no ragdoll to delete");
+    return;
+  }
+  scene().destroy(part->parent.get());
+}
+
+void ToolGun::Duplicate(GameObject* gam, const Vec3& pos) {
+  if (!gam || !gam->getComponent<Rigidbody>()) {
+    currentDuplicate.reset();
+    return;
+  }
+  GameObject* clone = scene().instantiate(*gam, pos, gam->transform().rotation());
+  clone->setName(gam->name());
+  currentDuplicate.reset();
+  if (back_manager) back_manager->AddDelete(clone);
+}
+
+void ToolGun::Thruster(GameObject*, const Vec3&, const Vec3&) {
+  Log::info("ToolGun: placing thrusters is not available yet");
+}
+
+void ToolGun::HoverBall(GameObject*, const Vec3&) { Log::info("ToolGun: placing hover balls is not available yet"); }
+
+void ToolGun::Dynamite(const Vec3&) { Log::info("ToolGun: placing dynamite is not available yet"); }
+
+GameObject* ToolGun::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+
+float ToolGun::HeightObject(GameObject* tr) {
+  if (!tr) return 0;
+  Collider* collider = tr->getComponent<Collider>();
+  if (!collider) collider = tr->getComponentInChildren<Collider>();
+  if (!collider) return 0;
+  Bounds b = collider->bounds();
+  return (b.max.y - b.min.y) * 0.5f;
+}
+
+void ToolGun::PlaySound() {
+  if (audio_source) audio_source->Play();
+#ifdef BW_TOOLGUN_ANIMATOR
+  if (animator) animator->SetTrigger("Fire");
+#endif
+}
+
+}  // namespace bw

@@ -1,0 +1,246 @@
+// The tool gun on the range: boxes A and B side by side 5 m ahead, a ground
+// slab on the layer "Object", and the caption panel of the HUD.
+#include <cmath>
+
+#include "ToolsFixture.h"
+#include "core/RagdollPart.h"
+#include "engine/ui/Text.h"
+#include "tools/ToolGun.h"
+#include "tools/ToolTips.h"
+
+namespace bw::test {
+namespace {
+
+class ToolGunTest : public ToolsFixture {
+ protected:
+  void SetUp() override {
+    Scene& s = scene();
+    s.beginBatch();
+    GameObject* hud = s.createObject("Tips");
+    caption_panel_ = s.createObject("Panel", hud);
+    GameObject* label = s.createObject("Caption", caption_panel_);
+    caption_ = label->addComponent<Text>();
+    tips_ = hud->addComponent<ToolTips>();
+    tips_->panel.reset(caption_panel_);
+    tips_->main_name.reset(caption_);
+
+    tool_object_ = s.createObject("ToolGun", camera_);
+    tool_ = tool_object_->addComponent<ToolGun>();
+    tool_->distance = 100;
+    tool_->tool_tips.reset(tips_);
+    tool_->back_manager.reset(back_manager_);
+    s.endBatch();
+
+    a_ = box("A", {-1.5f, 0.5f, 5});
+    b_ = box("B", {1.5f, 0.5f, 5});
+    frames(2);
+  }
+  // Turns the view so the gun looks at `target`.
+  void aimAt(const Vec3& target) {
+    Vec3 from = camera_->transform().position();
+    camera_->transform().setRotation(Quat::lookRotation(target - from, Vec3::up()));
+  }
+  void fireAt(GameObject* target) {
+    aimAt(target->transform().position());
+    tool_->GetObject();
+  }
+  void fireAt(const Vec3& point) {
+    aimAt(point);
+    tool_->GetObject();
+  }
+  bool gone(GameObject* obj) { return Ref<GameObject>(obj) == nullptr; }
+
+  GameObject* caption_panel_ = nullptr;
+  Text* caption_ = nullptr;
+  ToolTips* tips_ = nullptr;
+  GameObject* tool_object_ = nullptr;
+  ToolGun* tool_ = nullptr;
+  GameObject* a_ = nullptr;
+  GameObject* b_ = nullptr;
+};
+
+TEST_F(ToolGunTest, AShotAtNothingLogsGetObjectThenReturn) {
+  camera_->transform().setRotation(Quat::euler(-60, 0, 0));  // up at the sky
+  for (int m = 0; m <= 6; ++m) {
+    SCOPED_TRACE(m);
+    tool_->SetMode(m);
+    log_.clear();
+    tool_->GetObject();
+    EXPECT_EQ(log_.texts(), (std::vector<std::string>{"GetObject", "return"}));
+  }
+  EXPECT_EQ(back_manager_->history().size(), 0u);
+}
+
+TEST_F(ToolGunTest, WeldingAnObjectWithItselfDoesNothing) {
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Weld));
+  fireAt(a_);
+  fireAt(a_);
+  frames(1);
+  EXPECT_EQ(tool_->currentWeld.get(), a_) << "the first pick stays";
+  EXPECT_EQ(a_->transform().parent(), nullptr);
+  EXPECT_NE(bodyOf(a_), nullptr);
+  EXPECT_TRUE(back_manager_->history().empty());
+}
+
+TEST_F(ToolGunTest, WeldingAThenBMakesAAMemberOfB) {
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Weld));
+  log_.clear();
+  fireAt(a_);
+  EXPECT_EQ(tool_->currentWeld.get(), a_);
+  fireAt(b_);
+  frames(1);
+  EXPECT_EQ(a_->transform().parent(), b_);
+  EXPECT_EQ(bodyOf(a_), nullptr);
+  EXPECT_NE(bodyOf(b_), nullptr);
+  EXPECT_FALSE(tool_->currentWeld);
+  EXPECT_EQ(log_.texts(), (std::vector<std::string>{"GetObject", "WeldObject", "GetObject", "WeldObject"}));
+  ASSERT_EQ(back_manager_->history().size(), 1u);
+  EXPECT_EQ(back_manager_->history()[0].type, BackStorage::Object_Type::WeldObject);
+  EXPECT_NEAR(Vec3::distance(a_->transform().position(), Vec3(-1.5f, 0.5f, 5)), 0, 0.05f)
+      << "welded where it stood";
+}
+
+TEST_F(ToolGunTest, OnlyWeldObjectsCanBePickedForAWeld) {
+  GameObject* loose = box("Loose", {0, 0.5f, 8}, "NotWeldObject");
+  frames(1);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Weld));
+  log_.clear();
+  fireAt(loose);
+  EXPECT_FALSE(tool_->currentWeld);
+  EXPECT_EQ(log_.count("WeldObject"), 0);
+  EXPECT_EQ(log_.count("return"), 0) << "a buildable hit is no miss";
+}
+
+TEST_F(ToolGunTest, AWeldPickSurvivesSwitchingModes) {
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Weld));
+  fireAt(a_);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Weld));
+  fireAt(b_);
+  frames(1);
+  EXPECT_EQ(a_->transform().parent(), b_);
+}
+
+TEST_F(ToolGunTest, DeletingAMemberRemovesTheWholeGroup) {
+  GameObject* m = member("Member", b_, {0, 1, 0});
+  GameObject* trim = scene().createObject("Trim", m);  // an untagged visual part of the member
+  frames(1);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  fireAt(m);
+  frames(1);
+  EXPECT_TRUE(gone(b_));
+  EXPECT_TRUE(gone(m));
+  EXPECT_TRUE(gone(trim));
+  EXPECT_FALSE(gone(a_));
+  EXPECT_TRUE(back_manager_->history().empty()) << "deletions are final";
+}
+
+TEST_F(ToolGunTest, AnAttachmentIsDeletedAloneAndIgnoredByEveryOtherMode) {
+  GameObject* thruster = member("Thruster", b_, {0, 1, 0}, "Thruster");
+  frames(1);
+  for (ToolGun::Mode m : {ToolGun::Mode::Weld, ToolGun::Mode::Duplicate, ToolGun::Mode::Thruster}) {
+    tool_->SetMode(static_cast<int>(m));
+    log_.clear();
+    fireAt(thruster);
+    EXPECT_EQ(log_.texts(), std::vector<std::string>{"GetObject"});
+  }
+  EXPECT_FALSE(tool_->currentWeld);
+  EXPECT_FALSE(tool_->currentDuplicate);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  fireAt(thruster);
+  frames(1);
+  EXPECT_TRUE(gone(thruster));
+  EXPECT_FALSE(gone(b_));
+}
+
+TEST_F(ToolGunTest, DuplicatingAGroupCopiesItsMembersOntoTheHitSurface) {
+  GameObject* m = member("Member", b_, {0, 1, 0});
+  frames(1);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Duplicate));
+  fireAt(b_);
+  EXPECT_EQ(tool_->currentDuplicate.get(), b_);
+  Vec3 spot{0, 0, 10};
+  fireAt(spot);
+  EXPECT_FALSE(tool_->currentDuplicate);
+  ASSERT_EQ(back_manager_->history().size(), 1u);
+  const BackStorage& record = back_manager_->history()[0];
+  EXPECT_EQ(record.type, BackStorage::Object_Type::DeleteObject);
+  GameObject* clone = record.obj_1.get();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone, b_);
+  EXPECT_EQ(clone->name(), "B");
+  EXPECT_EQ(clone->transform().parent(), nullptr);
+  EXPECT_NE(bodyOf(clone), nullptr);
+  ASSERT_EQ(clone->transform().childCount(), 1);
+  GameObject* copy = clone->transform().child(0);
+  EXPECT_NE(copy, m);
+  EXPECT_EQ(copy->tag(), "WeldObject");
+  EXPECT_EQ(bodyOf(copy), nullptr);
+  // Landed with its origin half its collider's height above the hit point.
+  float half = ToolGun::HeightObject(b_);
+  EXPECT_NEAR(half, 0.5f, 1e-3f);
+  Vec3 p = clone->transform().position();
+  EXPECT_NEAR(p.x, spot.x, 0.05f);
+  EXPECT_NEAR(p.z, spot.z, 0.05f);
+  EXPECT_NEAR(p.y, half, 0.05f);
+  EXPECT_EQ(b_->transform().childCount(), 1) << "the source keeps its members";
+}
+
+TEST_F(ToolGunTest, DuplicatingAnObjectWithoutABodyClonesNothing) {
+  GameObject* shell = scene().createObject("Shell");
+  tool_->currentDuplicate.reset(shell);
+  tool_->Duplicate(shell, {0, 1, 10});
+  EXPECT_FALSE(tool_->currentDuplicate);
+  EXPECT_TRUE(back_manager_->history().empty());
+}
+
+TEST_F(ToolGunTest, DeletingARagdollPartRemovesItsRagdoll) {
+  GameObject* doll = scene().createObject("Doll");
+  doll->setTag("Ragdoll");
+  doll->transform().setPosition({0, 0.5f, 7});
+  GameObject* torso = box("Torso", {0, 0.5f, 7}, "RagdollPart");
+  torso->transform().setParent(doll, true);
+  torso->addComponent<RagdollPart>()->parent.reset(doll);
+  frames(1);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  fireAt(torso);
+  frames(1);
+  EXPECT_TRUE(gone(doll));
+  EXPECT_TRUE(gone(torso));
+}
+
+TEST_F(ToolGunTest, CaptionsFollowTheMode) {
+  tool_->SetMode(4);
+  EXPECT_EQ(tool_->mode, ToolGun::Mode::Thruster);
+  EXPECT_EQ(caption_->text, "推进器");
+  const std::pair<int, const char*> captions[] = {{0, "无"},     {1, "焊接"},   {2, "删除"}, {3, "复制"},
+                                                  {4, "推进器"}, {5, "悬浮球"}, {6, "炸药"}, {7, ""},
+                                                  {-1, ""}};
+  for (auto [mode, text] : captions) {
+    tips_->SetMode(mode);
+    EXPECT_EQ(caption_->text, text) << mode;
+  }
+}
+
+TEST_F(ToolGunTest, TheCaptionPanelShowsExactlyWhileTheGunIsEnabled) {
+  EXPECT_TRUE(caption_panel_->activeSelf());
+  tool_->setEnabled(false);
+  EXPECT_FALSE(caption_panel_->activeSelf());
+  tool_->setEnabled(true);
+  EXPECT_TRUE(caption_panel_->activeSelf());
+}
+
+TEST_F(ToolGunTest, AttachmentModesLogThatPlacingIsNotAvailableYet) {
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Thruster));
+  fireAt(a_);
+  tool_->SetMode(static_cast<int>(ToolGun::Mode::Dynamite));
+  fireAt(a_);
+  frames(1);
+  EXPECT_TRUE(log_.contains("placing thrusters is not available yet"));
+  EXPECT_TRUE(log_.contains("placing dynamite is not available yet"));
+  EXPECT_TRUE(back_manager_->history().empty());
+  EXPECT_EQ(a_->transform().childCount(), 0);
+}
+
+}  // namespace
+}  // namespace bw::test
