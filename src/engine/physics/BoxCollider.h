@@ -9,10 +9,7 @@ class BoxCollider : public PrimitiveCollider {
   BW_COMPONENT(BoxCollider)
  public:
   BoxCollider() = default;
-  explicit BoxCollider(const Vec3& size, const Vec3& center = {}) {
-    setSize(size);
-    setCenter(center);
-  }
+  explicit BoxCollider(const Vec3& size, const Vec3& center = {});
 
   const Vec3& size() const { return size_; }
   // Negative lengths are taken as their magnitude.

@@ -11,12 +11,7 @@ class CapsuleCollider : public PrimitiveCollider {
   BW_COMPONENT(CapsuleCollider)
  public:
   CapsuleCollider() = default;
-  CapsuleCollider(float radius, float height, int direction = 1, const Vec3& center = {}) {
-    setRadius(radius);
-    setHeight(height);
-    setDirection(direction);
-    setCenter(center);
-  }
+  CapsuleCollider(float radius, float height, int direction = 1, const Vec3& center = {});
 
   float radius() const { return radius_; }
   void setRadius(float r);

@@ -51,6 +51,7 @@ class Joint : public Component {
   virtual Kind kind() const = 0;
   // Tells the world to make the constraint again (limits changed...).
   void changed(bool reanchor = false);
+  physics_detail::JointSlot* slot() const { return slot_; }
 
  private:
   friend class PhysicsWorld;

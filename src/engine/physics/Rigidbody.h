@@ -42,7 +42,7 @@ class Rigidbody : public Component {
   BW_COMPONENT(Rigidbody)
  public:
   Rigidbody() = default;
-  explicit Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {}
+  explicit Rigidbody(const RigidbodyDesc& desc);
   ~Rigidbody() override;
 
   const RigidbodyDesc& desc() const { return desc_; }

@@ -9,10 +9,7 @@ class SphereCollider : public PrimitiveCollider {
   BW_COMPONENT(SphereCollider)
  public:
   SphereCollider() = default;
-  explicit SphereCollider(float radius, const Vec3& center = {}) {
-    setRadius(radius);
-    setCenter(center);
-  }
+  explicit SphereCollider(float radius, const Vec3& center = {});
 
   float radius() const { return radius_; }
   void setRadius(float r);

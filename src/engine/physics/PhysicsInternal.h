@@ -1,0 +1,238 @@
+#pragma once
+// Inside the physics module only: the Bullet side of PhysicsWorld. Nothing
+// outside src/engine/physics includes this header.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace bw {
+
+class CharacterController;
+
+namespace physics_detail {
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+// Collision groups (Bullet's broadphase filter bits, our own meaning).
+enum Group : int {
+  kStatic = 1 << 0,         // static solid colliders
+  kStaticTrigger = 1 << 1,  // static trigger colliders
+  kDynamic = 1 << 2,        // dynamic bodies
+  kKinematic = 1 << 3,      // kinematic bodies and character controllers
+  kBodyTrigger = 1 << 4,    // trigger colliders riding on a body
+  kAllGroups = 0x1f,
+};
+int maskOf(int group);
+
+// Solver settings shared with the benchmarks' bare reference world.
+constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.1f;  // rad/s
+
+struct Body;
+struct ColliderSlot;
+struct JointSlot;
+
+// What a Bullet collision object stands for; set as its user pointer.
+struct Proxy {
+  enum Kind { BodySolid, BodyTrigger, Standalone, Placeholder } kind = Standalone;
+  Body* body = nullptr;            // BodySolid, BodyTrigger
+  ColliderSlot* collider = nullptr;  // BodyTrigger, Standalone
+};
+
+// Bullet's shape for one collider, built at one scale.
+struct BuiltShape {
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  bool centredPrimitive = false;  // box, sphere or capsule: its centroid is its frame's origin
+  btVector3 centroid{0, 0, 0};    // in the shape's frame
+  float volume = 0;               // m³, for the centre of mass
+};
+
+// A registered collider.
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  CharacterController* character = nullptr;
+  Body* owner = nullptr;  // the body it belongs to; null when standalone
+  int ownerIndex = -1;    // in owner->colliders
+  bool trigger = false;   // as last built
+  BuiltShape built;
+  bool shapeDirty = true;
+  Vec3 builtScale{1, 1, 1};
+  // Part of a body: the collider's frame (centre offset included) in the
+  // body object's frame, world units; `scale` is its lossy scale.
+  Vec3 relPosition;
+  Quat relRotation;
+  Vec3 relScale{1, 1, 1};
+  // Standalone colliders (static, character controllers) and a body's
+  // triggers have a collision object of their own.
+  std::unique_ptr<btCollisionObject> object;
+  bool inWorld = false;
+  int standaloneIndex = -1;  // in Impl::standalones
+  bool pendingStandalone = false;
+  int childIndex = -1;  // in owner->solids
+  bool warnedConcave = false;
+  uint64_t seenVersion = ~0ull;
+  Proxy proxy;
+};
+
+// A simulated rigid body.
+struct Body {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> rigid;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderSlot*> colliders;  // every collider it owns
+  std::vector<ColliderSlot*> solids;     // compound child index -> collider (one entry when direct)
+  std::vector<ColliderSlot*> triggers;   // its trigger colliders (each with a follower object)
+  btCollisionShape* activeShape = nullptr;
+  bool direct = false;
+  btVector3 com{0, 0, 0};  // centre of mass in the object's frame (rotation only), metres
+  bool childColliders = false;  // some collider sits on another object than the body's
+  bool dirty = true;
+  bool inDirtyList = false;
+  bool inWorld = false;
+  bool builtKinematic = false;
+  int group = kDynamic;
+  uint32_t revision = 0;  // bumped when the centre of mass moves (joints re-anchor their frames)
+  int index = -1;         // in Impl::bodies
+  // The object pose last exchanged with the scene, and its transform version.
+  uint64_t seenVersion = ~0ull;
+  Vec3 seenPosition;
+  Quat seenRotation;
+  Vec3 seenScale{1, 1, 1};
+  // Fixed-step poses for rendering interpolation (object frame).
+  Vec3 prevPosition, currPosition;
+  Quat prevRotation, currRotation;
+  // A move for the next step (movePosition/moveRotation).
+  bool hasMove = false;
+  Vec3 movePosition;
+  Quat moveRotation;
+  bool writeBack = false;  // a kinematic move this step: the transform follows after it
+  std::vector<JointSlot*> joints;  // joints that use this body, as either side
+  Proxy proxy;
+};
+
+struct JointSlot {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  Body* a = nullptr;
+  Body* b = nullptr;  // null: tied to the world
+  bool dirty = true;
+  bool inDirtyList = false;
+  // Frames fixed at anchoring, in each object's frame (b: world when none).
+  bool anchored = false;
+  Ref<Rigidbody> anchoredTo;
+  bool anchoredToWorld = false;
+  btTransform frameA, frameB;
+  uint32_t revA = 0, revB = 0;
+  bool broken = false;
+};
+
+struct PairKey {
+  Collider* a;
+  Collider* b;
+  bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+struct PairHash {
+  size_t operator()(const PairKey& k) const {
+    return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+  }
+};
+
+struct TriggerEvent {
+  enum Kind { Enter, Stay, Exit } kind;
+  Ref<Collider> a, b;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btSphereShape placeholderShape{0.05f};
+  Vec3 gravity{0, -9.81f, 0};
+  float lastStep = 0.02f;
+
+  std::vector<physics_detail::Body*> bodies;
+  std::vector<physics_detail::ColliderSlot*> standalones;
+  std::vector<physics_detail::Body*> dirtyBodies;
+  std::vector<physics_detail::ColliderSlot*> pendingStandalones;
+  std::vector<physics_detail::JointSlot*> joints;
+  std::vector<physics_detail::JointSlot*> dirtyJoints;
+  bool anyPending = false;
+  Stats stats;
+
+  std::unordered_set<physics_detail::PairKey, physics_detail::PairHash> pairs;
+  std::vector<physics_detail::TriggerEvent> events;   // gathered by the last step
+  std::vector<physics_detail::TriggerEvent> lateExits;  // pairs ended by removal, told after the next step
+
+  void step(float dt);
+
+  // ---- registration (from components) ----
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+  void bodySettingsChanged(physics_detail::Body& b, bool structural);
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c);
+  void colliderChanged(Collider& c);
+  void addJoint(Joint& j);
+  void removeJoint(Joint& j);
+  void jointChanged(Joint& j, bool reanchor);
+  void parentChanged(GameObject& obj);
+
+  // ---- internals ----
+  physics_detail::Body* ownerFor(GameObject& obj, const physics_detail::Body* skip = nullptr) const;
+  void attach(physics_detail::ColliderSlot& s, physics_detail::Body& b);
+  void detach(physics_detail::ColliderSlot& s);
+  void makeStandalone(physics_detail::ColliderSlot& s);
+  void removeStandalone(physics_detail::ColliderSlot& s);
+  void buildStandalone(physics_detail::ColliderSlot& s);
+  void placeStandalone(physics_detail::ColliderSlot& s);
+  void markDirty(physics_detail::Body& b);
+  void markDirty(physics_detail::JointSlot& j);
+  void markBodyJointsDirty(physics_detail::Body& b);
+  void buildShape(physics_detail::ColliderSlot& s, const Vec3& scale, bool forDynamicBody);
+  void rebuildBody(physics_detail::Body& b);
+  void addToWorld(physics_detail::Body& b);
+  void removeFromWorld(physics_detail::Body& b);
+  void buildJoint(physics_detail::JointSlot& j);
+  void dropConstraint(physics_detail::JointSlot& j);
+  void purgePairs(Collider& c);
+  void flush();
+  void pushTransforms();
+  void pullPoses();
+  void gatherTriggers();
+  void checkBrokenJoints();
+  void deliver();
+
+  // Pose helpers.
+  btTransform bodyTransformFor(const physics_detail::Body& b, const Vec3& objPos, const Quat& objRot) const;
+  void objectPoseOf(const physics_detail::Body& b, Vec3& pos, Quat& rot) const;
+  bool relativePose(const physics_detail::Body& b, const physics_detail::ColliderSlot& s, Vec3& pos, Quat& rot,
+                    Vec3& scale) const;
+  btTransform childTransform(const physics_detail::Body& b, const physics_detail::ColliderSlot& s) const;
+  btTransform colliderWorldFrame(const physics_detail::ColliderSlot& s) const;
+  // The collider a Bullet object and compound child index stand for.
+  Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
+  // The collider's frame in world space (for containment tests).
+  bool worldFrameOf(const btCollisionObject* obj, int childIndex, btTransform& frame,
+                    const btCollisionShape*& shape) const;
+};
+
+}  // namespace bw

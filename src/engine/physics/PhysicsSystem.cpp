@@ -1,0 +1,15 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace bw {
+
+void PhysicsSystem::fixedStep(Scene& scene, float dt) {
+  // A scene with nothing physical has no world yet and nothing to step.
+  PhysicsWorld* world = scene.findExtension<PhysicsWorld>();
+  if (!world) return;
+  world->step(dt);
+  world->deliverTriggers();
+}
+
+}  // namespace bw

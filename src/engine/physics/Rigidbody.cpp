@@ -1,0 +1,340 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+using namespace physics_detail;
+
+BW_REFLECT(Rigidbody, Component,
+           property("mass", &Rigidbody::mass, &Rigidbody::setMass),
+           property("drag", &Rigidbody::drag, &Rigidbody::setDrag),
+           property("angular_drag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag),
+           property("use_gravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity),
+           property("is_kinematic", &Rigidbody::isKinematic, &Rigidbody::setKinematic),
+           property("freeze_rotation", &Rigidbody::freezeRotation, &Rigidbody::setFreezeRotation),
+           property("interpolation", &Rigidbody::interpolation, &Rigidbody::setInterpolation),
+           property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity),
+           property("angular_velocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity),
+           readonly("sleeping", &Rigidbody::isSleeping),
+           op("WakeUp", &Rigidbody::wakeUp), op("Sleep", &Rigidbody::sleep))
+
+namespace {
+
+bool refuse(const Rigidbody& rb, const char* what, bool finite) {
+  if (finite) return false;
+  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": non-finite " + what + " refused");
+  return true;
+}
+
+// The Bullet body, built now if it is still waiting for the next flush.
+btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
+  if (!body) return nullptr;
+  if (!body->rigid && world) world->flushChanges();
+  return body->rigid.get();
+}
+
+}  // namespace
+
+Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
+  // Not on an object yet: bad numbers fall back to the defaults.
+  RigidbodyDesc fallback;
+  auto fix = [](float& v, float def, bool positive) {
+    if (!std::isfinite(v) || (positive ? v <= 0.0f : v < 0.0f)) {
+      Log::warning("RigidbodyDesc: value " + std::to_string(v) + " refused; default " + std::to_string(def) + " used");
+      v = def;
+    }
+  };
+  fix(desc_.mass, fallback.mass, true);
+  fix(desc_.drag, fallback.drag, false);
+  fix(desc_.angularDrag, fallback.angularDrag, false);
+  if (!desc_.velocity.isFinite()) desc_.velocity = Vec3{};
+  if (!desc_.angularVelocity.isFinite()) desc_.angularVelocity = Vec3{};
+}
+
+Rigidbody::~Rigidbody() = default;
+
+PhysicsWorld* Rigidbody::world() const { return &PhysicsWorld::of(scene()); }
+
+void Rigidbody::onEnable() { world()->impl_->addBody(*this); }
+
+void Rigidbody::onDisable() {
+  if (body_) {
+    // What it was doing is kept for a dump of the disabled body; it comes back at rest.
+    world()->impl_->removeBody(*this);
+  }
+}
+
+void Rigidbody::setMass(float kg) {
+  if (refuse(*this, "mass", std::isfinite(kg))) return;
+  if (kg <= 0.0f) {
+    Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " refused; kept " +
+                 std::to_string(desc_.mass));
+    return;
+  }
+  if (kg == desc_.mass) return;
+  desc_.mass = kg;
+  if (body_) world()->impl_->bodySettingsChanged(*body_, true);
+}
+
+void Rigidbody::setDrag(float drag) {
+  if (refuse(*this, "drag", std::isfinite(drag))) return;
+  desc_.drag = std::max(0.0f, drag);
+  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+}
+
+void Rigidbody::setAngularDrag(float drag) {
+  if (refuse(*this, "angular drag", std::isfinite(drag))) return;
+  desc_.angularDrag = std::max(0.0f, drag);
+  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+}
+
+void Rigidbody::setUseGravity(bool on) {
+  if (on == desc_.useGravity) return;
+  desc_.useGravity = on;
+  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+}
+
+void Rigidbody::setKinematic(bool kinematic) {
+  if (kinematic == desc_.isKinematic) return;
+  desc_.isKinematic = kinematic;
+  if (!body_) return;
+  PhysicsWorld::Impl& w = *world()->impl_;
+  w.bodySettingsChanged(*body_, true);
+  // The switch takes effect at once, so that velocities set right after it hold.
+  w.flush();
+}
+
+void Rigidbody::setFreezeRotation(bool freeze) {
+  if (freeze == desc_.freezeRotation) return;
+  desc_.freezeRotation = freeze;
+  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+}
+
+void Rigidbody::setInterpolation(bool on) {
+  desc_.interpolation = on;
+  if (body_) {
+    body_->prevPosition = body_->currPosition;
+    body_->prevRotation = body_->currRotation;
+  }
+}
+
+Vec3 Rigidbody::velocity() const {
+  if (body_ && body_->rigid) return fromBt(body_->rigid->getLinearVelocity());
+  return desc_.velocity;
+}
+
+void Rigidbody::setVelocity(const Vec3& v) {
+  if (refuse(*this, "velocity", v.isFinite())) return;
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+    r->setLinearVelocity(toBt(v));
+    if (!body_->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
+  } else {
+    desc_.velocity = v;
+  }
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+  if (body_ && body_->rigid) return fromBt(body_->rigid->getAngularVelocity()) * kRadToDeg;
+  return desc_.angularVelocity;
+}
+
+void Rigidbody::setAngularVelocity(const Vec3& w) {
+  if (refuse(*this, "angular velocity", w.isFinite())) return;
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+    r->setAngularVelocity(toBt(w * kDegToRad));
+    if (!body_->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
+  } else {
+    desc_.angularVelocity = w;
+  }
+}
+
+Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
+  if (!worldPoint.isFinite()) return velocity();
+  if (body_ && body_->rigid) {
+    const btRigidBody& r = *body_->rigid;
+    return fromBt(r.getVelocityInLocalPoint(toBt(worldPoint) - r.getCenterOfMassPosition()));
+  }
+  Vec3 w = desc_.angularVelocity * kDegToRad;
+  return desc_.velocity + Vec3::cross(w, worldPoint - transform().position());
+}
+
+Vec3 Rigidbody::position() const {
+  if (body_ && body_->rigid) {
+    Vec3 p;
+    Quat q;
+    world()->impl_->objectPoseOf(*body_, p, q);
+    return p;
+  }
+  return transform().position();
+}
+
+Quat Rigidbody::rotation() const {
+  if (body_ && body_->rigid) {
+    Vec3 p;
+    Quat q;
+    world()->impl_->objectPoseOf(*body_, p, q);
+    return q;
+  }
+  return transform().rotation();
+}
+
+void Rigidbody::setPosition(const Vec3& p) {
+  if (refuse(*this, "position", p.isFinite())) return;
+  Quat q = rotation();
+  transform().setPosition(p);
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+    Body& b = *body_;
+    r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));
+    if (!b.builtKinematic) r->activate(true);
+    b.seenVersion = transform().version();
+    b.seenPosition = p;
+    b.seenRotation = q;
+    b.prevPosition = b.currPosition = p;
+    b.prevRotation = b.currRotation = q;
+    b.hasMove = false;
+  }
+}
+
+void Rigidbody::setRotation(const Quat& qIn) {
+  if (refuse(*this, "rotation", qIn.isFinite())) return;
+  Quat q = qIn.normalized();
+  Vec3 p = position();
+  transform().setRotation(q);
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+    Body& b = *body_;
+    r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));
+    if (!b.builtKinematic) r->activate(true);
+    b.seenVersion = transform().version();
+    b.seenPosition = p;
+    b.seenRotation = q;
+    b.prevPosition = b.currPosition = p;
+    b.prevRotation = b.currRotation = q;
+    b.hasMove = false;
+  }
+}
+
+void Rigidbody::movePosition(const Vec3& p) {
+  if (refuse(*this, "position", p.isFinite())) return;
+  if (!body_) {
+    transform().setPosition(p);
+    return;
+  }
+  if (!body_->hasMove) body_->moveRotation = rotation();
+  body_->hasMove = true;
+  body_->movePosition = p;
+}
+
+void Rigidbody::moveRotation(const Quat& q) {
+  if (refuse(*this, "rotation", q.isFinite())) return;
+  if (!body_) {
+    transform().setRotation(q);
+    return;
+  }
+  if (!body_->hasMove) body_->movePosition = position();
+  body_->hasMove = true;
+  body_->moveRotation = q.normalized();
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+  if (body_ && body_->rigid) return fromBt(body_->rigid->getCenterOfMassPosition());
+  if (body_) return transform().position() + transform().rotation() * fromBt(body_->com);
+  return transform().position();
+}
+
+void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
+  if (refuse(*this, "force", f.isFinite())) return;
+  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
+  if (!r || body_->builtKinematic) return;
+  float m = desc_.mass;
+  switch (mode) {
+    case ForceMode::Force: r->applyCentralForce(toBt(f)); break;
+    case ForceMode::Acceleration: r->applyCentralForce(toBt(f * m)); break;
+    case ForceMode::Impulse: r->applyCentralImpulse(toBt(f)); break;
+    case ForceMode::VelocityChange: r->applyCentralImpulse(toBt(f * m)); break;
+  }
+  if (f.sqrLength() > 0.0f) r->activate(true);
+}
+
+void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
+  if (refuse(*this, "force", f.isFinite() && worldPoint.isFinite())) return;
+  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
+  if (!r || body_->builtKinematic) return;
+  btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
+  float m = desc_.mass;
+  switch (mode) {
+    case ForceMode::Force: r->applyForce(toBt(f), rel); break;
+    case ForceMode::Acceleration: r->applyForce(toBt(f * m), rel); break;
+    case ForceMode::Impulse: r->applyImpulse(toBt(f), rel); break;
+    case ForceMode::VelocityChange: r->applyImpulse(toBt(f * m), rel); break;
+  }
+  if (f.sqrLength() > 0.0f) r->activate(true);
+}
+
+void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
+  if (refuse(*this, "torque", torque.isFinite())) return;
+  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
+  if (!r || body_->builtKinematic) return;
+  switch (mode) {
+    case ForceMode::Force: r->applyTorque(toBt(torque)); break;
+    case ForceMode::Impulse: r->applyTorqueImpulse(toBt(torque)); break;
+    case ForceMode::Acceleration: {
+      float dt = Engine::currentOrNull() ? Engine::current().time().fixedDeltaTime() : 0.02f;
+      r->setAngularVelocity(r->getAngularVelocity() + toBt(torque * (kDegToRad * dt)) * r->getAngularFactor());
+      break;
+    }
+    case ForceMode::VelocityChange:
+      r->setAngularVelocity(r->getAngularVelocity() + toBt(torque * kDegToRad) * r->getAngularFactor());
+      break;
+  }
+  if (torque.sqrLength() > 0.0f) r->activate(true);
+}
+
+void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {
+  if (refuse(*this, "explosion", std::isfinite(force) && centre.isFinite() && std::isfinite(radius) &&
+                                     std::isfinite(upwardsModifier)))
+    return;
+  if (!body_ || desc_.isKinematic) return;
+  Vec3 com = worldCenterOfMass();
+  float distance = Vec3::distance(com, centre);
+  if (radius > 0.0f && distance >= radius) return;
+  float strength = radius > 0.0f ? force * (1.0f - distance / radius) : force;
+  Vec3 from = centre - Vec3{0, upwardsModifier, 0};
+  Vec3 dir = (com - from).normalized();
+  if (dir.sqrLength() == 0.0f) return;
+  addForce(dir * strength, mode);
+}
+
+bool Rigidbody::isSleeping() const { return body_ && body_->rigid && !body_->builtKinematic && !body_->rigid->isActive(); }
+
+void Rigidbody::wakeUp() {
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr); r && !body_->builtKinematic) r->activate(true);
+}
+
+void Rigidbody::sleep() {
+  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr); r && !body_->builtKinematic) {
+    r->setLinearVelocity(btVector3(0, 0, 0));
+    r->setAngularVelocity(btVector3(0, 0, 0));
+    r->setActivationState(ISLAND_SLEEPING);
+  }
+}
+
+void Rigidbody::renderPose(Vec3& position, Quat& rotation) const {
+  const Transform& t = transform();
+  position = t.position();
+  rotation = t.rotation();
+  if (!desc_.interpolation || !body_ || !body_->rigid || body_->builtKinematic) return;
+  if (t.version() != body_->seenVersion) return;  // moved by the game since the step
+  Engine* e = Engine::currentOrNull();
+  float f = e ? clamp01(e->time().fixedStepFraction()) : 1.0f;
+  position = Vec3::lerpUnclamped(body_->prevPosition, body_->currPosition, f);
+  rotation = Quat::slerp(body_->prevRotation, body_->currRotation, f);
+}
+
+}  // namespace bw
