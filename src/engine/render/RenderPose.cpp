@@ -1,31 +1,43 @@
 #include "engine/render/RenderPose.h"
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
 
 namespace {
 
-// The interpolating rigid body that carries `obj` (on it or above it) and
-// that body's pose to draw this frame; null when none moves `obj`.
-// The physics engine's Rigidbody::renderPose is not in the tree yet; until
-// it is, every object is drawn at its transform.
-const GameObject* interpolatingBody(const GameObject& obj, Vec3& position, Quat& rotation) {
-  (void)obj;
-  (void)position;
-  (void)rotation;
+// The nearest rigid body on `obj` or above it decides how `obj` moves: when
+// that body interpolates, `obj` is drawn with it between fixed steps.
+const Rigidbody* interpolatingBody(const GameObject& obj) {
+  for (const GameObject* o = &obj; o; o = o->transform().parent()) {
+    if (const Rigidbody* body = o->getComponent<Rigidbody>()) {
+      return body->interpolation() && body->isSimulated() ? body : nullptr;
+    }
+  }
   return nullptr;
+}
+
+// interpolated body pose * inverse(current body pose): carries anything on
+// the body from where the transform is to where it is drawn.
+Mat4 bodyShift(const Rigidbody& body) {
+  Vec3 pos;
+  Quat rot;
+  body.renderPose(pos, rot);
+  const Transform& t = body.transform();
+  return Mat4::trs(pos, rot, Vec3::one()) * Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverse();
 }
 
 }  // namespace
 
 void renderPoseOf(const GameObject& obj, Vec3& position, Quat& rotation) {
-  Vec3 bodyPos;
-  Quat bodyRot;
-  const GameObject* body = interpolatingBody(obj, bodyPos, bodyRot);
   position = obj.transform().position();
   rotation = obj.transform().rotation();
+  const Rigidbody* body = interpolatingBody(obj);
   if (!body) return;
+  Vec3 bodyPos;
+  Quat bodyRot;
+  body->renderPose(bodyPos, bodyRot);
   // Keep the object's place on the body, move the body.
   const Transform& bt = body->transform();
   Quat inv = bt.rotation().inverse();
@@ -35,28 +47,13 @@ void renderPoseOf(const GameObject& obj, Vec3& position, Quat& rotation) {
   rotation = (bodyRot * localRot).normalized();
 }
 
-const RenderPoseCache::Correction& RenderPoseCache::correctionFor(const GameObject* body) {
-  auto [it, inserted] = bodies_.try_emplace(body);
-  if (inserted) {
-    Vec3 pos;
-    Quat rot;
-    if (interpolatingBody(*body, pos, rot) == body) {
-      const Transform& t = body->transform();
-      it->second.moves = true;
-      it->second.shift = Mat4::trs(pos, rot, Vec3::one()) * Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverse();
-    }
-  }
-  return it->second;
-}
-
 Mat4 RenderPoseCache::worldMatrix(const GameObject& obj) {
-  Vec3 pos;
-  Quat rot;
-  const GameObject* body = interpolatingBody(obj, pos, rot);
   Mat4 world = obj.transform().localToWorld();
+  const Rigidbody* body = interpolatingBody(obj);
   if (!body) return world;
-  const Correction& c = correctionFor(body);
-  return c.moves ? c.shift * world : world;
+  auto [it, inserted] = shifts_.try_emplace(body);
+  if (inserted) it->second = bodyShift(*body);
+  return it->second * world;
 }
 
 }  // namespace bw

@@ -10,23 +10,19 @@
 namespace bw {
 
 class GameObject;
+class Rigidbody;
 
 // World position and rotation to draw (or look from) `obj` at.
 void renderPoseOf(const GameObject& obj, Vec3& position, Quat& rotation);
 
-// World matrices to draw objects with during one frame; remembers each
-// body's correction so a body with many parts is asked once.
+// World matrices to draw objects with during one frame; asks each body for
+// its drawing pose once, however many parts it carries.
 class RenderPoseCache {
  public:
   Mat4 worldMatrix(const GameObject& obj);
 
  private:
-  struct Correction {
-    bool moves = false;
-    Mat4 shift;  // interpolated body pose * inverse(current body pose)
-  };
-  const Correction& correctionFor(const GameObject* body);
-  std::unordered_map<const GameObject*, Correction> bodies_;
+  std::unordered_map<const Rigidbody*, Mat4> shifts_;
 };
 
 }  // namespace bw
