@@ -2,11 +2,8 @@
 
 #include "core/ObjectModel.h"
 #include "core/RagdollPart.h"
-#include "engine/audio/AudioSource.h"
-#if __has_include("engine/anim/Animator.h")
 #include "engine/anim/Animator.h"
-#define BW_TOOLGUN_ANIMATOR 1
-#endif
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -22,9 +19,7 @@ BW_REFLECT(ToolGun, Component,
            field("mode", &ToolGun::mode),
            field("tool_tips", &ToolGun::tool_tips),
            field("back_manager", &ToolGun::back_manager),
-#ifdef BW_TOOLGUN_ANIMATOR
            field("animator", &ToolGun::animator),
-#endif
            field("currentWeld", &ToolGun::currentWeld),
            field("currentDuplicate", &ToolGun::currentDuplicate),
            field("audio_source", &ToolGun::audio_source),
@@ -181,9 +176,7 @@ float ToolGun::HeightObject(GameObject* tr) {
 
 void ToolGun::PlaySound() {
   if (audio_source) audio_source->Play();
-#ifdef BW_TOOLGUN_ANIMATOR
   if (animator) animator->SetTrigger("Fire");
-#endif
 }
 
 }  // namespace bw

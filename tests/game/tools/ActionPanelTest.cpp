@@ -136,12 +136,14 @@ TEST_F(ActionPanelTest, RotateWithNothingHeldLocksTheViewUntilPressedAgain) {
   EXPECT_EQ(rotate_image_->color, kRotatePressed);
   panel_->FireDown();  // fire still grabs normally
   EXPECT_TRUE(panel_->holding());
-  panel_->FireDown();
-  panel_->RotateDown();
+  panel_->FireDown();  // the drop switches rotating off
+  EXPECT_TRUE(player_controller_->rotate);
   panel_->RotateDown();
   EXPECT_FALSE(player_controller_->rotate);
+  EXPECT_TRUE(gravi_->rotation);
   panel_->RotateDown();
   EXPECT_TRUE(player_controller_->rotate);
+  EXPECT_FALSE(gravi_->rotation);
   EXPECT_EQ(rotate_image_->color, kRotateRest);
 }
 

@@ -4,6 +4,8 @@
 
 #include "ToolsFixture.h"
 #include "core/RagdollPart.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
 #include "tools/ToolGun.h"
 #include "tools/ToolTips.h"
@@ -25,8 +27,15 @@ class ToolGunTest : public ToolsFixture {
     tips_->main_name.reset(caption_);
 
     tool_object_ = s.createObject("ToolGun", camera_);
+    shot_ = tool_object_->addComponent<AudioSource>();
+    shot_->clip = "ToolGunShot";
+    shot_->playOnAwake = false;
     tool_ = tool_object_->addComponent<ToolGun>();
     tool_->distance = 100;
+    GameObject* model = s.createObject("Model", tool_object_);
+    recoil_ = model->addComponent<Animator>();
+    recoil_->controller = "ToolGun";
+    tool_->animator.reset(recoil_);
     tool_->tool_tips.reset(tips_);
     tool_->back_manager.reset(back_manager_);
     s.endBatch();
@@ -55,6 +64,8 @@ class ToolGunTest : public ToolsFixture {
   ToolTips* tips_ = nullptr;
   GameObject* tool_object_ = nullptr;
   ToolGun* tool_ = nullptr;
+  AudioSource* shot_ = nullptr;
+  Animator* recoil_ = nullptr;
   GameObject* a_ = nullptr;
   GameObject* b_ = nullptr;
 };
@@ -68,6 +79,7 @@ TEST_F(ToolGunTest, AShotAtNothingLogsGetObjectThenReturn) {
     tool_->GetObject();
     EXPECT_EQ(log_.texts(), (std::vector<std::string>{"GetObject", "return"}));
   }
+  EXPECT_FALSE(shot_->isPlaying()) << "a miss makes no sound";
   EXPECT_EQ(back_manager_->history().size(), 0u);
 }
 
@@ -87,6 +99,11 @@ TEST_F(ToolGunTest, WeldingAThenBMakesAAMemberOfB) {
   log_.clear();
   fireAt(a_);
   EXPECT_EQ(tool_->currentWeld.get(), a_);
+  EXPECT_EQ(tool_->audio_source.get(), shot_);
+  EXPECT_TRUE(shot_->isPlaying()) << "a pick plays the shot";
+  EXPECT_TRUE(recoil_->GetBool("Fire")) << "and sets the recoil trigger";
+  frames(2);
+  EXPECT_EQ(recoil_->currentStateName(), "Fire");
   fireAt(b_);
   frames(1);
   EXPECT_EQ(a_->transform().parent(), b_);
@@ -109,6 +126,8 @@ TEST_F(ToolGunTest, OnlyWeldObjectsCanBePickedForAWeld) {
   EXPECT_FALSE(tool_->currentWeld);
   EXPECT_EQ(log_.count("WeldObject"), 0);
   EXPECT_EQ(log_.count("return"), 0) << "a buildable hit is no miss";
+  EXPECT_FALSE(shot_->isPlaying()) << "no sound for a refused pick";
+  EXPECT_FALSE(recoil_->GetBool("Fire"));
 }
 
 TEST_F(ToolGunTest, AWeldPickSurvivesSwitchingModes) {
