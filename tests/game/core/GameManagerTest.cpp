@@ -38,10 +38,11 @@ class GameManagerTest : public GameTest {
         {"type": "PlatformManager", "fields": {"control": )" +
           std::to_string(control) + R"(}}]},
       {"name": "Player", "position": [0, 1, 0], "components": [
-        {"type": "PlayerControllerRigidbody", "fields": {"camera": "Player/Camera"}}],
+        {"type": "PlayerControllerRigidbody", "fields": {"camera": "Player/Camera", "smooth_time": 0}}],
        "children": [{"name": "Camera", "position": [0, 0.6, 0], "euler": [0, 90, 0]}]}]})");
     frames(1);
   }
+  // smooth_time 0 keeps the camera where the scene put it.
   GameManager& gm() { return comp<GameManager>("Services"); }
   BackManager& history() { return comp<BackManager>("Services"); }
   PlayerControllerRigidbody& player() { return comp<PlayerControllerRigidbody>("Player"); }

@@ -72,7 +72,9 @@ TEST_F(TouchPadTest, HoldsTheLatestMovementAndZeroesOnTheThirdStillFrame) {
   pad.drag({5, 1});
   pad.drag({7, 4});  // several events in one frame: the last one counts
   EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(7, 4));
-  frames(2);  // still held, no movement: the reading holds for two frames
+  // Still held, no movement: the frame the events arrive in and two more
+  // frames keep the reading; the third frame after it reads zero.
+  frames(3);
   EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(7, 4));
   frames(1);
   EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(0, 0));
