@@ -87,6 +87,8 @@ void Engine::frame(float realDt) {
 
   Scene& shown = scene();
   for (EngineSystem* s : systems) s->render(shown);
+  // Headless frames count as rendered too, so frame-counting game code runs alike.
+  time_.countRenderedFrame();
   for (EngineSystem* s : systems) s->audio(shown);
 }
 
