@@ -36,7 +36,8 @@ class GunTemplatesTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  GunTemplatesTest() : engine_(EngineConfig{}) {
+  GunTemplatesTest() : engine_(EngineConfig{}) {}
+  void SetUp() override {
     engine_.addSystem(&ui_);
     engine_.addSystem(&physics_);
     engine_.input().setCursorLocked(true);
