@@ -195,7 +195,7 @@ void ParticleSystem::emitFor(float dt) {
   float t0 = cycleTime_ < cycle ? cycleTime_ : (loop ? 0.0f : cycle);
   if (t0 >= cycle) emitting_ = false;
   float done = 0;  // seconds of this frame already covered
-  while (done < dt && emitting_) {
+  while (dt - done > 1e-6f && emitting_) {  // a sliver left by rounding counts as the frame's end
     float segEnd = std::min(t0 + (dt - done), cycle);
     float seg = segEnd - t0;
     if (!(seg > 0)) break;  // what is left of the frame is below float resolution
@@ -205,9 +205,10 @@ void ParticleSystem::emitFor(float dt) {
         emit(b.count, dt - bornAt, 0, before, now, dt);
       }
     emitCarry_ += rate * seg;
-    int n = static_cast<int>(std::floor(std::min(emitCarry_, 1.0e6f)));
+    float owed = std::min(emitCarry_, 1.0e6f);  // what a cap drops is not owed later
+    int n = static_cast<int>(std::floor(owed + 1e-4f));  // rounding of the segment must not lose one
     if (n > 0) {
-      emitCarry_ -= std::floor(emitCarry_);  // what the cap drops is not owed later
+      emitCarry_ = owed - static_cast<float>(n);
       float spacing = seg / static_cast<float>(n);
       emit(n, dt - (done + spacing), -spacing, before, now, dt);
     }
