@@ -24,12 +24,8 @@ class GameTest : public ::testing::Test {
   }
   Scene& scene() { return engine_.scene(); }
   Input& input() { return engine_.input(); }
-  // Steps frames; each counts as rendered (a headless run has no renderer).
   void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) {
-      engine_.frame(dt);
-      engine_.time().countRenderedFrame();
-    }
+    for (int i = 0; i < n; ++i) engine_.frame(dt);
   }
   // Builds the objects of a JSON scene text into the active scene.
   void build(const std::string& text) { buildScene(scene(), json::parse(text), engine_.templates(), "test"); }
