@@ -34,17 +34,18 @@ void collectActiveMembers(GameObject& obj, std::vector<GameObject*>& out) {
   for (GameObject* child : obj.transform().children()) collectActiveMembers(*child, out);
 }
 
-// Runs the attachment's re-link to its group's new rigid body, by name, so
-// that the object model needs no contraption headers.
-void relinkAttachment(GameObject& attachment, std::string_view componentType) {
-  Component* c = attachment.getComponent(componentType);
-  const OpInfo* op = c ? c->type().findOp("ResetRigdbodyParent") : nullptr;
-  if (!op) {
-    Log::warning("\"" + attachment.path() + "\" is tagged " + std::string(componentType) + " but has no " +
-                 std::string(componentType) + " to re-link");
-    return;
+// Runs the attachment's re-link to its group's new rigid body: the
+// "ResetRigdbodyParent" operation of its Thruster or HoverBall, found by
+// reflection so that the object model needs no contraption headers.
+void relinkAttachment(GameObject& attachment) {
+  for (const auto& c : attachment.components()) {
+    if (c->isDestroyed()) continue;
+    if (const OpInfo* op = c->type().findOp("ResetRigdbodyParent")) {
+      op->call(*c, OpArg{});
+      return;
+    }
   }
-  op->call(*c, OpArg{});
+  Log::warning("\"" + attachment.path() + "\" is tagged " + attachment.tag() + " but nothing on it re-links to a body");
 }
 
 }  // namespace
@@ -98,10 +99,7 @@ bool splitWeld(const BackStorage& record) {
       GameObject* child = ref.get();
       if (!child || child->isDestroying()) continue;  // deleted since the weld
       child->transform().setParent(picks[i], true);
-      if (child->compareTag(Tags::kThruster))
-        relinkAttachment(*child, "Thruster");
-      else if (child->compareTag(Tags::kHoverBall))
-        relinkAttachment(*child, "HoverBall");
+      if (child->compareTag(Tags::kThruster) || child->compareTag(Tags::kHoverBall)) relinkAttachment(*child);
     }
   }
   for (const Kept& k : kept) {
