@@ -17,8 +17,10 @@ class Canvas : public Component {
 
   // Screen pixels per canvas unit (set by the UI system from the scaler).
   float scaleFactor() const { return scaleFactor_; }
-  // Not below another canvas (or overriding the sorting).
+  // Not below another canvas: it covers the screen.
   bool isRootCanvas() const;
+  // Drawn as a layer of its own: a root canvas, or one overriding the sorting.
+  bool drawsSeparately() const { return overrideSorting || isRootCanvas(); }
   // Sizes and places the canvas for a screen of `screen` pixels.
   void fitScreen(Vec2 screen);
 

@@ -1,7 +1,10 @@
 #pragma once
-// The one UI font (Droid Sans Fallback, found among the system fonts), its
-// glyphs rasterised by FreeType into a shared atlas texture and its text
-// shaped by HarfBuzz. Needs no GPU: layout and measurement work headless.
+// The UI's typeface: DejaVu Sans for Latin and Cyrillic with Droid Sans
+// Fallback for Chinese (Droid Sans Fallback alone has no Latin or Cyrillic
+// letters), found among the system fonts. Each character takes the first
+// font that has it; glyphs are rasterised by FreeType into a shared atlas
+// texture and runs shaped by HarfBuzz. Needs no GPU: layout and measurement
+// work headless.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,19 +33,22 @@ class Font {
  public:
   // The shared font; logs once and draws nothing when no font file is found.
   static Font& shared();
-  // Paths searched, in order: $BRASSWICK_FONT, assets/fonts/*.ttf, the system
-  // Droid Sans Fallback.
+  // Font files used, in order of preference: $BRASSWICK_FONT,
+  // assets/fonts/*.ttf, the system DejaVu Sans and Droid Sans Fallback.
   static std::vector<std::string> candidatePaths();
 
   ~Font();
-  bool loaded() const { return face_ != nullptr; }
-  const std::string& path() const { return path_; }
+  bool loaded() const;
+  // The font files loaded, in order of preference.
+  std::vector<std::string> paths() const;
 
   // Lays out UTF-8 `text` at `pixelSize`, wrapping at `maxWidth` pixels
   // (<= 0: no wrapping) between words and between CJK characters; "\n"
   // breaks lines.
   TextLayout layout(std::string_view text, int pixelSize, float maxWidth, float lineSpacing);
   float lineHeight(int pixelSize);
+  // Whether the font has a glyph for every character of UTF-8 `text`.
+  bool covers(std::string_view text) const;
 
   // The glyph atlas: coverage in every channel (drawn with alphaTexture).
   const std::shared_ptr<Texture>& atlas() const { return atlas_; }
@@ -53,13 +59,11 @@ class Font {
   Font();
   struct Glyph;
   struct Impl;
-  const Glyph* glyph(unsigned index, int pixelSize);
-  bool setSize(int pixelSize);
+  const Glyph* glyph(size_t face, unsigned index, int pixelSize);
+  bool setSize(size_t face, int pixelSize);
   void clearAtlas();
 
-  void* face_ = nullptr;  // FT_Face
   std::unique_ptr<Impl> impl_;
-  std::string path_;
   std::shared_ptr<Texture> atlas_;
   uint64_t generation_ = 1;
 };

@@ -42,8 +42,9 @@ class RectTransform : public Component {
 
   Vec2 anchoredPosition() const;
   void setAnchoredPosition(Vec2 position);
-  // The size the rectangle has in its parent, in its own units.
+  // Gives the rectangle this size (local units) under its current anchors.
   void setSize(Vec2 size);
+  void setSizeAlongAxis(int axis, float size);  // 0 x, 1 y
 
   // The own rectangle in local units, relative to the pivot.
   UiRect rect() const;
@@ -55,12 +56,15 @@ class RectTransform : public Component {
   // A screen point in the own local units (relative to the pivot).
   Vec2 screenToLocal(Vec2 screen) const;
   bool containsScreenPoint(Vec2 screen) const;
-  // The nearest RectTransform among the ancestors.
+  // The parent's RectTransform (null for a root or a parent without one).
   RectTransform* parentRect() const;
 
   // Writes the rectangle's pivot position into the Transform, taking first a
   // move made through the Transform since the last write.
   void applyToTransform();
+  // Takes the Transform's local position as written (a canvas placed by the
+  // UI system).
+  void acceptTransform();
 
   void awake() override;
 

@@ -18,11 +18,13 @@
 
 #include "engine/app/Engine.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
 
 namespace bw {
 
 class InputField;
 class Canvas;
+class Graphic;
 
 class UiSystem : public EngineSystem {
  public:
@@ -42,6 +44,8 @@ class UiSystem : public EngineSystem {
   GameObject* raycast(Scene& scene, Vec2 screen);
 
   InputField* focusedInputField() const;
+  // The field being edited (InputField calls it); ends the edit of the previous one.
+  void setFocused(InputField* field);
   // Whether the platform should collect text (an input field is focused).
   bool wantsTextInput() const { return focusedInputField() != nullptr; }
   // Whether the pointer is over an element that takes pointer input (the
@@ -49,6 +53,11 @@ class UiSystem : public EngineSystem {
   bool isPointerOverUi(Scene& scene, Vec2 screen) { return raycast(scene, screen) != nullptr; }
 
  private:
+  struct Element {
+    Graphic* graphic;
+    bool clip;
+    UiRect clipRect;
+  };
   struct PointerState {
     Ref<GameObject> press;  // took the down
     Ref<GameObject> drag;   // takes the drags
@@ -58,17 +67,19 @@ class UiSystem : public EngineSystem {
     bool eligibleForClick = false;
     bool useDragThreshold = true;
   };
+  void buildElements(Scene& scene);
+  GameObject* raycastElements(Vec2 screen) const;
   void handlePointer(Scene& scene, const PointerEvent& e);
+  void handleMove(PointerState& s, int id, Vec2 position);
   void handleHover(Scene& scene, Input& input);
   void handleWheel(Scene& scene, Input& input);
   void handleShortcuts(Scene& scene, Input& input);
-  void focus(InputField* field);
 
+  std::vector<Element> elements_;
   std::map<int, PointerState> pointers_;
-  Ref<GameObject> hovered_;
+  std::vector<Ref<GameObject>> hoverChain_;
   Ref<Component> focused_;
-  Vec2 lastMouse_;
-  bool haveMouse_ = false;
+  bool wheelUsed_ = false;
 };
 
 }  // namespace bw

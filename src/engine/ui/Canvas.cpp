@@ -1,0 +1,63 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/app/Engine.h"
+#include "engine/math/Scalar.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace bw {
+
+BW_REFLECT(Canvas, Component, field("sortOrder", &Canvas::sortOrder), field("overrideSorting", &Canvas::overrideSorting),
+           readonly("scaleFactor", &Canvas::scaleFactor))
+
+BW_REFLECT(CanvasScaler, Component, field("uiScaleMode", &CanvasScaler::uiScaleMode),
+           field("referenceResolution", &CanvasScaler::referenceResolution),
+           field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight),
+           field("scaleFactor", &CanvasScaler::scaleFactor))
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* p = gameObject().transform().parent(); p; p = p->transform().parent())
+    if (p->getComponent<Canvas>()) return false;
+  return true;
+}
+
+void Canvas::fitScreen(Vec2 screen) {
+  if (!(screen.x > 0 && screen.y > 0)) return;
+  const CanvasScaler* scaler = gameObject().getComponent<CanvasScaler>();
+  float scale = scaler ? scaler->scaleFor(screen) : 1.0f;
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  scaleFactor_ = scale;
+  RectTransform* rt = gameObject().getComponent<RectTransform>();
+  if (!rt) return;
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->pivot = {0.5f, 0.5f};
+  rt->sizeDelta = screen / scale;
+  Transform& t = gameObject().transform();
+  Vec3 parentScale{1, 1, 1};
+  if (GameObject* p = t.parent()) parentScale = p->transform().lossyScale();
+  Vec3 want{scale / (parentScale.x != 0 ? parentScale.x : 1), scale / (parentScale.y != 0 ? parentScale.y : 1),
+            scale / (parentScale.z != 0 ? parentScale.z : 1)};
+  if (!(t.localScale() == want)) t.setLocalScale(want);
+  if (!(t.rotation() == Quat::identity())) t.setRotation(Quat::identity());
+  Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+  if (!(t.position() == centre)) t.setPosition(centre);
+  rt->acceptTransform();
+}
+
+void Canvas::awake() {
+  if (!isRootCanvas()) return;
+  if (Engine* e = Engine::currentOrNull()) fitScreen(e->input().screenSize());
+}
+
+float CanvasScaler::scaleFor(Vec2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
+  if (!(screen.x > 0 && screen.y > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)) return 1;
+  float m = clamp01(matchWidthOrHeight);
+  float logW = std::log2(screen.x / referenceResolution.x);
+  float logH = std::log2(screen.y / referenceResolution.y);
+  return std::exp2((1 - m) * logW + m * logH);
+}
+
+}  // namespace bw

@@ -1,0 +1,8 @@
+#include "engine/ui/Mask.h"
+
+namespace bw {
+
+BW_REFLECT(Mask, Component, field("showMaskGraphic", &Mask::showMaskGraphic))
+BW_REFLECT(RectMask, Component, field("padding", &RectMask::padding))
+
+}  // namespace bw

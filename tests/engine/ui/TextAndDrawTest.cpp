@@ -1,0 +1,164 @@
+// Text through FreeType and HarfBuzz, and the overlay's draw list: all of it
+// headless, with no GPU.
+#include "UiFixture.h"
+#include "engine/scene/Layers.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+
+namespace bw::test {
+namespace {
+
+TEST(UiFont, CoversLatinCyrillicAndChineseAndMeasuresThem) {
+  Font& font = Font::shared();
+  ASSERT_TRUE(font.loaded()) << "install fonts-droid-fallback";
+  for (const char* s : {"Thruster", "Ускоритель", "推进器"}) EXPECT_TRUE(font.covers(s)) << s;
+
+  const TextLayout cjk = font.layout("推进器", 40, 0, 1);
+  EXPECT_EQ(cjk.glyphs.size(), 3u);
+  EXPECT_GT(cjk.width, 100);
+  EXPECT_LT(cjk.width, 140);
+  EXPECT_EQ(cjk.lineWidths.size(), 1u);
+
+  // Latin wraps between words, Chinese between characters, "\n" always.
+  const TextLayout words = font.layout("one two three four five", 20, 90, 1);
+  EXPECT_GT(words.lineWidths.size(), 2u);
+  for (float w : words.lineWidths) EXPECT_LE(w, 90.5f);
+  const TextLayout chars = font.layout("推进器推进器推进器推进器", 20, 100, 1);
+  EXPECT_EQ(chars.lineWidths.size(), 3u);
+  EXPECT_EQ(font.layout("a\n\nb", 20, 0, 1).lineWidths.size(), 3u);
+  // A word longer than the line breaks inside.
+  const TextLayout longWord = font.layout("Supercalifragilistic", 20, 60, 1);
+  EXPECT_GT(longWord.lineWidths.size(), 2u);
+  for (float w : longWord.lineWidths) EXPECT_LE(w, 60.5f);
+  // Broken UTF-8 lays out without harm.
+  EXPECT_NO_FATAL_FAILURE(font.layout(std::string("ok\xE6\x8E", 4), 20, 0, 1));
+}
+
+TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
+  auto picture = std::make_shared<Texture>("ui.test.picture", 4, 4);
+  TextureLibrary::instance().add(picture);
+  build(canvas(R"([
+    {"name": "A", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-300, 0]}},
+                                 {"type": "Image", "fields": {"color": "#ff0000"}}]},
+    {"name": "B", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-150, 0]}},
+                                 {"type": "Image", "fields": {"color": "#00ff00"}}]},
+    {"name": "Picture", "components": [{"type": "RectTransform"},
+        {"type": "RawImage", "fields": {"texture": "ui.test.picture", "uvRect": {"x": 0.5, "width": 0.5}}}]},
+    {"name": "Caption", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [300, 0], "sizeDelta": [400, 100]}},
+        {"type": "Text", "fields": {"text": "推进器", "fontSize": 48, "alignment": 4, "color": [1, 1, 0, 1]}}]},
+    {"name": "Hidden", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}]}
+  ])"));
+  frame();
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  ASSERT_EQ(list.commands.size(), 3u);
+  EXPECT_EQ(list.commands[0].texture, nullptr);
+  EXPECT_EQ(list.commands[0].indexCount, 12u) << "two plain quads, one command";
+  EXPECT_EQ(list.commands[1].texture, picture);
+  EXPECT_EQ(list.commands[1].indexCount, 6u);
+  EXPECT_EQ(list.commands[2].texture, Font::shared().atlas());
+  EXPECT_TRUE(list.commands[2].alphaTexture);
+  EXPECT_EQ(list.commands[2].indexCount, 18u) << "three glyphs";
+
+  // Quad A: 100x100 around (660, 540), drawn red.
+  EXPECT_EQ(list.vertices[0].position, Vec2(610, 490));
+  EXPECT_EQ(list.vertices[2].position, Vec2(710, 590));
+  EXPECT_EQ(list.vertices[0].color, Color(1, 0, 0, 1));
+  // The raw image shows the right half of its texture.
+  EXPECT_EQ(list.vertices[8].uv, Vec2(0.5f, 0));
+  EXPECT_EQ(list.vertices[10].uv, Vec2(1, 1));
+
+  // The glyphs sit centred in the caption's rectangle, and the atlas holds
+  // their coverage.
+  const UiRect rect = component<RectTransform>("Canvas/Caption")->screenRect();
+  const UiRect glyphs = component<Text>("Canvas/Caption")->glyphScreenBounds();
+  EXPECT_NEAR(glyphs.center().x, rect.center().x, 6);
+  EXPECT_NEAR(glyphs.center().y, rect.center().y, 12);
+  EXPECT_GT(glyphs.width(), 120);
+  const auto& atlas = *Font::shared().atlas();
+  for (uint32_t i = list.commands[2].firstIndex; i < list.commands[2].firstIndex + 18; i += 6) {
+    const UiVertex& lo = list.vertices[list.indices[i]];
+    const UiVertex& hi = list.vertices[list.indices[i + 2]];
+    EXPECT_TRUE(rect.contains(lo.position) && rect.contains(hi.position));
+    EXPECT_EQ(lo.color, Color(1, 1, 0, 1));
+    int covered = 0;
+    for (int y = static_cast<int>(lo.uv.y * atlas.height()); y < static_cast<int>(hi.uv.y * atlas.height()); ++y)
+      for (int x = static_cast<int>(lo.uv.x * atlas.width()); x < static_cast<int>(hi.uv.x * atlas.width()); ++x)
+        covered += atlas.pixels()[(static_cast<size_t>(y) * atlas.width() + x) * 4] > 128;
+    EXPECT_GT(covered, 20);
+  }
+}
+
+TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
+  build(canvas(R"([{"name": "T", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 60]}},
+      {"type": "Text", "fields": {"text": "Ускоритель и тормоз", "fontSize": 24}}]}])"));
+  Text* text = component<Text>("Canvas/T");
+  const UiRect rect = component<RectTransform>("Canvas/T")->screenRect();
+  struct Case {
+    TextAnchor anchor;
+    Vec2 corner;  // fraction of the rectangle the glyphs keep to
+  } cases[] = {{TextAnchor::UpperLeft, {0, 1}}, {TextAnchor::MiddleCenter, {0.5f, 0.5f}},
+               {TextAnchor::LowerRight, {1, 0}}};
+  for (const Case& c : cases) {
+    text->alignment = c.anchor;
+    UiDrawList list;
+    ui_.collectUi(scene(), list);
+    const UiRect g = text->glyphScreenBounds();
+    ASSERT_GT(g.width(), 0);
+    EXPECT_TRUE(rect.contains(g.min) && rect.contains(g.max)) << static_cast<int>(c.anchor);
+    const float left = rect.min.x + (rect.width() - g.width()) * c.corner.x;
+    EXPECT_NEAR(g.min.x, left, 4) << static_cast<int>(c.anchor);
+    const float bottom = rect.min.y + (rect.height() - g.height()) * c.corner.y;
+    EXPECT_NEAR(g.min.y, bottom, 12) << static_cast<int>(c.anchor);
+  }
+  // Wrapped to two lines at this width; a rectangle one line high keeps one.
+  text->alignment = TextAnchor::UpperLeft;
+  text->fontSize = 40;
+  EXPECT_GT(text->preferredHeight(), 60);
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  const UiRect one = text->glyphScreenBounds();
+  text->verticalOverflow = Text::VerticalOverflow::Overflow;
+  ui_.collectUi(scene(), list);
+  EXPECT_LT(text->glyphScreenBounds().min.y, one.min.y - 30);
+}
+
+TEST_F(UiTest, MasksClipDrawingAndPointersAndSortOrderPutsCanvasesOnTop) {
+  build(R"([
+    {"name": "Top", "components": [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortOrder": 5}}],
+     "children": [{"name": "Cover", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [400, 0]}},
+                                                   {"type": "Image"}]}]},
+    {"name": "Base", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+     "children": [
+       {"name": "Cover", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [400, 0]}}, {"type": "Image"}]},
+       {"name": "Window", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 200]}},
+          {"type": "Image"}, {"type": "Mask", "fields": {"showMaskGraphic": false}}],
+        "children": [{"name": "Wide", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [600, 100]}},
+                                                     {"type": "Image", "fields": {"color": "#0000ff"}}]}]}]}
+  ])");
+  frame();
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  // Base first (sort order 0): its cover, then the clipped wide child (the
+  // mask's own graphic hidden); the top canvas's cover last.
+  ASSERT_EQ(list.commands.size(), 3u);
+  EXPECT_FALSE(list.commands[0].clip);
+  EXPECT_TRUE(list.commands[1].clip);
+  EXPECT_EQ(list.commands[1].clipMin, Vec2(860, 440));
+  EXPECT_EQ(list.commands[1].clipMax, Vec2(1060, 640));
+  EXPECT_EQ(list.vertices[list.indices[list.commands[1].firstIndex]].color, Color(0, 0, 1, 1));
+  EXPECT_FALSE(list.commands[2].clip);
+
+  EXPECT_EQ(ui_.raycast(scene(), {1360, 540}), scene().find("Top/Cover"));
+  EXPECT_EQ(ui_.raycast(scene(), {1000, 540}), scene().find("Base/Window/Wide"));
+  EXPECT_EQ(ui_.raycast(scene(), {1150, 540}), nullptr) << "clipped away";
+  // UI objects stay out of the 3D ray casts.
+  EXPECT_EQ(scene().find("Base/Window/Wide")->layer(), Layers::kUI);
+}
+
+}  // namespace
+}  // namespace bw::test
