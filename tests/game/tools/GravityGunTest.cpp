@@ -1,6 +1,7 @@
 // The gravity gun on a small range: a box 4.5 m ahead of the gun, on the
 // layer "Object", tagged "WeldObject".
 #include "ToolsFixture.h"
+#include "core/RagdollPart.h"
 
 namespace bw::test {
 namespace {
@@ -73,11 +74,11 @@ TEST_F(GravityGunTest, BuildingGrabParentsUnderTheAnchorAndFreezeLeavesAKinemati
   frames(30);
   EXPECT_NEAR(Vec3::distance(box_->transform().position(), carried), 0, 1e-4f) << "frozen where it was";
 
-  // A new take drops nothing: the frozen object stays frozen until taken.
-  gravi_->mode = GraviPushka::Mode::Gravity;
-  lookYaw(0);
+  // A shot at nothing drops nothing: the frozen object stays frozen.
+  lookYaw(-60);
   gravi_->GetObject();
   EXPECT_TRUE(body->isKinematic());
+  EXPECT_NEAR(Vec3::distance(box_->transform().position(), carried), 0, 1e-4f);
 }
 
 TEST_F(GravityGunTest, BuildingDropMakesTheBoxADynamicRootAgain) {
@@ -182,6 +183,42 @@ TEST_F(GravityGunTest, WhatTheRayMustHitToTakeAnObject) {
     }
     frames(1);
   }
+}
+
+TEST_F(GravityGunTest, AFreezeInGravityModeLeavesTheBodyKinematicWithGravityOff) {
+  gravi_->GetObject();
+  frames(3);
+  gravi_->FreezObject();
+  Rigidbody* body = bodyOf(box_);
+  EXPECT_TRUE(gravi_->nullObject());
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_FALSE(body->useGravity());
+  EXPECT_TRUE(body->interpolation());
+  // A gravity-mode take makes it dynamic again.
+  gravi_->GetObject();
+  EXPECT_FALSE(body->isKinematic());
+  gravi_->DropObject();
+  EXPECT_TRUE(body->useGravity());
+}
+
+TEST_F(GravityGunTest, ARagdollPartIsCarriedOnlyInBuildingModeAndStaysInItsRagdoll) {
+  scene().destroy(box_);
+  GameObject* doll = scene().createObject("Doll");
+  doll->setTag("Ragdoll");
+  GameObject* arm = box("Arm", {0, 0.5f, 5}, "RagdollPart");
+  arm->transform().setParent(doll, true);
+  arm->addComponent<RagdollPart>()->parent.reset(doll);
+  frames(1);
+
+  gravi_->GetObject();
+  EXPECT_TRUE(gravi_->nullObject()) << "the gravity mode takes buildable objects only";
+  gravi_->mode = GraviPushka::Mode::Bulding;
+  gravi_->GetObject();
+  ASSERT_FALSE(gravi_->nullObject());
+  EXPECT_EQ(arm->transform().parent(), anchor());
+  gravi_->DropObject();
+  EXPECT_EQ(arm->transform().parent(), nullptr);
+  EXPECT_EQ(arm->getComponent<RagdollPart>()->parent.get(), doll);
 }
 
 TEST_F(GravityGunTest, ABuildableTagOnAStaticColliderIsLoggedAndNotTaken) {
