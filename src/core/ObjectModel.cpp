@@ -22,7 +22,10 @@ GameObject* GetParentObject(GameObject* obj) {
 }
 
 GameObject* hitObjectOf(GameObject& colliderObject) {
-  if (Rigidbody* body = colliderObject.getComponentInParent<Rigidbody>()) return &body->gameObject();
+  // As the physics attaches colliders: to the nearest enabled rigid body.
+  for (GameObject* o = &colliderObject; o; o = o->transform().parent())
+    for (Rigidbody* body : o->getComponents<Rigidbody>())
+      if (body->enabled()) return o;
   return &colliderObject;
 }
 

@@ -42,7 +42,8 @@ bool isMemberTag(std::string_view tag);
 GameObject* GetParentObject(GameObject* obj);
 
 // The hit object of a collider on `colliderObject`: the object carrying the
-// nearest rigid body on it or above it, else the collider's own object.
+// nearest enabled rigid body on it or above it, else the collider's own
+// object.
 GameObject* hitObjectOf(GameObject& colliderObject);
 
 // Joins a's group into b's group (the tool gun's weld of first pick a and
