@@ -33,6 +33,7 @@ bool refused(const CharacterController& cc, const char* what, float v) {
 struct SweepHit {
   float fraction = 1;
   Vec3 normal;
+  Vec3 point;  // world
 };
 
 // The capsule's view of the world: everything solid except itself and the
@@ -68,6 +69,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     hit = true;
     result.fraction = r.m_hitFraction;
     result.normal = fromBt(n.safeNormalize());
+    result.point = fromBt(r.m_hitPointLocal);
     m_closestHitFraction = r.m_hitFraction;
     return r.m_hitFraction;
   }
@@ -234,6 +236,41 @@ int CharacterController::move(const Vec3& d) {
     bool grounded = false;
     bool steepAfterStep = false;
   };
+  const float footStart = pos.y - 0.5f * h;
+  // The capsule meets the edge of a step with its rounded bottom, at a slant;
+  // the surface just past the contact tells a step's top from a slope.
+  auto surfaceWalkable = [&](const SweepHit& hit) {
+    Vec3 outward{hit.point.x - pos.x, 0, hit.point.z - pos.z};
+    outward = outward.normalized();
+    Vec3 from = hit.point + outward * 0.02f + Vec3{0, 0.05f, 0};
+    for (const RaycastHit& rh : w.owner.raycastAll(from, Vec3::down(), 0.15f, Layers::kAll, QueryTriggers::Ignore))
+      if (!rh.collider->gameObject().transform().isChildOf(owner)) return walkable(rh.normal);
+    return false;
+  };
+  // Down by `drop` onto what is below, looking a little further so that
+  // standing ground is found even when the move barely goes down.
+  auto settle = [&](Vec3& p, float drop, bool stepped, Outcome& o) {
+    float probe = drop + 2.0f * skin;
+    SweepHit hit;
+    if (!sweep(p, p - Vec3{0, probe, 0}, hit)) {
+      p.y -= drop;
+      return;
+    }
+    float travel = std::clamp(hit.fraction * probe - skin, 0.0f, drop);
+    p.y -= travel;
+    bool onStep = hit.point.y - footStart <= stepOffset_ + 1e-3f && surfaceWalkable(hit);
+    if (walkable(hit.normal) || onStep) {
+      o.grounded = true;
+      o.flags |= kBelow;
+    } else if (stepped) {
+      o.steepAfterStep = true;  // the step led onto ground too steep to stand on
+    } else {
+      o.flags |= kSides;
+      Vec3 rest{0, -(drop - travel), 0};
+      rest -= hit.normal * Vec3::dot(rest, hit.normal);
+      slide(p, rest, false, o.flags);
+    }
+  };
   const Vec3 horizontal{d.x, 0, d.z};
   auto attempt = [&](float stepUp) {
     Outcome o;
@@ -254,25 +291,7 @@ int CharacterController::move(const Vec3& d) {
       p.y += lifted;
     }
     slide(p, horizontal, lifted > 0, o.flags);
-    float drop = lifted + down;
-    if (drop > 0) {
-      if (sweep(p, p - Vec3{0, drop, 0}, hit)) {
-        float travel = std::max(0.0f, hit.fraction * drop - skin);
-        p.y -= travel;
-        if (walkable(hit.normal)) {
-          o.grounded = true;
-          o.flags |= kBelow;
-        } else if (lifted > 0) {
-          o.steepAfterStep = true;  // the step led onto ground too steep to stand on
-        } else {
-          Vec3 rest{0, -(drop - travel), 0};
-          rest -= hit.normal * Vec3::dot(rest, hit.normal);
-          slide(p, rest, false, o.flags);
-        }
-      } else {
-        p.y -= drop;
-      }
-    }
+    settle(p, lifted + down, lifted > 0, o);
     o.pos = p;
     return o;
   };
