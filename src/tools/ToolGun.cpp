@@ -42,6 +42,8 @@ void ToolGun::onDisable() {
 }
 
 void ToolGun::SetMode(int m) {
+  if (m < static_cast<int>(Mode::None) || m > static_cast<int>(Mode::Dynamite))
+    Log::warning("ToolGun: no tool mode " + std::to_string(m) + "; the gun will do nothing until another is set");
   mode = static_cast<Mode>(m);
   if (tool_tips) tool_tips->SetMode(m);
 }

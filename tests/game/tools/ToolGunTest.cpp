@@ -239,6 +239,15 @@ TEST_F(ToolGunTest, CaptionsFollowTheMode) {
     tips_->SetMode(mode);
     EXPECT_EQ(caption_->text, text) << mode;
   }
+  // A mode the gun does not have: logged, an empty caption, and shots do nothing.
+  tool_->SetMode(9);
+  EXPECT_EQ(caption_->text, "");
+  EXPECT_TRUE(log_.contains("no tool mode 9"));
+  log_.clear();
+  fireAt(a_);
+  frames(1);
+  EXPECT_EQ(log_.texts(), std::vector<std::string>{"GetObject"});
+  EXPECT_FALSE(shot_->isPlaying());
 }
 
 TEST_F(ToolGunTest, TheCaptionPanelShowsExactlyWhileTheGunIsEnabled) {
