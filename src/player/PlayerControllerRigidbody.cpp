@@ -79,6 +79,10 @@ void PlayerControllerRigidbody::update() {
   if (!rotate) return;
   GameObject* cam = camera.get();
   PlatformManager* platform = platformManager();
+  if (!platform && !warnedNoInput_) {
+    Log::warning("PlayerControllerRigidbody: the scene has no input switch (ScriptHelper.platform_manager)");
+    warnedNoInput_ = true;
+  }
   if (!cam || !platform) return;
 
   const Vec2 look = platform->Rotation();

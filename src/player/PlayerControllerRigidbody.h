@@ -73,6 +73,7 @@ class PlayerControllerRigidbody : public Component {
   Ref<CapsuleCollider> collider;
   Ref<Rigidbody> m_rigidbody;
   bool grounded_ = false;  // result of the last step's probe
+  bool warnedNoInput_ = false;
 };
 
 }  // namespace bw
