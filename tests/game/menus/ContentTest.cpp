@@ -32,9 +32,7 @@ std::vector<std::string> problems(const LogCapture& log) {
 
 class ContentTest : public MenusTest {
  protected:
-  ContentTest() : MenusTest(true) {
-    engine_.scenes().scanFolder(engine_.config().assetDir + "/scenes");
-  }
+  ContentTest() : MenusTest(true) {}
   Scene& open(const std::string& name) {
     EXPECT_TRUE(engine_.scenes().loadNow(name)) << name;
     return engine_.scene();
