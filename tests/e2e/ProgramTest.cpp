@@ -49,14 +49,16 @@ TEST(Program, ScriptErrorsExitWithStatusTwoAndTheLineNumber) {
   const Case cases[] = {
       {"command", "wait 1\n# fine\nfrobnicate now\n", "script.txt:3: unknown command"},
       {"path", "wait 2\ncall Nowhere/At/All StartScene.LoadMenu\n", "script.txt:2: no object at path"},
-      {"operation", "wait 3\ncall Menu Transform.Fly\n", "script.txt:2: no component Transform"},
+      {"component", "call StartScene Transform.Fly\n", "script.txt:1: no component Transform"},
+      {"operation", "# start scene\ncall StartScene StartScene.Fly\n", "script.txt:2: StartScene has no operation \"Fly\""},
+      {"argument", "call StartScene StartScene.LoadMenu 3\n", "script.txt:1: StartScene.LoadMenu takes none"},
       {"key", "key press NoSuchKey\n", "script.txt:1: unknown key"},
       {"scene", "scene Atlantis\n", "script.txt:1: unknown scene"},
       {"words", "wait\n", "script.txt:1: wrong number of words"},
   };
   for (const Case& c : cases) {
     auto dir = workDir(std::string("error-") + c.name);
-    RunResult r = runProgram(dir, c.script, "--frames 20");
+    RunResult r = runProgram(dir, c.script, "--scene Start --frames 20");
     EXPECT_EQ(r.status, 2) << c.name << "\n" << r.log;
     EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.name << "\n" << r.log;
   }
