@@ -23,6 +23,8 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
 }
 
 AudioSystem::~AudioSystem() {
+  // An engine that outlives this system must not call it again.
+  if (Engine* engine = Engine::currentOrNull()) engine->removeSystem(this);
   for (Voice& v : voices_)
     if (v.id >= 0) device_->releaseVoice(v.id);
 }

@@ -5,6 +5,10 @@
 
 namespace bw {
 
+FxSystem::~FxSystem() {
+  if (Engine* engine = Engine::currentOrNull()) engine->removeSystem(this);
+}
+
 void FxSystem::collectBillboards(Scene& scene, const Vec3&, std::vector<BillboardBatch>& batches) {
   FxWorld* world = scene.findExtension<FxWorld>();
   if (!world) return;
@@ -16,8 +20,9 @@ void FxSystem::collectBillboards(Scene& scene, const Vec3&, std::vector<Billboar
     if (!ps || !ps->isActiveAndEnabled()) continue;
     ps->collect(ps->additive ? additive.billboards : alpha.billboards);
   }
-  if (!additive.billboards.empty()) batches.push_back(std::move(additive));
+  // Smoke first, so that fire glows through it rather than being hidden by it.
   if (!alpha.billboards.empty()) batches.push_back(std::move(alpha));
+  if (!additive.billboards.empty()) batches.push_back(std::move(additive));
 }
 
 }  // namespace bw

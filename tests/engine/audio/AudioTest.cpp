@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,30 @@ TEST(AudioSystemDevice, HeadlessEngineUsesTheNullDevice) {
   c.headless = true;
   AudioSystem audio(c);
   EXPECT_FALSE(audio.hasRealDevice());
+}
+
+// OpenAL Soft reads its driver list when first used; no such driver means no
+// device. The game goes on silently and still knows what is playing.
+TEST(AudioSystemDevice, UnopenableDeviceFallsBackToSilence) {
+  setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+  LogCapture log;
+  EngineConfig c;
+  c.loadTemplates = false;
+  c.headless = false;
+  Engine engine(c);
+  AudioSystem audio(c);
+  unsetenv("ALSOFT_DRIVERS");
+  EXPECT_FALSE(audio.hasRealDevice());
+  EXPECT_TRUE(log.contains("no sound output device could be opened"));
+  engine.scenes().setActive(std::make_unique<Scene>("T"));
+  engine.addSystem(&audio);
+  auto* s = engine.scene().createObject("Gun")->addComponent<AudioSource>();
+  s->clip = "UIClick";
+  s->Play();
+  engine.frame(1.0f / 60.0f);
+  EXPECT_TRUE(s->isPlaying());
+  for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60.0f);
+  EXPECT_FALSE(s->isPlaying());
 }
 
 // The synthesised sounds exist, have sound in them and do not clip; the

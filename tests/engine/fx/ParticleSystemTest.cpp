@@ -258,9 +258,13 @@ TEST_F(ParticleTest, ExplosionPlaysFireAndSmokeThenRemovesItself) {
   Ref<GameObject> ref(boom);
   frames(6);
   auto batches = billboards();
-  ASSERT_EQ(batches.size(), 2u);  // additive fire and sparks, alpha smoke
-  EXPECT_GT(batches[0].billboards.size(), 50u);
-  EXPECT_GT(batches[1].billboards.size(), 10u);
+  ASSERT_EQ(batches.size(), 2u);  // alpha smoke under additive fire and sparks
+  EXPECT_EQ(batches[0].blend, BlendMode::Alpha);
+  EXPECT_GT(batches[0].billboards.size(), 10u);
+  EXPECT_EQ(batches[1].blend, BlendMode::Additive);
+  EXPECT_GT(batches[1].billboards.size(), 50u);
+  for (const BillboardBatch& batch : batches)
+    for (const Billboard& b : batch.billboards) EXPECT_GT(b.position.y, 1.0f - 0.5f);  // none sinks far below
   frames(60 * 2);
   EXPECT_TRUE(ref);  // the smoke still hangs
   frames(60 * 2);
