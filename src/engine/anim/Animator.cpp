@@ -26,8 +26,9 @@ void Animator::lateUpdate() {
 
 // Takes the controller and sets every parameter and layer to its start.
 bool Animator::bind() {
-  if (bindTried_ && (!ctrl_ || ctrl_->name == controller)) return ctrl_ != nullptr;
+  if (bindTried_ && boundName_ == controller) return ctrl_ != nullptr;
   bindTried_ = true;
+  boundName_ = controller;
   ctrl_.reset();
   floats_.clear();
   flags_.clear();

@@ -83,6 +83,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> ctrl_;
   bool bindTried_ = false;
+  std::string boundName_;  // the controller name last bound (a changed field rebinds)
   std::vector<float> floats_;  // by parameter index
   std::vector<bool> flags_;    // bools and triggers, by parameter index
   std::vector<LayerState> layers_;

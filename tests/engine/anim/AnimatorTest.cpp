@@ -244,6 +244,9 @@ TEST_F(AnimatorTest, BadControllersAndParametersAreLoggedOnce) {
   missing->SetTrigger("Fire");
   frames(2);
   EXPECT_EQ(missing->currentStateName(), "");
+  missing->controller = "ToolGun";  // mended in the field: taken at the next evaluation
+  frames(1);
+  EXPECT_EQ(missing->currentStateName(), "Idle");
 
   Animator* gun = scene().find("Gun")->getComponent<Animator>();
   for (int i = 0; i < 5; ++i) gun->SetFloat("Speed", 1);

@@ -224,12 +224,22 @@ TEST_F(AudioTest, CarEnginePitchFollowsTheField) {
   EXPECT_FLOAT_EQ(device_.lastParams[0].pitch, 0.05f);
 }
 
-TEST(AudioSystemDevice, HeadlessEngineUsesTheNullDevice) {
+TEST(AudioSystemDevice, HeadlessOneShotEndsOnTheNullDevice) {
   EngineConfig c;
   c.loadTemplates = false;
   c.headless = true;
-  AudioSystem audio(c);
+  Engine engine(c);
+  AudioSystem audio(engine.config());
   EXPECT_FALSE(audio.hasRealDevice());
+  engine.scenes().setActive(std::make_unique<Scene>("T"));
+  engine.addSystem(&audio);
+  auto* s = engine.scene().createObject("Gun")->addComponent<AudioSource>();
+  s->clip = "ToolGunShot";
+  s->Play();
+  for (int i = 0; i < 15; ++i) engine.frame(1.0f / 60.0f);  // 0.23 s of a 0.3 s shot
+  EXPECT_TRUE(s->isPlaying());
+  for (int i = 0; i < 6; ++i) engine.frame(1.0f / 60.0f);
+  EXPECT_FALSE(s->isPlaying());
 }
 
 // OpenAL Soft reads its driver list when first used; no such driver means no
