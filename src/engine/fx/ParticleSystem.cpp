@@ -162,7 +162,7 @@ void ParticleSystem::simulate(float dt) {
 void ParticleSystem::age(float dt) {
   Engine* engine = Engine::currentOrNull();
   Vec3 g = (engine ? engine->gravity() : Vec3{0, -9.81f, 0}) * finiteOr(gravityModifier, 0);
-  if (simulationSpace == Space::Local) g = transform().rotation().inverse() * g;
+  if (simulationSpace != Space::World) g = transform().rotation().inverse() * g;
   float keep = damping > 0 && std::isfinite(damping) ? std::exp(-damping * dt) : 1.0f;
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
@@ -281,7 +281,7 @@ void ParticleSystem::emit(int count, float ageOfFirst, float ageStep, const Pose
 void ParticleSystem::collect(std::vector<Billboard>& out) const {
   if (particles_.empty()) return;
   Pose at = pose();
-  bool local = simulationSpace == Space::Local;
+  bool local = simulationSpace != Space::World;
   for (const Particle& p : particles_) {
     float t = p.life > 0 ? clamp01(p.age / p.life) : 1.0f;
     Billboard b;
