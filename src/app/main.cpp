@@ -1,4 +1,5 @@
 // The desktop program: options, the engine, its systems and the frame loop.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,11 @@
 #include "engine/app/AutomationScript.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/fx/FxSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -82,6 +87,26 @@ bool parseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
+// The engine's systems, added in frame order. On the way out the scene goes
+// first, while every system can still hear that it unloads.
+struct EngineSystems {
+  EngineSystems(bw::Engine& e, const bw::EngineConfig& config) : engine(e), script(e), audio(config) {
+    for (bw::EngineSystem* s : all()) engine.addSystem(s);
+  }
+  ~EngineSystems() {
+    engine.scenes().setActive(nullptr);
+    for (bw::EngineSystem* s : all()) engine.removeSystem(s);
+  }
+  std::array<bw::EngineSystem*, 5> all() { return {&script, &ui, &physics, &fx, &audio}; }
+
+  bw::Engine& engine;
+  bw::AutomationScript script;  // runs nothing until it has lines
+  bw::UiSystem ui;
+  bw::PhysicsSystem physics;
+  bw::FxSystem fx;
+  bw::AudioSystem audio;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,11 +125,12 @@ int main(int argc, char** argv) {
   config.mobile = opt.mobile;
   bw::Engine engine(config);
 
-  bw::AutomationScript script(engine);
-  if (!opt.script.empty()) {
-    if (!script.loadFile(opt.script)) return 2;
-    engine.addSystem(&script);
-  }
+  // Systems in frame order: the script feeds devices first, then the UI
+  // dispatches, physics steps, particles and audio follow; the platform
+  // (added last, below) draws.
+  EngineSystems systems(engine, config);
+  bw::AutomationScript& script = systems.script;
+  if (!opt.script.empty() && !script.loadFile(opt.script)) return 2;
 
   // Headless runs draw only when a picture is asked for.
   bw::PlatformOptions platformOptions;
