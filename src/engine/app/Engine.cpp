@@ -10,6 +10,10 @@ namespace {
 Engine* currentEngine = nullptr;
 }
 
+EngineSystem::~EngineSystem() {
+  if (currentEngine) currentEngine->removeSystem(this);
+}
+
 Engine& Engine::current() { return *currentEngine; }
 Engine* Engine::currentOrNull() { return currentEngine; }
 

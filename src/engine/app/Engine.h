@@ -32,7 +32,8 @@ struct EngineConfig {
 // A platform or engine subsystem hooked into the frame.
 class EngineSystem {
  public:
-  virtual ~EngineSystem() = default;
+  // Leaves the current engine's list, so that a system that goes first is never called.
+  virtual ~EngineSystem();
   virtual void pollEvents() {}
   virtual void dispatchUi(Scene&) {}
   virtual void fixedStep(Scene&, float /*dt*/) {}
