@@ -1,5 +1,6 @@
 #include "menus/CataloguePictures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,10 @@
 namespace bw::CataloguePictures {
 
 namespace {
+
+// Bumped whenever the look of the pictures changes, so that older cached
+// pictures are not taken for current ones.
+constexpr int kPictureStyle = 2;
 
 json describe(const GameObject& obj) {
   WriteContext ctx;
@@ -72,6 +77,28 @@ TextureRef swatch(const GameObject& tmpl, const std::string& name, int size) {
   return tex;
 }
 
+// Lays the drawing over the menu's tile: a soft vertical gradient with a thin
+// light rim, so each picture reads as a button of the grid.
+void putOnTile(Texture& tex) {
+  const int w = tex.width(), h = tex.height();
+  auto& px = tex.pixels();
+  const Color bottom = Color::rgb8(44, 51, 62), top = Color::rgb8(74, 84, 100), rim = Color::rgb8(120, 132, 150);
+  for (int y = 0; y < h; ++y) {
+    Color back = Color::lerp(bottom, top, h > 1 ? float(y) / float(h - 1) : 0.0f);
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      const Color tile = edge ? rim : back;
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      const float a = p[3] / 255.0f;
+      for (int c = 0; c < 3; ++c) {
+        const float under = c == 0 ? tile.r : c == 1 ? tile.g : tile.b;
+        p[c] = static_cast<uint8_t>(std::lround(p[c] * a + under * 255.0f * (1 - a)));
+      }
+      p[3] = 255;
+    }
+  }
+}
+
 }  // namespace
 
 std::string cacheFolder() {
@@ -93,7 +120,8 @@ uint64_t descriptionHash(const GameObject& tmpl) {
 std::string cachePath(const GameObject& tmpl, int size) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(descriptionHash(tmpl)));
-  return cacheFolder() + "/" + safeFileName(tmpl.name()) + "-" + hex + "-" + std::to_string(size) + ".png";
+  return cacheFolder() + "/" + safeFileName(tmpl.name()) + "-" + hex + "-" + std::to_string(size) + "-v" +
+         std::to_string(kPictureStyle) + ".png";
 }
 
 TextureRef pictureOf(const GameObject& tmpl, int size) {
@@ -120,6 +148,7 @@ TextureRef pictureOf(const GameObject& tmpl, int size) {
     library.add(stand);
     return stand;
   }
+  putOnTile(*tex);
   tex->touch();
   library.add(tex);
   std::filesystem::create_directories(cacheFolder(), ec);

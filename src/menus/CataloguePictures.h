@@ -26,7 +26,7 @@ std::string cacheFolder();
 // A hash of the whole description of `tmpl`: names, tags, layers, local poses
 // and every component's fields, children included.
 uint64_t descriptionHash(const GameObject& tmpl);
-// "<cacheFolder>/<name>-<hash in hex>-<size>.png"; characters that do not
+// "<cacheFolder>/<name>-<hash in hex>-<size>-v<style>.png"; characters that do not
 // belong in a file name are replaced.
 std::string cachePath(const GameObject& tmpl, int size);
 

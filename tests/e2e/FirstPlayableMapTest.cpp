@@ -90,7 +90,7 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
                        "click " + kPicturePath + "\n"
                        "wait 60\n"
                        "click " + kPicturePath + "\n"
-                       "wait 1\n"
+                       "wait 2\n"  // the click lands with the pointer's release
                        "dump spawned.json\n"
                        "key press Q\n"
                        "wait 3\n"
@@ -126,7 +126,7 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
   json flying = readJson(dir / "flying.json"), landed = readJson(dir / "landed.json");
   auto triggerOf = [](const json& dump) {
     const json* c = component(*objectAt(dump, "Player"), "CapsuleCollider");
-    return c ? (*c)["fields"].value("isTrigger", false) : false;
+    return c ? (*c)["fields"].value("is_trigger", false) : false;
   };
   EXPECT_TRUE(triggerOf(flying));
   EXPECT_FALSE(triggerOf(landed));

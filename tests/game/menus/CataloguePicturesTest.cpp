@@ -84,12 +84,14 @@ TEST_F(CataloguePicturesTest, AFreshTemplateIsDrawnAndStoredAndABrokenCacheFileI
   ASSERT_TRUE(tex);
   EXPECT_TRUE(log_.contains("is unreadable"));
   ASSERT_FALSE(log_.contains("could not be drawn")) << "no graphics device in this run";
-  // The drawing shows the crate in the middle, on a clear background.
+  // The drawing shows the crate in the middle, on the menu's opaque tile.
   const auto& px = tex->pixels();
   const size_t mid = (static_cast<size_t>(size / 2) * size + size / 2) * 4;
   EXPECT_GT(px[mid + 3], 200);
   EXPECT_GT(px[mid], px[mid + 2]) << "reddish";
-  EXPECT_LT(px[3], 10) << "corner is clear";
+  const size_t inside = (static_cast<size_t>(4) * size + 4) * 4;
+  EXPECT_EQ(px[inside + 3], 255) << "the tile is opaque";
+  EXPECT_LT(px[inside], px[inside + 2]) << "and bluish grey";
   std::string error;
   auto stored = loadTextureFile(path, "reread", &error);
   ASSERT_TRUE(stored) << error;
