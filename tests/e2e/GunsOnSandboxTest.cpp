@@ -1,0 +1,119 @@
+// The guns through the real program on the Sandbox map, driven the desktop
+// way: Y switches weapons, the tool menu's mode sets the caption, the left
+// mouse button fires through the action panel, K shows the keypad and the
+// digit keys press its keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramRun.h"
+
+namespace bw::e2e {
+namespace {
+
+using nlohmann::json;
+
+struct Found {
+  const json* object = nullptr;
+  const json* component = nullptr;
+};
+Found findComponent(const json& dump, const std::string& type) {
+  for (const auto& o : dump["objects"])
+    for (const auto& c : o["components"])
+      if (c["type"] == type) return {&o, &c};
+  return {};
+}
+const json* objectAt(const json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+const json& fieldsOf(const json& dump, const std::string& type) {
+  static const json kNone = json::object();
+  Found f = findComponent(dump, type);
+  return f.component ? (*f.component)["fields"] : kNone;
+}
+
+TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
+  auto dir = workDir("guns");
+  const std::string script =
+      "wait 5\n"
+      "dump start.json\n"
+      "key press Y\n"
+      "wait 3\n"
+      "call Services GUIManager.SetToolMode 2\n"
+      "wait 2\n"
+      "dump toolgun.json\n"
+      "mouse move 0 400\n"  // look up at the sky
+      "wait 30\n"
+      "mouse click Left\n"
+      "wait 3\n"
+      "key press Y\n"
+      "wait 3\n"
+      "dump back.json\n"
+      "key press K\n"
+      "wait 2\n"
+      "key down 3\n"
+      "wait 3\n"
+      "dump keyheld.json\n"
+      "key up 3\n"
+      "wait 2\n"
+      "dump keyup.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json start = readJson(dir / "start.json");
+  json toolgun = readJson(dir / "toolgun.json");
+  json back = readJson(dir / "back.json");
+  json keyheld = readJson(dir / "keyheld.json");
+  json keyup = readJson(dir / "keyup.json");
+  for (const json* d : {&start, &toolgun, &back, &keyheld, &keyup}) ASSERT_FALSE(d->is_discarded());
+
+  // The rig hangs in the view, with the gravity gun in hand.
+  Found rig = findComponent(start, "WeaponManager");
+  ASSERT_NE(rig.object, nullptr);
+  EXPECT_EQ((*rig.object)["path"], "Player/Camera/Weapons");
+  const json* gravity = objectAt(start, "Player/Camera/Weapons/GravityGun");
+  const json* camera = objectAt(start, "Player/Camera");
+  ASSERT_NE(gravity, nullptr);
+  ASSERT_NE(camera, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR((*gravity)["position"][i].get<double>(), (*camera)["position"][i].get<double>(), 1e-4)
+        << "the gun aims from the crosshair";
+    EXPECT_NEAR((*gravity)["euler"][i].get<double>(), (*camera)["euler"][i].get<double>(), 1e-3);
+  }
+  EXPECT_EQ((*gravity)["active"], true);
+  const json* caption = objectAt(start, "HUD/ToolTips/Panel");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ((*caption)["active"], false);
+
+  // Y: the tool gun, its caption shown with the delete tool's name.
+  EXPECT_EQ(fieldsOf(toolgun, "WeaponManager")["numberWeapon"], 1);
+  EXPECT_EQ(fieldsOf(toolgun, "RightPanel")["mode"], 1);
+  EXPECT_EQ(fieldsOf(toolgun, "ToolGun")["mode"], 2);
+  EXPECT_EQ((*objectAt(toolgun, "HUD/ToolTips/Panel"))["active"], true);
+  const json* text = objectAt(toolgun, "HUD/ToolTips/Panel/Caption");
+  ASSERT_NE(text, nullptr);
+  bool shown = false;
+  for (const auto& c : (*text)["components"])
+    if (c["type"] == "Text") shown = c["fields"]["text"] == "删除";
+  EXPECT_TRUE(shown) << "the delete tool's caption";
+
+  // The left button fired the tool gun at the sky: a shot at nothing.
+  size_t shot = run.log.find("GetObject");
+  ASSERT_NE(shot, std::string::npos);
+  EXPECT_NE(run.log.find("return", shot), std::string::npos);
+
+  // Y again: back to the gravity gun, the caption hidden.
+  EXPECT_EQ(fieldsOf(back, "WeaponManager")["numberWeapon"], 0);
+  EXPECT_EQ(fieldsOf(back, "RightPanel")["mode"], 0);
+  EXPECT_EQ((*objectAt(back, "HUD/ToolTips/Panel"))["active"], false);
+
+  // K shows the keypad; digit 3 holds its key 3 until let go.
+  EXPECT_EQ(fieldsOf(keyheld, "KeyButton")["active"], true);
+  EXPECT_EQ(fieldsOf(keyheld, "KeyButton")["buttons_down"][3], true);
+  EXPECT_EQ(fieldsOf(keyup, "KeyButton")["buttons_down"][3], false);
+}
+
+}  // namespace
+}  // namespace bw::e2e
