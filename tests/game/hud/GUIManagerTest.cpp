@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "tools/ToolGun.h"
 #include "undo/BackManager.h"
 
@@ -52,7 +53,8 @@ class GUIManagerTest : public MenusTest {
   GUIManagerTest() { engine_.scenes().addScene({"Menu", 1, ""}); }
 
   // Templates and textures for every entry of `counts`, then the scene.
-  void buildMap(const std::vector<std::vector<int>>& counts) {
+  void buildMap(const std::vector<std::vector<int>>& counts, const std::string& extraObjects = "",
+                const std::string& gameManagerFields = "") {
     int container = 0;
     for (auto& cat : counts)
       for (int n : cat) {
@@ -67,13 +69,13 @@ class GUIManagerTest : public MenusTest {
         }
         ++container;
       }
-    build(std::string("[") + kHud + R"(,
+    build(std::string("[") + kHud + "," + extraObjects + R"(
       {"name": "Eye", "position": [0, 50, 0]},
       {"name": "Services", "components": [
         {"type": "ScriptHelper", "fields": {"game_manager": "Services", "gui_manager": "Services",
                                             "platform_manager": "Services"}},
         {"type": "BackManager"}, {"type": "PlatformManager", "fields": {"control": 1}},
-        {"type": "GameManager", "fields": {"back_manager": "Services"}},
+        {"type": "GameManager", "fields": {"back_manager": "Services")" + gameManagerFields + R"(}},
         {"type": "GUIManager", "fields": {"play_gui": ["HUD/Play"], "additional_gui": ["HUD/Extra"],
            "car_gui": "HUD/Car", "toolsMenu": "HUD/Tools", "pauseMenu": "HUD/PauseMenu",
            "rawImage": "HUD/Picture", "category": )" +
@@ -229,6 +231,21 @@ TEST_F(GUIManagerTest, ExitRestoresTheClockAndOpensTheMenu) {
   gui->Exit();
   EXPECT_EQ(engine_.time().timeScale(), 1);
   EXPECT_TRUE(engine_.scenes().hasPendingLoad());
+}
+
+TEST_F(GUIManagerTest, SetToolModeSetsTheToolGunsModeAndCaption) {
+  buildMap({}, R"(
+    {"name": "Gun", "components": [{"type": "ToolGun", "fields": {"tool_tips": "Tips"}}]},
+    {"name": "Tips", "components": [{"type": "ToolTips", "fields": {"panel": "Tips/Panel", "main_name": "Tips/Panel/Caption"}}],
+     "children": [{"name": "Panel", "children": [{"name": "Caption", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]},)",
+           R"(, "toolGun": "Gun")");
+  auto* gun = at("Gun").getComponent<ToolGun>();
+  ASSERT_EQ(game->toolGun.get(), gun);
+  gui->SetToolMode(4);
+  EXPECT_EQ(gun->mode, ToolGun::Mode::Thruster);
+  EXPECT_EQ(at("Tips/Panel/Caption").getComponent<Text>()->text, "推进器");
+  gui->SetToolMode(1);
+  EXPECT_EQ(gun->mode, ToolGun::Mode::Weld);
 }
 
 TEST_F(GUIManagerTest, SetToolModeWithoutAToolGunIsLogged) {
