@@ -36,6 +36,9 @@ int maskOf(int group);
 constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
 constexpr float kSleepAngular = 0.1f;  // rad/s
 
+// Our damping rule (v *= 1 - drag * dt each step) as Bullet's ((1 - d)^dt).
+float bulletDamping(float drag, float dt);
+
 struct Body;
 struct ColliderSlot;
 struct JointSlot;
@@ -135,6 +138,7 @@ struct JointSlot {
   btTransform frameA, frameB;
   uint32_t revA = 0, revB = 0;
   bool broken = false;
+  bool warnedNoBody = false;
 };
 
 struct PairKey {
@@ -204,6 +208,7 @@ struct PhysicsWorld::Impl {
   void removeStandalone(physics_detail::ColliderSlot& s);
   void buildStandalone(physics_detail::ColliderSlot& s);
   void placeStandalone(physics_detail::ColliderSlot& s);
+  void wakeAround(const btCollisionObject& obj);
   void markDirty(physics_detail::Body& b);
   void markDirty(physics_detail::JointSlot& j);
   void markBodyJointsDirty(physics_detail::Body& b);

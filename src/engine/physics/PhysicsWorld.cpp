@@ -37,13 +37,16 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) { return (a - b).sqrLength() < 1e
 bool nearlyEqual(const Quat& a, const Quat& b) { return std::fabs(Quat::dot(a, b)) > 1.0f - 1e-9f; }
 Vec3 absVec(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-// Our damping rule (v *= 1 - drag * dt each step) as Bullet's ((1 - d)^dt).
-float bulletDamping(float drag, float dt) {
+}  // namespace
+
+float physics_detail::bulletDamping(float drag, float dt) {
   if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
   float keep = 1.0f - drag * dt;
   if (keep <= 0.0f) return 1.0f;
   return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
 }
+
+namespace {
 
 Rigidbody* simulatedBodyOn(const GameObject& o) {
   for (auto& c : o.components())
@@ -53,6 +56,24 @@ Rigidbody* simulatedBodyOn(const GameObject& o) {
 }
 
 }  // namespace
+
+// Wakes every body whose bounds touch `obj`'s: what rests on a collider that
+// moves, changes or goes away must not hang asleep in the air.
+void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
+  struct Waker : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o != self && !o->isStaticOrKinematicObject()) o->activate(true);
+      return true;
+    }
+  } waker;
+  waker.self = &obj;
+  if (!obj.getBroadphaseHandle()) return;
+  btVector3 lo = obj.getBroadphaseHandle()->m_aabbMin - btVector3(0.05f, 0.05f, 0.05f);
+  btVector3 hi = obj.getBroadphaseHandle()->m_aabbMax + btVector3(0.05f, 0.05f, 0.05f);
+  broadphase.aabbTest(lo, hi, waker);
+}
 
 // ---- world ------------------------------------------------------------------
 
@@ -211,7 +232,10 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
     else
       makeStandalone(*s);
   }
-  if (b->inWorld) removeFromWorld(*b);
+  if (b->inWorld) {
+    wakeAround(*b->rigid);
+    removeFromWorld(*b);
+  }
   if (b->inDirtyList) std::erase(dirtyBodies, b);
   Body* last = bodies.back();
   bodies[b->index] = last;
@@ -361,7 +385,10 @@ void PhysicsWorld::Impl::removeStandalone(ColliderSlot& s) {
     s.pendingStandalone = false;
   }
   if (s.standaloneIndex >= 0) {
-    if (s.inWorld) world.removeCollisionObject(s.object.get());
+    if (s.inWorld) {
+      wakeAround(*s.object);
+      world.removeCollisionObject(s.object.get());
+    }
     ColliderSlot* last = standalones.back();
     standalones[s.standaloneIndex] = last;
     last->standaloneIndex = s.standaloneIndex;
@@ -410,6 +437,7 @@ void PhysicsWorld::Impl::buildStandalone(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::placeStandalone(ColliderSlot& s) {
+  if (!s.character) wakeAround(*s.object);  // what rested on it
   s.object->setWorldTransform(colliderWorldFrame(s));
   world.updateSingleAabb(s.object.get());
   s.seenVersion = s.collider->transform().version();
@@ -575,6 +603,7 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   const RigidbodyDesc& desc = rb.desc_;
   Transform& t = rb.transform();
   bool kinematic = desc.isKinematic;
+  b.seenScale = t.lossyScale();
 
   btVector3 oldCom = b.com;
   // The object's pose as the physics has it, kept across the rebuild.
@@ -635,16 +664,18 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   }
 
   btCollisionShape* shape = nullptr;
+  std::unique_ptr<btCompoundShape> fresh;
   if (b.solids.empty()) {
     shape = &placeholderShape;
   } else if (direct) {
     shape = b.solids[0]->built.shape.get();
   } else {
-    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (int i = b.compound->getNumChildShapes() - 1; i >= 0; --i) b.compound->removeChildShapeByIndex(i);
+    // A fresh compound each time: cheaper than emptying the old one, and the
+    // pairs that cached the old one's children are cleaned below.
+    fresh = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
     b.com = com;  // child frames are relative to the new centre of mass
-    for (ColliderSlot* s : b.solids) b.compound->addChildShape(childTransform(b, *s), s->built.shape.get());
-    shape = b.compound.get();
+    for (ColliderSlot* s : b.solids) fresh->addChildShape(childTransform(b, *s), s->built.shape.get());
+    shape = fresh.get();
   }
   b.direct = direct;
 
@@ -673,6 +704,7 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     b.rigid->setLinearVelocity(toBt(desc.velocity));
     b.rigid->setAngularVelocity(toBt(desc.angularVelocity * kDegToRad));
     b.activeShape = shape;
+    if (fresh) b.compound = std::move(fresh);
     b.seenVersion = t.version();
     b.seenPosition = objPos;
     b.seenRotation = objRot;
@@ -681,11 +713,13 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     b.prevRotation = b.currRotation = objRot;
   } else {
     if (shape != b.activeShape) {
+      if (b.inWorld) wakeAround(*b.rigid);
       b.rigid->setCollisionShape(shape);
       if (b.inWorld && b.rigid->getBroadphaseHandle())
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.rigid->getBroadphaseHandle(), &dispatcher);
       b.activeShape = shape;
     }
+    if (fresh) b.compound = std::move(fresh);
     if (comMoved) {
       // Same object pose, new centre: the centre's velocity picks up ω × offset.
       btVector3 w = b.rigid->getAngularVelocity();
@@ -806,6 +840,10 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
   if (js.broken) return;
   Joint& j = *js.joint;
   Rigidbody* ownRb = j.body();
+  if (!ownRb && !js.warnedNoBody) {
+    Log::warning("joint on \"" + j.gameObject().name() + "\" has no rigid body on its object; it waits for one");
+    js.warnedNoBody = true;
+  }
   Body* a = ownRb ? ownRb->body_ : nullptr;
   if (!a || !a->rigid) return;  // waits for its body
   Rigidbody* other = j.connectedBody();

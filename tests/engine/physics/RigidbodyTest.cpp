@@ -209,6 +209,21 @@ TEST_F(PhysicsTest, BodiesComeAndGoAtRunTime) {
   EXPECT_EQ(Physics::raycast(scene(), {0, 10, 0}, {0, -1, 0})->gameObject, crate);
 }
 
+TEST_F(PhysicsTest, WhatRestedOnARemovedColliderFalls) {
+  ground();
+  GameObject* shelf = box("Shelf", {0, 2, 0}, {2, 0.2f, 2});
+  GameObject* lower = box("Lower", {5, 0.5f, 0}, {1, 1, 1}, dynamic());
+  GameObject* onShelf = box("OnShelf", {0, 2.6f, 0}, {1, 1, 1}, dynamic());
+  GameObject* onLower = box("OnLower", {5, 1.5f, 0}, {1, 1, 1}, dynamic());
+  frames(200);
+  for (GameObject* o : {onShelf, onLower}) ASSERT_TRUE(o->getComponent<Rigidbody>()->isSleeping()) << o->name();
+  scene().destroy(shelf);
+  scene().destroy(lower);
+  frames(40);
+  EXPECT_NEAR(onShelf->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(onLower->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, ReflectedFieldsAndClones) {
   RigidbodyDesc d;
   d.mass = 7;

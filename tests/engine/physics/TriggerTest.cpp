@@ -75,12 +75,12 @@ TEST_F(TriggerTest, BodyWithOnlyTriggersFallsThroughEverything) {
   GameObject* ghost = box("Ghost", {0, 2, 0}, {1, 1, 1}, dynamic());
   ghost->getComponent<BoxCollider>()->setTrigger(true);
   GameObject* crate = box("Crate", {3, 2, 0}, {1, 1, 1}, dynamic());
-  frames(60);
+  frames(150);
   EXPECT_LT(ghost->transform().position().y, -3.0f);
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
   // Switched at run time, the ground lets the resting crate through too.
+  ASSERT_TRUE(crate->getComponent<Rigidbody>()->isSleeping());
   scene().find("Ground")->getComponent<BoxCollider>()->setTrigger(true);
-  crate->getComponent<Rigidbody>()->wakeUp();
   frames(30);
   EXPECT_LT(crate->transform().position().y, -0.5f);
 }
