@@ -3,6 +3,8 @@
 #include "core/CategoryChange.h"
 #include "core/Destroy.h"
 #include "core/GameOver.h"
+#include "core/HideLoadingImage.h"
+#include "engine/ui/Image.h"
 #include "../menus/MenusFixture.h"
 
 namespace bw::test {
@@ -47,6 +49,17 @@ TEST_F(SmallHudPartsTest, GameOverReportsEachTimeItIsShown) {
   }
   EXPECT_EQ(log_.count("游戏结束"), 2);
   EXPECT_EQ(log_.count("host: full-screen advertisement may be shown"), 2);
+}
+
+TEST_F(SmallHudPartsTest, TheLoadingPictureTakesTheHostsTintOnItsFirstFrame) {
+  build(R"([{"name": "Loading", "components": [{"type": "RectTransform"},
+             {"type": "Image", "fields": {"color": [0.3, 0.6, 0.9, 1]}}, {"type": "HideLoadingImage"}]},
+            {"name": "Bare", "components": [{"type": "HideLoadingImage"}]}])");
+  auto* image = at("Loading").getComponent<Image>();
+  EXPECT_EQ(image->color, Color(0.3f, 0.6f, 0.9f, 1)) << "untouched until its first frame";
+  frames(1);
+  EXPECT_EQ(image->color, Color::black());  // the desktop host asks for black
+  EXPECT_TRUE(log_.contains("HideLoadingImage on \"Bare\": no image to tint"));
 }
 
 TEST_F(SmallHudPartsTest, DestroyRemovesItsObjectAfterItsTimerOfGameTime) {
