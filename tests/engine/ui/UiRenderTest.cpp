@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "../render/RenderFixture.h"
 #include "engine/ui/RectTransform.h"
@@ -71,6 +72,57 @@ TEST(UiRender, TheUiTestSceneShowsItsThreeTextsInTheirRectangles) {
   Picture pic = f.screenshot("uitest.png");
   expectLabels(pic, f.scene());
   f.engine().removeSystem(&ui);
+}
+
+// The real program: `brasswick --headless --scene UITest --frames 10
+// --screenshot out.png`, with a scripted `click` on the slider.
+TEST(UiRender, TheProgramDrawsTheUiTestSceneAndClicksReachItsElements) {
+  namespace fs = std::filesystem;
+  fs::path dir = renderTempDir() / "program-ui";
+  fs::create_directories(dir);
+  fs::remove(dir / "out.png");
+  fs::remove(dir / "dump.json");
+  {
+    std::ofstream script(dir / "script.txt");
+    script << "wait 2\nclick Canvas/Panel/Slider\nwait 2\ndump dump.json\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" + BRASSWICK_EXE +
+                          "' --headless --scene UITest --frames 10 --screenshot out.png --prefs prefs.json"
+                          " --script script.txt > run.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "see " << (dir / "run.txt");
+
+  std::string error;
+  auto tex = loadTextureFile((dir / "out.png").string(), "program-ui", &error);
+  ASSERT_TRUE(tex) << error;
+  Picture pic{tex->width(), tex->height(), tex->pixels()};
+
+  // Where the scene puts its rectangles on a screen of the picture's size.
+  EngineConfig c;
+  c.loadTemplates = false;
+  Engine engine(c);
+  engine.input().setScreenSize({static_cast<float>(pic.width), static_cast<float>(pic.height)});
+  engine.scenes().scanFolder(engine.config().assetDir + "/scenes");
+  ASSERT_TRUE(engine.scenes().loadNow("UITest"));
+  UiSystem ui;
+  ui.layout(engine.scene());
+  expectLabels(pic, engine.scene());
+
+  // The click pressed the slider in its middle: half of 0..100.
+  std::ifstream dumpFile(dir / "dump.json");
+  ASSERT_TRUE(dumpFile.good());
+  const json dump = json::parse(dumpFile, nullptr, false);
+  ASSERT_FALSE(dump.is_discarded());
+  bool found = false;
+  for (const json& o : dump.at("objects"))
+    if (o.value("path", "") == "Canvas/Panel/Slider")
+      for (const json& comp : o.at("components"))
+        if (comp.value("type", "") == "Slider") {
+          found = true;
+          EXPECT_NEAR(comp.at("fields").at("value").get<float>(), 50, 0.5);
+        }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
