@@ -9,6 +9,7 @@
 #include "engine/scene/Event.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/UiSystem.h"
 #include "menus/CataloguePictures.h"
 #include "menus/HostServices.h"
 #include "tools/ToolGun.h"
@@ -63,8 +64,12 @@ void GUIManager::setActive(const Ref<GameObject>& obj, bool active) {
 void GUIManager::awake() { GenerationObjectPictures(); }
 
 void GUIManager::update() {
-  Input& input = Engine::current().input();
-  if (input.getKeyDown(Key::Q)) ToolMenu();
+  Engine& engine = Engine::current();
+  Input& input = engine.input();
+  // A Q typed into the save name is part of the name, not the tool menu key.
+  UiSystem* ui = engine.findSystem<UiSystem>();
+  const bool typing = ui && ui->focusedInputField();
+  if (input.getKeyDown(Key::Q) && !typing) ToolMenu();
   if (input.getKeyDown(Key::Escape)) Pause();
 }
 

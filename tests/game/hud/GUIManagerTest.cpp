@@ -9,7 +9,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "tools/ToolGun.h"
 #include "undo/BackManager.h"
 
@@ -193,6 +195,23 @@ TEST_F(GUIManagerTest, ToolMenuAndPauseKeysFollowThePauseState) {
       EXPECT_EQ(hud(), s.expected) << c.name;
     }
   }
+}
+
+TEST_F(GUIManagerTest, AQTypedIntoTheSaveNameDoesNotOpenTheToolMenu) {
+  UiSystem ui;
+  engine_.addSystem(&ui);
+  buildMap({}, R"({"name": "SaveName", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                                                     {"type": "InputField"}]},)");
+  press({Key::Escape});
+  auto* field = at("SaveName").getComponent<InputField>();
+  field->activateInputField();
+  ASSERT_EQ(ui.focusedInputField(), field);
+  press({Key::Q});
+  EXPECT_EQ(hud(), "1 0 tools0 pause1 play0 extra0 car0");
+  field->deactivateInputField();
+  press({Key::Q});
+  EXPECT_FALSE(game->pause) << "the key works again once the field lets go";
+  engine_.removeSystem(&ui);
 }
 
 TEST_F(GUIManagerTest, StandingUpShowsTheOnFootPanelsAgain) {
