@@ -177,4 +177,24 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
   EXPECT_EQ(prefs["Level"], "");
 }
 
+TEST(FirstPlayableMap, EachMapOpensFromTheMenuWithThePlayerStandingOnItsGround) {
+  for (const char* map : {"Sandbox", "Town"}) {
+    auto dir = workDir(std::string("map-") + map);
+    RunResult r = runProgram(dir,
+                             std::string("wait 3\nclick Canvas/MainPanel/Play\nwait 2\nclick Canvas/MapsPanel/") + map +
+                                 "\nwait 60\ndump a.json\nwait 120\ndump b.json\nquit\n",
+                             "--frames 400");
+    ASSERT_EQ(r.status, 0) << map << "\n" << r.log;
+    EXPECT_EQ(r.log.find("[warning]"), std::string::npos) << map << "\n" << r.log;
+    json a = readJson(dir / "a.json"), b = readJson(dir / "b.json");
+    EXPECT_EQ(b["scene"], map);
+    const json* p0 = objectAt(a, "Player");
+    const json* p1 = objectAt(b, "Player");
+    ASSERT_TRUE(p0 && p1) << map;
+    // Settled after a second, it still stands there two seconds later: the ground holds it.
+    EXPECT_NEAR((*p1)["position"][1].get<double>(), (*p0)["position"][1].get<double>(), 0.05) << map;
+    EXPECT_GT((*p1)["position"][1].get<double>(), 0.5) << map;
+  }
+}
+
 }  // namespace bw::e2e
