@@ -56,6 +56,8 @@ Rigidbody* Joint::body() const { return gameObject().getComponent<Rigidbody>(); 
 bool Joint::isConnected() const { return slot_ && slot_->constraint; }
 
 void Joint::setConnectedBody(Rigidbody* b) {
+  // Setting the body it already holds keeps the anchoring it has.
+  if (connectedBody_.get() == b) return;
   connectedBody_.reset(b);
   changed(true);
 }

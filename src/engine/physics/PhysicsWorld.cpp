@@ -180,6 +180,10 @@ void PhysicsWorld::Impl::markBodyJointsDirty(Body& b) {
 
 void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
   if (rb.body_) return;
+  if (Rigidbody* other = simulatedBodyOn(rb.gameObject()); other && other != &rb) {
+    Log::warning("\"" + rb.gameObject().name() + "\" already has a rigid body; the second one is left out");
+    return;
+  }
   auto* b = new Body;
   b->rb = &rb;
   b->proxy.kind = Proxy::BodySolid;
@@ -437,10 +441,15 @@ void PhysicsWorld::Impl::buildStandalone(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::placeStandalone(ColliderSlot& s) {
-  if (!s.character) wakeAround(*s.object);  // what rested on it
-  s.object->setWorldTransform(colliderWorldFrame(s));
-  world.updateSingleAabb(s.object.get());
   s.seenVersion = s.collider->transform().version();
+  btTransform frame = colliderWorldFrame(s);
+  const btTransform& now = s.object->getWorldTransform();
+  if ((frame.getOrigin() - now.getOrigin()).length2() < 1e-12f &&
+      std::fabs(frame.getRotation().dot(now.getRotation())) > 1.0f - 1e-9f)
+    return;  // re-parented in place, or a parent's version bumped without a move
+  if (!s.character) wakeAround(*s.object);  // what rested on it
+  s.object->setWorldTransform(frame);
+  world.updateSingleAabb(s.object.get());
 }
 
 // ---- shapes -------------------------------------------------------------------
@@ -989,10 +998,9 @@ void PhysicsWorld::Impl::pushTransforms() {
       Quat q = t.rotation();
       if (!nearlyEqual(p, b.seenPosition) || !nearlyEqual(q, b.seenRotation)) {
         if (b.builtKinematic) {
-          // The game carries it: travel there, pushing what is in the way.
-          b.hasMove = true;
-          b.movePosition = p;
-          b.moveRotation = q;
+          // The game carries it: travel there, pushing what is in the way
+          // (Bullet derives the velocity from the pose it comes from).
+          b.rigid->setWorldTransform(bodyTransformFor(b, p, q));
         } else {
           b.rigid->setCenterOfMassTransform(bodyTransformFor(b, p, q));
           b.rigid->activate(true);
@@ -1139,10 +1147,20 @@ void PhysicsWorld::Impl::gatherTriggers() {
       now.insert(a < b ? PairKey{a, b} : PairKey{b, a});
     }
   }
-  for (const PairKey& k : now)
-    events.push_back({pairs.count(k) ? TriggerEvent::Stay : TriggerEvent::Enter, Ref<Collider>(k.a), Ref<Collider>(k.b)});
+  // Told in a fixed order (by object id, then component), not the hash set's.
+  std::vector<std::pair<PairKey, TriggerEvent::Kind>> told;
+  for (const PairKey& k : now) told.push_back({k, pairs.count(k) ? TriggerEvent::Stay : TriggerEvent::Enter});
   for (const PairKey& k : pairs)
-    if (!now.count(k)) events.push_back({TriggerEvent::Exit, Ref<Collider>(k.a), Ref<Collider>(k.b)});
+    if (!now.count(k)) told.push_back({k, TriggerEvent::Exit});
+  auto rank = [](const Collider* c) {
+    return std::pair<uint32_t, int>(c->gameObject().id(), c->gameObject().componentIndex(c));
+  };
+  auto ordered = [&](const PairKey& k) {
+    auto ra = rank(k.a), rb = rank(k.b);
+    return ra < rb ? std::make_pair(ra, rb) : std::make_pair(rb, ra);
+  };
+  std::sort(told.begin(), told.end(), [&](const auto& x, const auto& y) { return ordered(x.first) < ordered(y.first); });
+  for (const auto& [k, kind] : told) events.push_back({kind, Ref<Collider>(k.a), Ref<Collider>(k.b)});
   pairs = std::move(now);
 }
 

@@ -65,10 +65,8 @@ PhysicsWorld* Rigidbody::world() const { return &PhysicsWorld::of(scene()); }
 void Rigidbody::onEnable() { world()->impl_->addBody(*this); }
 
 void Rigidbody::onDisable() {
-  if (body_) {
-    // What it was doing is kept for a dump of the disabled body; it comes back at rest.
-    world()->impl_->removeBody(*this);
-  }
+  // Enabled again, it comes back at rest where its object is.
+  if (body_) world()->impl_->removeBody(*this);
 }
 
 void Rigidbody::setMass(float kg) {
