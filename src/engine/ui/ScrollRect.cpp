@@ -69,7 +69,7 @@ void ScrollRect::clampContent() {
   const UiRect view = v->rect();
   const UiRect r = contentInView(*v, *c);
   Vec2 move{0, 0};
-  if (horizontal || clamped) move.x = horizontal ? clampOffset(view.min.x, view.max.x, r.min.x, r.max.x, false) : 0;
+  if (horizontal) move.x = clampOffset(view.min.x, view.max.x, r.min.x, r.max.x, false);
   if (vertical) move.y = clampOffset(view.min.y, view.max.y, r.min.y, r.max.y, true);
   if (std::fabs(move.x) < 1e-4f && std::fabs(move.y) < 1e-4f) return;
   // Viewport units to the content's parent's units.

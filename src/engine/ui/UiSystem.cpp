@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
@@ -114,17 +115,20 @@ void fitTree(GameObject& o) {
   if (ContentSizeFitter* f = o.getComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->fit();
 }
 
-void arrangeTree(GameObject& o, bool canvasRoot) {
+void arrangeTree(GameObject& o, bool canvasRoot, std::set<uint32_t>& warned) {
   if (!o.activeInHierarchy()) return;
-  if (!canvasRoot)
-    if (RectTransform* rt = o.getComponent<RectTransform>()) rt->applyToTransform();
+  if (RectTransform* rt = o.getComponent<RectTransform>()) {
+    if (!canvasRoot) rt->applyToTransform();
+  } else if (o.getComponent<Graphic>() && warned.insert(o.id()).second) {
+    Log::warning("UI: " + o.path() + " has a graphic but no RectTransform; it is not drawn");
+  }
   for (const auto& c : o.components()) {
     if (!c || c->isDestroyed() || !c->isActiveAndEnabled()) continue;
     if (auto* g = dynamic_cast<LayoutGroup*>(c.get())) g->arrange();
     else if (auto* s = dynamic_cast<Slider*>(c.get())) s->updateVisuals();
     if (auto* sel = dynamic_cast<Selectable*>(c.get())) sel->updateTint();
   }
-  for (GameObject* child : o.transform().children()) arrangeTree(*child, false);
+  for (GameObject* child : o.transform().children()) arrangeTree(*child, false, warned);
   for (ScrollRect* s : o.getComponents<ScrollRect>())
     if (s->isActiveAndEnabled() && s->clamped) s->clampContent();
 }
@@ -144,7 +148,7 @@ void UiSystem::layout(Scene& scene) {
     if (!o.getComponent<RectTransform>()) o.addComponent<RectTransform>();
     c->fitScreen(screen);
     fitTree(o);
-    arrangeTree(o, true);
+    arrangeTree(o, true, warnedNoRect_);
   }
 }
 

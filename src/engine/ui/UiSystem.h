@@ -14,6 +14,7 @@
 // pointers each drive their own elements.
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/app/Engine.h"
@@ -80,6 +81,7 @@ class UiSystem : public EngineSystem {
   std::vector<Ref<GameObject>> hoverChain_;
   Ref<Component> focused_;
   bool wheelUsed_ = false;
+  std::set<uint32_t> warnedNoRect_;  // objects logged for a graphic without a rectangle
 };
 
 }  // namespace bw

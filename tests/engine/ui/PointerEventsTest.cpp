@@ -277,12 +277,21 @@ TEST_F(UiTest, AShortcutPressesAnActiveButtonAndNotAnInactiveOne) {
   EXPECT_EQ(target->ints, (std::vector<int>{1, 2, 30, 31, 1}));
 }
 
-TEST_F(UiTest, AnUnknownShortcutIsLoggedOnceAndDoesNothing) {
+TEST_F(UiTest, MistakesInUiDataAreLoggedOnceAndHarmNothing) {
   LogCapture log;
   build(canvas(R"([{"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image"},
-    {"type": "Shortcut", "fields": {"binding": "Mouse7"}}, {"type": "Button"}]}])"));
+      {"type": "Shortcut", "fields": {"binding": "Mouse7"}}, {"type": "Button"}]},
+    {"name": "NoRect", "components": [{"type": "Image"}]}])"));
   frame(3);
+  input().mouseButtonEvent(1, true);
+  frame();
   EXPECT_EQ(log.count("Mouse7"), 1);
+  EXPECT_FALSE(component<Button>("Canvas/B")->isPressed());
+  EXPECT_EQ(log.count("Canvas/NoRect has a graphic but no RectTransform"), 1);
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  EXPECT_EQ(list.commands.size(), 1u);
+  EXPECT_EQ(list.indices.size(), 6u);
 }
 
 }  // namespace
