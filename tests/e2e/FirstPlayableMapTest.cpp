@@ -130,6 +130,11 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
   };
   EXPECT_TRUE(triggerOf(flying));
   EXPECT_FALSE(triggerOf(landed));
+  // The jump lifted the body; flight, with no input, held it up there; walking
+  // again brought it back down.
+  double ground = (*p1)["position"][1].get<double>();
+  EXPECT_GT((*objectAt(flying, "Player"))["position"][1].get<double>(), ground + 0.3);
+  EXPECT_NEAR((*objectAt(landed, "Player"))["position"][1].get<double>(), ground, 0.05);
 
   json open = readJson(dir / "menu-open.json");
   const json* toolMenu = objectAt(open, "HUD/ToolMenu");
