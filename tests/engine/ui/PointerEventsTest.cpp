@@ -52,6 +52,35 @@ TEST_F(UiTest, PointerDownAndUpOnAButtonCallsItsOperationOnce) {
   EXPECT_EQ(probe->hits, 1);
 }
 
+TEST_F(UiTest, AButtonTintsItsImageForHoverPressAndDisabled) {
+  build(canvas(kButton));
+  Button* button = component<Button>("Canvas/Button");
+  button->colors.highlightedColor = {0.9f, 0.9f, 0.9f, 1};
+  button->colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
+  button->colors.disabledColor = {0.3f, 0.3f, 0.3f, 0.5f};
+  Image* image = component<Image>("Canvas/Button");
+  image->color = {1, 0, 0, 1};
+  const Vec2 p = pointOf("Canvas/Button");
+  frame();
+  EXPECT_EQ(image->drawColor(), Color(1, 0, 0, 1));
+  input().mouseMoveTo(p);
+  frame();
+  EXPECT_EQ(image->drawColor(), Color(0.9f, 0, 0, 1));
+  input().pointerEvent({-1, PointerPhase::Down, p});
+  frame();
+  EXPECT_EQ(image->drawColor(), Color(0.5f, 0, 0, 1));
+  input().pointerEvent({-1, PointerPhase::Up, p});
+  input().mouseMoveTo({10, 10});
+  frame();
+  EXPECT_EQ(image->drawColor(), Color(1, 0, 0, 1));
+  button->interactable = false;
+  frame();
+  EXPECT_EQ(image->drawColor(), Color(0.3f, 0, 0, 0.5f));
+  // The tint never changes the colour the game set.
+  EXPECT_EQ(image->color, Color(1, 0, 0, 1));
+  EXPECT_EQ(component<UiProbe>("Canvas/Target")->hits, 1);
+}
+
 TEST_F(UiTest, CanvasScalerMatchesWidthAndHeightHalfAndHalf) {
   build(canvas(kButton));
   struct Case {

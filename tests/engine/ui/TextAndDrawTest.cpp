@@ -93,6 +93,31 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   }
 }
 
+TEST_F(UiTest, ASlicedImageKeepsItsBordersAndStretchesTheMiddle) {
+  auto frameTex = std::make_shared<Texture>("ui.test.frame", 40, 20);
+  TextureLibrary::instance().add(frameTex);
+  build(canvas(R"([{"name": "Box", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 100]}},
+      {"type": "Image", "fields": {"sprite": "ui.test.frame", "type": 1, "borderLeft": 10, "borderRight": 10,
+                                   "borderTop": 5, "borderBottom": 5}}]}])"));
+  frame();
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  ASSERT_EQ(list.vertices.size(), 36u);
+  ASSERT_EQ(list.commands.size(), 1u);
+  // Bottom-left corner piece: 10x5 pixels of the screen, the texture's corner.
+  EXPECT_EQ(list.vertices[0].position, Vec2(810, 490));
+  EXPECT_EQ(list.vertices[2].position, Vec2(820, 495));
+  EXPECT_EQ(list.vertices[2].uv, Vec2(0.25f, 0.25f));
+  // The centre piece stretches over what the borders leave.
+  EXPECT_EQ(list.vertices[16].position, Vec2(820, 495));
+  EXPECT_EQ(list.vertices[18].position, Vec2(1100, 585));
+  EXPECT_EQ(list.vertices[18].uv, Vec2(0.75f, 0.75f));
+  component<Image>("Canvas/Box")->fillCenter = false;
+  list.clear();
+  ui_.collectUi(scene(), list);
+  EXPECT_EQ(list.vertices.size(), 32u);
+}
+
 TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
   build(canvas(R"([{"name": "T", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 60]}},
       {"type": "Text", "fields": {"text": "Ускоритель и тормоз", "fontSize": 24}}]}])"));
