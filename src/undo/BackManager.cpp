@@ -1,6 +1,7 @@
 #include "undo/BackManager.h"
 
 #include "core/ObjectModel.h"
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
@@ -14,6 +15,10 @@ BW_REFLECT_RECORD(BackStorage, field("type", &BackStorage::type), field("obj_1",
                   field("childrens_2", &BackStorage::childrens_2))
 // The history is run-time state: dumps show it, data files and clones never set it.
 BW_REFLECT(BackManager, Component, readonly("back_storage", &BackManager::history), op("Back", &BackManager::Back))
+
+void BackManager::update() {
+  if (Engine::current().input().getKeyDown(Key::Z)) Back();
+}
 
 namespace {
 

@@ -36,6 +36,8 @@ class BackManager : public Component {
   // Records a weld of g1 (first pick) into g2's group, before the weld
   // changes anything: both picks' rigid-body masses and direct children.
   void AddWeldObject(GameObject* g1, GameObject* g2);
+  // A press of Z takes back one record.
+  void update() override;
   // Takes back the last record that still has its objects; records whose
   // objects are gone are dropped on the way.
   void Back();

@@ -140,3 +140,25 @@ TEST_F(BackManagerTest, TakingBackAWeldSplitsTheGroupAsItWas) {
 }
 
 }  // namespace bw::test
+
+namespace bw::test {
+
+TEST_F(BackManagerTest, EachPressOfZTakesBackOneRecord) {
+  frames(1);
+  history_->Back();  // an empty history: nothing happens
+  Ref<GameObject> a(crate("A", {0, 0, 0}, 1)), b(crate("B", {3, 0, 0}, 1));
+  history_->AddDelete(a.get());
+  history_->AddDelete(b.get());
+  engine_.input().keyEvent(Key::Z, true);
+  frames(3);  // held: still one press
+  EXPECT_FALSE(b);
+  EXPECT_TRUE(a);
+  engine_.input().keyEvent(Key::Z, false);
+  frames(1);
+  engine_.input().keyEvent(Key::Z, true);
+  frames(1);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(records().empty());
+}
+
+}  // namespace bw::test
