@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
+#include "engine/ui/Canvas.h"
 
 namespace bw {
 
@@ -132,6 +133,11 @@ bool RectTransform::containsScreenPoint(Vec2 screen) const { return rect().conta
 void RectTransform::awake() {
   // UI objects stay out of the 3D ray casts.
   if (gameObject().layer() == Layers::kDefault) gameObject().setLayer(Layers::kUI);
+  // A root canvas is placed on the screen by the canvas itself.
+  if (const Canvas* c = gameObject().getComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (!hasWritten_) acceptTransform();
+    return;
+  }
   applyToTransform();
 }
 

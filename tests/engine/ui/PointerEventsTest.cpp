@@ -99,6 +99,15 @@ TEST_F(UiTest, CanvasScalerMatchesWidthAndHeightHalfAndHalf) {
   }
 }
 
+TEST_F(UiTest, ElementsStandOnTheScreenAsSoonAsTheSceneIsBuilt) {
+  // The canvas component listed before its rectangle, and no frame run yet:
+  // a stick reading its transform at start finds its place on the screen.
+  build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "RectTransform"}],
+    "children": [{"name": "Stick", "components": [{"type": "RectTransform", "fields": {
+      "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [250, 200]}}]}]}])");
+  EXPECT_EQ(find("Canvas/Stick")->transform().position(), Vec3(250, 200, 0));
+}
+
 TEST_F(UiTest, RunTimeListenersGoButTheScenesCallsStay) {
   build(canvas(kButton));
   frame();
