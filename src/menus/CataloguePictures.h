@@ -13,7 +13,7 @@ namespace bw {
 
 namespace CataloguePictures {
 
-constexpr int kPictureSize = 128;  // pixels, square
+constexpr int kPictureSize = 160;  // pixels, square
 
 // The picture of `tmpl`: made earlier in this run, read from the cache, or
 // drawn now and written to the cache. When drawing fails (no graphics
