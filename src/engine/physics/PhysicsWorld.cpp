@@ -769,6 +769,18 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     world.updateSingleAabb(&r);
     r.activate(true);
   }
+  // Fast bodies sweep their motion (a sphere inside their thinnest part),
+  // so that a thrown box does not pass through a wall between two steps.
+  if (!kinematic && !b.solids.empty()) {
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 half = (hi - lo) * 0.5f;
+    float thinnest = std::max(std::min({half.x(), half.y(), half.z()}), 0.005f);
+    r.setCcdMotionThreshold(thinnest);
+    r.setCcdSweptSphereRadius(0.8f * thinnest);
+  } else {
+    r.setCcdMotionThreshold(0);
+  }
   bodySettingsChanged(b, false);
 
   for (ColliderSlot* s : b.triggers) {

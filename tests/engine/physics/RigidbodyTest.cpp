@@ -182,6 +182,15 @@ TEST_F(PhysicsTest, KinematicBodyCarriedThroughAStackPushesIt) {
   EXPECT_GT(crate->transform().position().x, 0.9f);  // pushed ahead, not passed through
 }
 
+TEST_F(PhysicsTest, FastSmallBodyDoesNotPassThroughAThinWall) {
+  box("Wall", {0, 5, 0}, {0.1f, 4, 4});
+  RigidbodyDesc d = floating(0.2f);
+  d.velocity = {150, 0, 0};  // 3 m a step against a wall 0.1 m thick
+  GameObject* shot = box("Shot", {-4, 5, 0}, {0.2f, 0.2f, 0.2f}, d);
+  frames(10);
+  EXPECT_LT(shot->transform().position().x, 0.0f);
+}
+
 TEST_F(PhysicsTest, BodiesComeAndGoAtRunTime) {
   ground();
   GameObject* crate = box("Crate", {0, 3, 0});
