@@ -10,8 +10,10 @@ BW_REFLECT(EventTrigger, Component, field("onPointerDown", &EventTrigger::pointe
 bool EventTrigger::listens(UiEventKind kind) const {
   auto bound = [](const Event<>& e) { return !e.persistentCalls().empty() || e.listenerCount() > 0; };
   switch (kind) {
-    case UiEventKind::PointerDown: return bound(pointerDown);
-    case UiEventKind::PointerUp: return bound(pointerUp);
+    // The up and the click go to the element that took the down, so any of
+    // the three bound takes the press.
+    case UiEventKind::PointerDown:
+    case UiEventKind::PointerUp: return bound(pointerDown) || bound(pointerUp) || bound(pointerClick);
     case UiEventKind::PointerClick: return bound(pointerClick);
     // A drag needs somewhere to go: any drag event bound takes all three.
     case UiEventKind::BeginDrag:

@@ -5,8 +5,9 @@
 //      "onPointerDown": [{"target": "HUD/Keypad", "component": "KeyButton", "operation": "ButtonDown", "argument": 3}],
 //      "onPointerUp":   [{"target": "HUD/Keypad", "component": "KeyButton", "operation": "ButtonUp", "argument": 3}]}}
 //
-// It takes only the events that have calls or listeners, so a trigger with
-// no drag calls inside a scroll list leaves the dragging to the list.
+// It takes only the events that have calls or listeners (a press when any of
+// down, up and click has them), so a trigger with no drag calls inside a
+// scroll list leaves the dragging to the list.
 #include "engine/scene/Event.h"
 #include "engine/ui/PointerEvents.h"
 

@@ -50,8 +50,17 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * clamp01(t)); }
 
+void Slider::setRaw(float v) {
+  if (!created_) {
+    value_ = v;
+    return;
+  }
+  setValueWithoutNotify(v);
+}
+
 void Slider::awake() {
   Selectable::awake();
+  created_ = true;
   value_ = std::isfinite(value_) ? clampValue(value_) : minValue;
   updateVisuals();
 }

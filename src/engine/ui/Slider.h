@@ -36,7 +36,10 @@ class Slider : public Selectable, public InitializePotentialDragHandler, public 
  private:
   float clampValue(float v) const;
   void setFromPointer(Vec2 screen);
-  void setRaw(float v) { value_ = v; }  // data files; clamped at awake
+  // Data files and the automation script's `set`: no event; clamped once
+  // the slider is created.
+  void setRaw(float v);
+  bool created_ = false;
   float value_ = 0;
 };
 

@@ -251,6 +251,12 @@ TEST_F(UiTest, EventTriggerCallsFromDataWithTheirArguments) {
   pointer(PointerPhase::Up, p + Vec2{40, 0}, 4);
   frame();
   EXPECT_EQ(keypad->ints, (std::vector<int>{3, -3}));
+
+  // A trigger with only an up call still takes the press that the up needs.
+  EventTrigger* trigger = component<EventTrigger>("Canvas/Key3");
+  trigger->pointerDown.persistentCalls().clear();
+  tap(p);
+  EXPECT_EQ(keypad->ints, (std::vector<int>{3, -3, -3}));
 }
 
 TEST_F(UiTest, AShortcutPressesAnActiveButtonAndNotAnInactiveOne) {
