@@ -11,7 +11,10 @@
 // taken by another object than the pressed one, such as a scroll list,
 // releases the pressed one without a click). At the up, the pressed object
 // gets the up, and the click if the pointer is still over it. Several
-// pointers each drive their own elements.
+// pointers each drive their own elements. While the cursor is locked the
+// mouse pointer presses nothing: the desktop reaches the on-screen controls
+// through their Shortcuts. The mouse also hovers (highlighted buttons) and
+// scrolls lists with the wheel.
 #include <map>
 #include <optional>
 #include <set>
