@@ -187,17 +187,7 @@ void Rigidbody::setPosition(const Vec3& p) {
   if (refuse(*this, "position", p.isFinite())) return;
   Quat q = rotation();
   transform().setPosition(p);
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
-    Body& b = *body_;
-    r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));
-    if (!b.builtKinematic) r->activate(true);
-    b.seenVersion = transform().version();
-    b.seenPosition = p;
-    b.seenRotation = q;
-    b.prevPosition = b.currPosition = p;
-    b.prevRotation = b.currRotation = q;
-    b.hasMove = false;
-  }
+  teleportBody(p, q);
 }
 
 void Rigidbody::setRotation(const Quat& qIn) {
@@ -205,6 +195,12 @@ void Rigidbody::setRotation(const Quat& qIn) {
   Quat q = qIn.normalized();
   Vec3 p = position();
   transform().setRotation(q);
+  teleportBody(p, q);
+}
+
+// Puts the Bullet body at the pose the transform was just given, with no
+// interpolation from where it was.
+void Rigidbody::teleportBody(const Vec3& p, const Quat& q) {
   if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
     Body& b = *body_;
     r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));

@@ -116,6 +116,7 @@ class Rigidbody : public Component {
   void onEnable() final;
   void onDisable() final;
   PhysicsWorld* world() const;
+  void teleportBody(const Vec3& position, const Quat& rotation);
 
   RigidbodyDesc desc_;
   physics_detail::Body* body_ = nullptr;  // owned by the scene's PhysicsWorld while simulated
