@@ -76,9 +76,11 @@ TEST(UiRender, TheUiTestSceneShowsItsThreeTextsInTheirRectangles) {
 
 // The real program: `brasswick --headless --scene UITest --frames 10
 // --screenshot out.png`, with a scripted `click` on the slider.
-TEST(UiRender, TheProgramDrawsTheUiTestSceneAndClicksReachItsElements) {
+class UiProgram : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UiProgram, DrawsTheUiTestSceneAndClicksReachItsElements) {
   namespace fs = std::filesystem;
-  fs::path dir = renderTempDir() / "program-ui";
+  fs::path dir = renderTempDir() / (GetParam() ? "program-ui-gles" : "program-ui-gl");
   fs::create_directories(dir);
   fs::remove(dir / "out.png");
   fs::remove(dir / "dump.json");
@@ -88,7 +90,7 @@ TEST(UiRender, TheProgramDrawsTheUiTestSceneAndClicksReachItsElements) {
   }
   const std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" + BRASSWICK_EXE +
                           "' --headless --scene UITest --frames 10 --screenshot out.png --prefs prefs.json"
-                          " --script script.txt > run.txt 2>&1";
+                          " --script script.txt" + (GetParam() ? " --gles" : "") + " > run.txt 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << "see " << (dir / "run.txt");
@@ -124,6 +126,9 @@ TEST(UiRender, TheProgramDrawsTheUiTestSceneAndClicksReachItsElements) {
         }
   EXPECT_TRUE(found);
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, UiProgram, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 
 }  // namespace
 }  // namespace bw::test
