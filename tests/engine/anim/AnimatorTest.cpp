@@ -6,32 +6,21 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/EngineFixture.h"
 
 namespace bw::test {
 
 namespace {
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public EngineTest {
  protected:
-  AnimatorTest() : engine_(config()) {
-    AnimatorController::clearCache();
-    engine_.scenes().setActive(std::make_unique<Scene>("T"));
-  }
+  AnimatorTest() : EngineTest(config()) { AnimatorController::clearCache(); }
   ~AnimatorTest() override { AnimatorController::clearCache(); }
   static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
+    EngineConfig c = headlessConfig();
     c.assetDir = std::string(BRASSWICK_SOURCE_DIR) + "/assets";
     return c;
   }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
-  void build(const std::string& text) { buildScene(scene(), json::parse(text), engine_.templates(), "test"); }
   // A character with the parts the walker's clips move.
   Animator* walker() {
     build(R"({"objects": [{"name": "Hero", "components": [{"type": "Animator", "fields": {"controller": "Walker"}}],
@@ -45,9 +34,6 @@ class AnimatorTest : public ::testing::Test {
     ASSERT_NE(c, nullptr);
     AnimatorController::add(name, c);
   }
-
-  Engine engine_;
-  LogCapture log_;
 };
 
 AnimationClip clipFrom(const std::string& text) {

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/EngineFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
 
 namespace bw::test {
 
@@ -46,29 +44,13 @@ class RecordingDevice : public AudioDevice {
   int next_ = 0;
 };
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public EngineTest {
  protected:
-  AudioTest() : audio_(std::make_unique<RecordingDevice>(device_)), engine_(config()) {
-    engine_.scenes().setActive(std::make_unique<Scene>("T"));
-    engine_.addSystem(&audio_);
-  }
-  ~AudioTest() override { engine_.removeSystem(&audio_); }
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
-  void build(const std::string& text) { buildScene(scene(), json::parse(text), engine_.templates(), "test"); }
+  AudioTest() : audio_(std::make_unique<RecordingDevice>(device_)) { engine_.addSystem(&audio_); }
   AudioSource* source(const std::string& path) { return scene().find(path)->getComponent<AudioSource>(); }
 
   DeviceLog device_;
   AudioSystem audio_;
-  Engine engine_;
-  LogCapture log_;
 };
 
 TEST_F(AudioTest, LoopingSourcePlaysUntilStopped) {

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/EngineFixture.h"
 
 namespace bw::test {
 
@@ -35,25 +33,9 @@ class Probe : public Component {
   void HitBy(int n) { hits += n; }
 };
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public EngineTest {
  protected:
-  CoreTest() : engine_(config()) {
-    events().clear();
-    engine_.scenes().setActive(std::make_unique<Scene>("Test", 5));
-  }
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
-  // Builds the "objects" of a JSON scene text into the active scene.
-  void build(const std::string& text) {
-    buildScene(scene(), json::parse(text), engine_.templates(), "test");
-  }
+  CoreTest() { events().clear(); }
   size_t countEvents(const std::string& e) const {
     size_t n = 0;
     for (auto& s : events()) n += s == e;
@@ -64,9 +46,6 @@ class CoreTest : public ::testing::Test {
       if (events()[i] == e) return static_cast<long>(i);
     return -1;
   }
-
-  Engine engine_;
-  LogCapture log_;
 };
 
 }  // namespace bw::test

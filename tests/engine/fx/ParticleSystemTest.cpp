@@ -5,32 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/EngineFixture.h"
 #include "engine/fx/FxSystem.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
 
 namespace bw::test {
 
 namespace {
 
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public EngineTest {
  protected:
-  ParticleTest() : engine_(config()) {
-    engine_.scenes().setActive(std::make_unique<Scene>("T"));
-    engine_.addSystem(&fx_);
-  }
-  ~ParticleTest() override { engine_.removeSystem(&fx_); }
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
+  ParticleTest() { engine_.addSystem(&fx_); }
   // One object "P" with a particle system of these fields.
   ParticleSystem* make(const std::string& fields, const std::string& extra = "") {
     buildScene(scene(),
@@ -51,8 +36,6 @@ class ParticleTest : public ::testing::Test {
   }
 
   FxSystem fx_;
-  Engine engine_;
-  LogCapture log_;
 };
 
 TEST_F(ParticleTest, BurstLivesForItsLifetime) {

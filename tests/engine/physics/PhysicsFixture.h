@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
+#include "engine/EngineFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -22,25 +21,13 @@
 
 namespace bw::physics_test {
 
-inline EngineConfig headless() {
-  EngineConfig cfg;
-  cfg.loadTemplates = false;
-  return cfg;
-}
-
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public test::EngineTest {
  protected:
-  PhysicsTest() : engine_(headless()) {
-    engine_.scenes().setActive(std::make_unique<Scene>("Physics", 2));
-    engine_.addSystem(&physics_);
-  }
-  ~PhysicsTest() override { engine_.removeSystem(&physics_); }
+  PhysicsTest() : EngineTest(test::headlessConfig(), "Physics", 2) { engine_.addSystem(&physics_); }
 
-  Scene& scene() { return engine_.scene(); }
   PhysicsWorld& world() { return PhysicsWorld::of(scene()); }
-  void frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
+  // One fixed step a frame by default.
+  void frames(int n, float dt = 0.02f) { EngineTest::frames(n, dt); }
 
   GameObject* object(const std::string& name, const Vec3& pos, GameObject* parent = nullptr) {
     GameObject* o = scene().createObject(name, parent);
@@ -71,7 +58,6 @@ class PhysicsTest : public ::testing::Test {
     return d;
   }
 
-  Engine engine_;
   PhysicsSystem physics_;
 };
 
