@@ -18,7 +18,7 @@ const char* kButton = R"([
 ])";
 
 TEST_F(UiTest, PointerDownAndUpOnAButtonCallsItsOperationOnce) {
-  build(canvas(kButton));
+  buildObjects(canvas(kButton));
   frame();
   UiProbe* probe = component<UiProbe>("Canvas/Target");
   const Vec2 p = pointOf("Canvas/Button");
@@ -53,7 +53,7 @@ TEST_F(UiTest, PointerDownAndUpOnAButtonCallsItsOperationOnce) {
 }
 
 TEST_F(UiTest, AButtonTintsItsImageForHoverPressAndDisabled) {
-  build(canvas(kButton));
+  buildObjects(canvas(kButton));
   Button* button = component<Button>("Canvas/Button");
   button->colors.highlightedColor = {0.9f, 0.9f, 0.9f, 1};
   button->colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
@@ -82,7 +82,7 @@ TEST_F(UiTest, AButtonTintsItsImageForHoverPressAndDisabled) {
 }
 
 TEST_F(UiTest, CanvasScalerMatchesWidthAndHeightHalfAndHalf) {
-  build(canvas(kButton));
+  buildObjects(canvas(kButton));
   struct Case {
     Vec2 screen;
     float scale;
@@ -102,14 +102,14 @@ TEST_F(UiTest, CanvasScalerMatchesWidthAndHeightHalfAndHalf) {
 TEST_F(UiTest, ElementsStandOnTheScreenAsSoonAsTheSceneIsBuilt) {
   // The canvas component listed before its rectangle, and no frame run yet:
   // a stick reading its transform at start finds its place on the screen.
-  build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "RectTransform"}],
+  buildObjects(R"([{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "RectTransform"}],
     "children": [{"name": "Stick", "components": [{"type": "RectTransform", "fields": {
       "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [250, 200]}}]}]}])");
   EXPECT_EQ(find("Canvas/Stick")->transform().position(), Vec3(250, 200, 0));
 }
 
 TEST_F(UiTest, RunTimeListenersGoButTheScenesCallsStay) {
-  build(canvas(kButton));
+  buildObjects(canvas(kButton));
   frame();
   Button* button = component<Button>("Canvas/Button");
   int added = 0;
@@ -131,7 +131,7 @@ TEST_F(UiTest, ACloneOfAButtonTemplateCallsItsClonesTargets) {
       {"type": "RectTransform", "fields": {"sizeDelta": [100, 40]}}, {"type": "Image"},
       {"type": "Button", "fields": {"onClick": [{"target": ".", "component": "UiProbe", "operation": "Hit"}]}}]}]})"),
                                            "test"));
-  build(canvas("[]"));
+  buildObjects(canvas("[]"));
   GameObject* canvasObj = find("Canvas");
   const GameObject* tmpl = engine_.templates().find("Entry");
   ASSERT_NE(tmpl, nullptr);
@@ -168,7 +168,7 @@ const char* kSticks = R"([
 ])";
 
 TEST_F(UiTest, ADragOverAStickReportsPositionsAndMovements) {
-  build(canvas(kSticks));
+  buildObjects(canvas(kSticks));
   frame();
   StickProbe* stick = component<StickProbe>("Canvas/Left");
   // A press on the knob (a child without handlers) reaches the stick.
@@ -206,7 +206,7 @@ TEST_F(UiTest, ADragOverAStickReportsPositionsAndMovements) {
 }
 
 TEST_F(UiTest, TwoTouchesDriveTwoElementsAtOnce) {
-  build(canvas(kSticks));
+  buildObjects(canvas(kSticks));
   frame();
   StickProbe* left = component<StickProbe>("Canvas/Left");
   StickProbe* right = component<StickProbe>("Canvas/Right");
@@ -233,7 +233,7 @@ TEST_F(UiTest, TwoTouchesDriveTwoElementsAtOnce) {
 }
 
 TEST_F(UiTest, EventTriggerCallsFromDataWithTheirArguments) {
-  build(canvas(R"([
+  buildObjects(canvas(R"([
     {"name": "Keypad", "components": [{"type": "UiProbe"}]},
     {"name": "Key3", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [100, 100]}}, {"type": "Image"},
@@ -260,7 +260,7 @@ TEST_F(UiTest, EventTriggerCallsFromDataWithTheirArguments) {
 }
 
 TEST_F(UiTest, AShortcutPressesAnActiveButtonAndNotAnInactiveOne) {
-  build(canvas(R"([
+  buildObjects(canvas(R"([
     {"name": "Target", "components": [{"type": "UiProbe"}]},
     {"name": "Jump", "components": [
       {"type": "RectTransform"}, {"type": "Image"}, {"type": "Shortcut", "fields": {"binding": "Space"}},
@@ -322,16 +322,15 @@ TEST_F(UiTest, AShortcutPressesAnActiveButtonAndNotAnInactiveOne) {
 }
 
 TEST_F(UiTest, MistakesInUiDataAreLoggedOnceAndHarmNothing) {
-  LogCapture log;
-  build(canvas(R"([{"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image"},
+  buildObjects(canvas(R"([{"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image"},
       {"type": "Shortcut", "fields": {"binding": "Mouse7"}}, {"type": "Button"}]},
     {"name": "NoRect", "components": [{"type": "Image"}]}])"));
   frame(3);
   input().mouseButtonEvent(1, true);
   frame();
-  EXPECT_EQ(log.count("Mouse7"), 1);
+  EXPECT_EQ(log_.count("Mouse7"), 1);
   EXPECT_FALSE(component<Button>("Canvas/B")->isPressed());
-  EXPECT_EQ(log.count("Canvas/NoRect has a graphic but no RectTransform"), 1);
+  EXPECT_EQ(log_.count("Canvas/NoRect has a graphic but no RectTransform"), 1);
   UiDrawList list;
   ui_.collectUi(scene(), list);
   EXPECT_EQ(list.commands.size(), 1u);

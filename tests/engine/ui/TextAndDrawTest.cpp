@@ -41,7 +41,7 @@ TEST(UiFont, CoversLatinCyrillicAndChineseAndMeasuresThem) {
 TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   auto picture = std::make_shared<Texture>("ui.test.picture", 4, 4);
   TextureLibrary::instance().add(picture);
-  build(canvas(R"([
+  buildObjects(canvas(R"([
     {"name": "A", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-300, 0]}},
                                  {"type": "Image", "fields": {"color": "#ff0000"}}]},
     {"name": "B", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-150, 0]}},
@@ -96,7 +96,7 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
 TEST_F(UiTest, ASlicedImageKeepsItsBordersAndStretchesTheMiddle) {
   auto frameTex = std::make_shared<Texture>("ui.test.frame", 40, 20);
   TextureLibrary::instance().add(frameTex);
-  build(canvas(R"([{"name": "Box", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 100]}},
+  buildObjects(canvas(R"([{"name": "Box", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 100]}},
       {"type": "Image", "fields": {"sprite": "ui.test.frame", "type": 1, "borderLeft": 10, "borderRight": 10,
                                    "borderTop": 5, "borderBottom": 5}}]}])"));
   frame();
@@ -119,7 +119,7 @@ TEST_F(UiTest, ASlicedImageKeepsItsBordersAndStretchesTheMiddle) {
 }
 
 TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
-  build(canvas(R"([{"name": "T", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 60]}},
+  buildObjects(canvas(R"([{"name": "T", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 60]}},
       {"type": "Text", "fields": {"text": "Ускоритель и тормоз", "fontSize": 24}}]}])"));
   Text* text = component<Text>("Canvas/T");
   const UiRect rect = component<RectTransform>("Canvas/T")->screenRect();
@@ -153,7 +153,7 @@ TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
 }
 
 TEST_F(UiTest, MasksClipDrawingAndPointersAndSortOrderPutsCanvasesOnTop) {
-  build(R"([
+  buildObjects(R"([
     {"name": "Top", "components": [{"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortOrder": 5}}],
      "children": [{"name": "Cover", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [400, 0]}},
                                                    {"type": "Image"}]}]},

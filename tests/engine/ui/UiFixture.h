@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineFixture.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Event.h"
@@ -64,23 +65,17 @@ class StickProbe : public Component,
   }
 };
 
-class UiTest : public ::testing::Test {
+class UiTest : public EngineTest {
  protected:
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  UiTest() : engine_(config()) {
+  UiTest() : EngineTest(headlessConfig(), "UiTest", 100) {
     engine_.addSystem(&ui_);
     engine_.input().setScreenSize({1920, 1080});
-    engine_.scenes().setActive(std::make_unique<Scene>("UiTest", 100));
   }
   ~UiTest() override { engine_.removeSystem(&ui_); }
 
-  Scene& scene() { return engine_.scene(); }
   Input& input() { return engine_.input(); }
-  void build(const std::string& objectsJson) {
+  // Builds a JSON list of objects into the scene.
+  void buildObjects(const std::string& objectsJson) {
     ASSERT_TRUE(buildScene(scene(), json::parse("{\"objects\": " + objectsJson + "}"), engine_.templates(), "test"));
   }
   GameObject* find(const std::string& path) {
@@ -101,9 +96,7 @@ class UiTest : public ::testing::Test {
     EXPECT_TRUE(p.has_value()) << path;
     return p.value_or(Vec2{-1, -1});
   }
-  void frame(int n = 1) {
-    for (int i = 0; i < n; ++i) engine_.frame(1 / 60.f);
-  }
+  void frame(int n = 1) { frames(n); }
   void pointer(PointerPhase phase, Vec2 p, int id = 0) { input().pointerEvent({id, phase, p}); }
   // A down in one frame and an up in the next, where the script's `click` puts them.
   void tap(Vec2 p, int id = 0) {
@@ -113,7 +106,6 @@ class UiTest : public ::testing::Test {
     frame();
   }
 
-  Engine engine_;
   UiSystem ui_;
 };
 

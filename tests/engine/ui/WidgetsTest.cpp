@@ -12,7 +12,7 @@ namespace bw::test {
 namespace {
 
 TEST_F(UiTest, TwentyFourChildrenOfAGridLandInOrder) {
-  build(canvas(R"([{"name": "Grid", "components": [
+  buildObjects(canvas(R"([{"name": "Grid", "components": [
     {"type": "RectTransform", "fields": {"sizeDelta": [800, 900]}},
     {"type": "GridLayoutGroup", "fields": {"cellSize": [100, 50], "spacing": [10, 5], "constraint": 1,
                                             "constraintCount": 4, "padding": {"left": 7, "top": 3}}}]}])"));
@@ -54,7 +54,7 @@ TEST_F(UiTest, TwentyFourChildrenOfAGridLandInOrder) {
 }
 
 TEST_F(UiTest, VerticalLayoutStacksChildrenAndFitsItsContent) {
-  build(canvas(R"([{"name": "List", "components": [
+  buildObjects(canvas(R"([{"name": "List", "components": [
     {"type": "RectTransform", "fields": {"sizeDelta": [300, 10]}},
     {"type": "VerticalLayoutGroup", "fields": {"spacing": 4, "padding": {"left": 10, "right": 10, "top": 6, "bottom": 2}}},
     {"type": "ContentSizeFitter", "fields": {"verticalFit": 2}}],
@@ -90,7 +90,7 @@ const char* kSlider = R"([
 ])";
 
 TEST_F(UiTest, ASliderRaisesOnlyRealChanges) {
-  build(canvas(kSlider));
+  buildObjects(canvas(kSlider));
   frame();
   Slider* slider = component<Slider>("Canvas/Slider");
   UiProbe* target = component<UiProbe>("Canvas/Target");
@@ -129,7 +129,7 @@ TEST_F(UiTest, ASliderRaisesOnlyRealChanges) {
 }
 
 TEST_F(UiTest, AnInputFieldTakesTypingUntilReturn) {
-  build(canvas(R"([
+  buildObjects(canvas(R"([
     {"name": "Target", "components": [{"type": "UiProbe"}]},
     {"name": "Name", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [400, 50]}}, {"type": "Image"},
@@ -193,7 +193,7 @@ TEST_F(UiTest, AScrollListMovesByDragAndWheelAndItsItemsStillClick) {
        {"type": "Image"}, {"type": "Button", "fields": {"onClick": [{"target": "Canvas/Target", "component": "UiProbe", "operation": "TakeInt", "argument": )" +
              std::to_string(i) + "}]}}]}";
   }
-  build(canvas(R"([{"name": "Target", "components": [{"type": "UiProbe"}]},
+  buildObjects(canvas(R"([{"name": "Target", "components": [{"type": "UiProbe"}]},
     {"name": "List", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 200]}}, {"type": "Image"},
        {"type": "RectMask"}, {"type": "ScrollRect", "fields": {"content": "Canvas/List/Content"}}],
      "children": [{"name": "Content", "components": [
