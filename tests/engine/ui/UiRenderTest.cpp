@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
