@@ -115,5 +115,56 @@ TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
   EXPECT_EQ(fieldsOf(keyup, "KeyButton")["buttons_down"][3], false);
 }
 
+// A catalogue block spawned in front of the player: the gravity gun in
+// building mode takes it under the carry anchor, the right button freezes it
+// where it is, and the tool gun's delete tool removes it.
+TEST(GunsOnSandbox, CatalogueBlockIsCarriedFrozenAndDeleted) {
+  auto dir = workDir("guns-block");
+  const std::string script =
+      "wait 30\n"
+      "call Services GameManager.Buld Block_1x1\n"
+      "wait 90\n"
+      "mouse move 0 -250\n"  // look down at it
+      "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
+      "wait 5\n"
+      "mouse click Left\n"
+      "wait 10\n"
+      "dump held.json\n"
+      "mouse click Right\n"
+      "wait 10\n"
+      "dump frozen.json\n"
+      "key press Y\n"
+      "wait 3\n"
+      "call Services GUIManager.SetToolMode 2\n"
+      "wait 2\n"
+      "mouse click Left\n"
+      "wait 3\n"
+      "dump deleted.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json held = readJson(dir / "held.json");
+  json frozen = readJson(dir / "frozen.json");
+  json deleted = readJson(dir / "deleted.json");
+  for (const json* d : {&held, &frozen, &deleted}) ASSERT_FALSE(d->is_discarded());
+
+  auto kinematic = [](const json& object) {
+    for (const auto& c : object["components"])
+      if (c["type"] == "Rigidbody") return c["fields"]["is_kinematic"];
+    return json();
+  };
+  const json* carried = objectAt(held, "BuldingTranform/Block_1x1");
+  ASSERT_NE(carried, nullptr) << "the block hangs under the carry anchor";
+  EXPECT_EQ(kinematic(*carried), true);
+
+  const json* still = objectAt(frozen, "Block_1x1");
+  ASSERT_NE(still, nullptr) << "frozen: a root again";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR((*still)["position"][i].get<double>(), (*carried)["position"][i].get<double>(), 0.5);
+  EXPECT_EQ(kinematic(*still), true);
+
+  EXPECT_EQ(objectAt(deleted, "Block_1x1"), nullptr) << "the delete tool removed it";
+}
+
 }  // namespace
 }  // namespace bw::e2e
