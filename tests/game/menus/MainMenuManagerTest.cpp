@@ -31,16 +31,18 @@ class MainMenuManagerTest : public MenusTest {
 
 TEST_F(MainMenuManagerTest, EachPanelOperationLeavesExactlyItsPanelShown) {
   ASSERT_EQ(MainMenuManager::Instance(), manager);
+  // Through the bound operations, as the menu's buttons call them.
   struct Step {
-    void (MainMenuManager::*op)();
+    const char* operation;
     const char* expected;
   };
-  const Step steps[] = {{&MainMenuManager::LoadMenu, "Maps"},   {&MainMenuManager::InfoMenu, "Info"},
-                        {&MainMenuManager::SavesMenu, "Saves"}, {&MainMenuManager::MainMenu, "Main"},
-                        {&MainMenuManager::MainMenu, "Main"},   {&MainMenuManager::LoadMenu, "Maps"}};
+  const Step steps[] = {{"LoadMenu", "Maps"},   {"InfoMenu", "Info"}, {"SavesMenu", "Saves"},
+                        {"MainMenu", "Main"},   {"MainMenu", "Main"}, {"LoadMenu", "Maps"}};
   for (const Step& s : steps) {
-    (manager->*s.op)();
-    EXPECT_EQ(shown(), s.expected);
+    const OpInfo* op = manager->type().findOp(s.operation);
+    ASSERT_NE(op, nullptr) << s.operation;
+    op->call(*manager, OpArg{});
+    EXPECT_EQ(shown(), s.expected) << s.operation;
   }
 }
 

@@ -204,9 +204,10 @@ TEST_F(GunTemplatesTest, TheToolGunFiresFromTheLeftButtonAndShowsItsCaption) {
   EXPECT_EQ(right_->mode, RightPanel::Mode::ToolGun);
   EXPECT_TRUE(caption->activeInHierarchy());
   toolgun_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  Ref<GameObject> box(box_);  // taken while it lives
   click(0);
   frames(1);
-  EXPECT_FALSE(Ref<GameObject>(box_)) << "deleted through the fire button";
+  EXPECT_FALSE(box) << "deleted through the fire button";
   tap(Key::Y);
   EXPECT_FALSE(caption->activeInHierarchy());
 }

@@ -57,7 +57,8 @@ class ToolGunTest : public ToolsFixture {
     aimAt(point);
     tool_->GetObject();
   }
-  bool gone(GameObject* obj) { return Ref<GameObject>(obj) == nullptr; }
+  // Handles taken before the frame that destroys; a raw pointer would dangle.
+  static bool gone(const Ref<GameObject>& obj) { return !obj; }
 
   GameObject* caption_panel_ = nullptr;
   Text* caption_ = nullptr;
@@ -145,12 +146,13 @@ TEST_F(ToolGunTest, DeletingAMemberRemovesTheWholeGroup) {
   GameObject* trim = scene().createObject("Trim", m);  // an untagged visual part of the member
   frames(1);
   tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  Ref<GameObject> group(b_), member(m), part(trim), other(a_);
   fireAt(m);
   frames(1);
-  EXPECT_TRUE(gone(b_));
-  EXPECT_TRUE(gone(m));
-  EXPECT_TRUE(gone(trim));
-  EXPECT_FALSE(gone(a_));
+  EXPECT_TRUE(gone(group));
+  EXPECT_TRUE(gone(member));
+  EXPECT_TRUE(gone(part));
+  EXPECT_FALSE(gone(other));
   EXPECT_TRUE(back_manager_->history().empty()) << "deletions are final";
 }
 
@@ -166,10 +168,11 @@ TEST_F(ToolGunTest, AnAttachmentIsDeletedAloneAndIgnoredByEveryOtherMode) {
   EXPECT_FALSE(tool_->currentWeld);
   EXPECT_FALSE(tool_->currentDuplicate);
   tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  Ref<GameObject> attachment(thruster), group(b_);
   fireAt(thruster);
   frames(1);
-  EXPECT_TRUE(gone(thruster));
-  EXPECT_FALSE(gone(b_));
+  EXPECT_TRUE(gone(attachment));
+  EXPECT_FALSE(gone(group));
 }
 
 TEST_F(ToolGunTest, DuplicatingAGroupCopiesItsMembersOntoTheHitSurface) {
@@ -222,10 +225,11 @@ TEST_F(ToolGunTest, DeletingARagdollPartRemovesItsRagdoll) {
   torso->addComponent<RagdollPart>()->parent.reset(doll);
   frames(1);
   tool_->SetMode(static_cast<int>(ToolGun::Mode::Delete));
+  Ref<GameObject> ragdoll(doll), part(torso);
   fireAt(torso);
   frames(1);
-  EXPECT_TRUE(gone(doll));
-  EXPECT_TRUE(gone(torso));
+  EXPECT_TRUE(gone(ragdoll));
+  EXPECT_TRUE(gone(part));
 }
 
 TEST_F(ToolGunTest, CaptionsFollowTheMode) {
