@@ -4,6 +4,7 @@
 // digit keys press its keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ProgramRun.h"
@@ -164,6 +165,76 @@ TEST(GunsOnSandbox, CatalogueBlockIsCarriedFrozenAndDeleted) {
   EXPECT_EQ(kinematic(*still), true);
 
   EXPECT_EQ(objectAt(deleted, "Block_1x1"), nullptr) << "the delete tool removed it";
+}
+
+// Holding the plus button for 30 frames carries the block 3 m farther; Y
+// while holding keeps the gravity gun; in gravity mode a drop during a swing
+// of the view throws the block.
+TEST(GunsOnSandbox, PlusCarriesFartherYKeepsTheGunAndASwingThrows) {
+  const std::string take =
+      "wait 30\n"
+      "call Services GameManager.Buld Block_1x1\n"
+      "wait 90\n"
+      "mouse move 0 -250\n";
+  // First run: where the plus button stands while something is held.
+  auto probe = workDir("guns-plus-probe");
+  RunResult first = runProgram(probe,
+                               take + "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
+                                      "wait 5\nmouse click Left\nwait 10\ndump held.json\nquit\n",
+                               "--scene Sandbox");
+  ASSERT_EQ(first.status, 0) << first.log;
+  json held = readJson(probe / "held.json");
+  ASSERT_FALSE(held.is_discarded());
+  const json* plus = objectAt(held, "HUD/PlayPanel/ActionPanel/Holding/Plus");
+  ASSERT_NE(plus, nullptr);
+  ASSERT_EQ((*plus)["active"], true) << "the plus button shows while holding";
+  std::string at = std::to_string((*plus)["position"][0].get<double>()) + " " +
+                   std::to_string((*plus)["position"][1].get<double>());
+
+  auto dir = workDir("guns-plus");
+  RunResult run = runProgram(dir,
+                             take + "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
+                                    "wait 5\nmouse click Left\nwait 10\ndump near.json\n"
+                                    "key press Y\nwait 3\ndump afterY.json\n"
+                                    "pointer down " + at + " 5\nwait 30\npointer up " + at + " 5\n"
+                                    "wait 20\ndump far.json\n"
+                                    // Drop, back to gravity mode, take it again and swing.
+                                    "mouse click Left\nwait 30\n"
+                                    "mouse move 0 140\n"  // it lies 5.7 m off now: look 14 degrees higher
+                                    "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
+                                    "wait 20\nmouse click Left\nwait 10\ndump regrab.json\n"
+                                    "mouse move 150 0\nwait 1\nmouse move 150 0\nwait 1\nmouse move 150 0\n"
+                                    "mouse click Left\nwait 2\ndump thrown.json\nquit\n",
+                             "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json nearDump = readJson(dir / "near.json"), afterY = readJson(dir / "afterY.json");
+  json farDump = readJson(dir / "far.json"), thrown = readJson(dir / "thrown.json");
+  for (const json* d : {&nearDump, &afterY, &farDump, &thrown}) ASSERT_FALSE(d->is_discarded());
+
+  EXPECT_EQ(fieldsOf(afterY, "WeaponManager")["numberWeapon"], 0) << "Y with a held object does nothing";
+  ASSERT_NE(objectAt(afterY, "BuldingTranform/Block_1x1"), nullptr);
+
+  float nearDistance = fieldsOf(nearDump, "GraviPushka")["distance"].get<float>();
+  float farDistance = fieldsOf(farDump, "GraviPushka")["distance"].get<float>();
+  EXPECT_NEAR(farDistance - nearDistance, 3.0f, 0.11f) << "0.1 m a frame for 30 frames";
+  const json* camera = objectAt(farDump, "Player/Camera");
+  const json* block = objectAt(farDump, "BuldingTranform/Block_1x1");
+  ASSERT_NE(block, nullptr);
+  double dx = (*block)["position"][0].get<double>() - (*camera)["position"][0].get<double>();
+  double dy = (*block)["position"][1].get<double>() - (*camera)["position"][1].get<double>();
+  double dz = (*block)["position"][2].get<double>() - (*camera)["position"][2].get<double>();
+  EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), nearDistance + 2.5) << "the block itself went farther";
+
+  json regrab = readJson(dir / "regrab.json");
+  EXPECT_EQ(fieldsOf(regrab, "GraviPushka")["take"], true) << "taken again in gravity mode";
+  const json* loose = objectAt(thrown, "Block_1x1");
+  ASSERT_NE(loose, nullptr) << "dropped: a root";
+  for (const auto& c : (*loose)["components"]) {
+    if (c["type"] != "Rigidbody") continue;
+    const json& v = c["fields"]["velocity"];
+    double speed = std::sqrt(v[0].get<double>() * v[0].get<double>() + v[2].get<double>() * v[2].get<double>());
+    EXPECT_GT(speed, 1.0) << "the swing throws it sideways";
+  }
 }
 
 }  // namespace

@@ -142,3 +142,36 @@ TEST_F(PhysicsTest, ColliderBoundsFollowPoseAndScale) {
 }
 
 }  // namespace bw::physics_test
+
+namespace bw::physics_test {
+
+// The gravity gun's building mode: a body carried under an anchor as a
+// kinematic child, pushed half into the ground, dropped back to the root and
+// made dynamic, comes back up onto the ground and is found by rays as itself.
+TEST_F(PhysicsTest, BodyCarriedUnderAnAnchorAndDroppedIsHitAsItself) {
+  box("Ground", {0, -2.5f, 0}, {100, 5, 100});  // as thick as the maps' ground
+  RigidbodyDesc d;
+  d.mass = 50;
+  GameObject* block = box("Block", {0, 0.5f, 3}, {1, 1, 1}, d);
+  GameObject* anchor = object("Anchor", {0, 1.5f, 3});
+  frames(30);
+  auto* body = block->getComponent<Rigidbody>();
+  body->setKinematic(true);
+  block->transform().setParent(anchor, true);
+  for (int i = 0; i < 30; ++i) {
+    anchor->transform().setPosition({0, 1.5f - 0.08f * i, 3.0f + 0.1f * i});  // down into the ground
+    frames(1);
+  }
+  block->transform().setParent(nullptr, true);
+  body->setKinematic(false);
+  frames(60);
+  Vec3 at = block->transform().position();
+  EXPECT_NEAR(at.y, 0.5f, 0.05f) << "back on the ground";
+  Vec3 eye{0, 1.6f, 0};
+  auto hit = Physics::raycast(scene(), eye, (at - eye).normalized(), 80.0f, Layers::kDefaultRaycastMask);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, block->getComponent<BoxCollider>()) << "hit " << hit->collider->gameObject().name();
+  EXPECT_EQ(hit->gameObject, block);
+}
+
+}  // namespace bw::physics_test
