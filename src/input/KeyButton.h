@@ -8,7 +8,6 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "tools/BoolListCodec.h"
 
 class ButtonEvent;
 

@@ -7,7 +7,6 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "tools/BoolListCodec.h"
 
 namespace bw {
 
