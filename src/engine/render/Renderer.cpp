@@ -373,27 +373,21 @@ struct Renderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenSamplers(1, &samplerRepeat);
-    glSamplerParameteri(samplerRepeat, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glSamplerParameteri(samplerRepeat, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(samplerRepeat, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(samplerRepeat, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenSamplers(1, &samplerRepeatNearest);
-    glSamplerParameteri(samplerRepeatNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
-    glSamplerParameteri(samplerRepeatNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(samplerRepeatNearest, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(samplerRepeatNearest, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenSamplers(1, &samplerClamp);
-    glSamplerParameteri(samplerClamp, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(samplerClamp, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(samplerClamp, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(samplerClamp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenSamplers(1, &samplerNearest);
-    glSamplerParameteri(samplerNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(samplerNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(samplerNearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(samplerNearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    samplerRepeat = makeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT);
+    samplerRepeatNearest = makeSampler(GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST, GL_REPEAT);
+    samplerClamp = makeSampler(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    samplerNearest = makeSampler(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
     return true;
+  }
+
+  static GLuint makeSampler(GLint minFilter, GLint magFilter, GLint wrap) {
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+    return sampler;
   }
 
   ~Impl() {
