@@ -1,5 +1,6 @@
 #include "menus/HostServices.h"
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 
 namespace bw::HostServices {
@@ -14,6 +15,9 @@ void showInterstitial() { Log::info("host: full-screen advertisement may be show
 
 bool loadingImageIsBlack() { return true; }
 
-void openUrl(const std::string& url) { Log::info("host: open " + url); }
+void openUrl(const std::string& url) {
+  Log::info("host: open " + url);
+  if (Engine* engine = Engine::currentOrNull()) engine->openUrl(url);
+}
 
 }  // namespace bw::HostServices

@@ -102,6 +102,17 @@ std::optional<Vec2> Engine::screenPointOf(GameObject& obj) {
   return std::nullopt;
 }
 
+bool Engine::openUrl(const std::string& url) {
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    Log::warning("not a web address, not opened: " + url);
+    return false;
+  }
+  for (EngineSystem* s : systems_)
+    if (s->openUrl(url)) return true;
+  Log::info("no browser to open " + url);
+  return false;
+}
+
 bool Engine::screenshot(const std::string& path) {
   for (EngineSystem* s : systems_)
     if (s->screenshot(path)) return true;

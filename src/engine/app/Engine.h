@@ -49,6 +49,8 @@ class EngineSystem {
   virtual void collectBillboards(Scene&, const Vec3& /*cameraPosition*/, std::vector<BillboardBatch>&) {}
   // Writes the last rendered frame as PNG; false when this system cannot.
   virtual bool screenshot(const std::string& /*path*/) { return false; }
+  // Opens an outside web page in the user's browser; false when this system cannot.
+  virtual bool openUrl(const std::string& /*url*/) { return false; }
 };
 
 class Engine {
@@ -92,6 +94,9 @@ class Engine {
   void frame(float realDt);
   std::optional<Vec2> screenPointOf(GameObject& obj);
   bool screenshot(const std::string& path);
+  // Only http and https addresses are opened; false (logged) otherwise or
+  // when nothing can open them (headless runs).
+  bool openUrl(const std::string& url);
 
   void requestQuit(int exitCode = 0) {
     quitRequested_ = true;

@@ -218,6 +218,15 @@ void Platform::render(Scene& scene) {
   if (!options_.headless) device_->present();
 }
 
+bool Platform::openUrl(const std::string& url) {
+  if (options_.headless) return false;
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::warning("could not open " + url + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 bool Platform::screenshot(const std::string& path) {
   if (!device_) {
     Log::warning("screenshot " + path + ": this run renders nothing");

@@ -48,6 +48,8 @@ class Platform : public EngineSystem {
   void render(Scene& scene) override;
   // PNG of the last rendered frame; false (logged) when nothing was rendered.
   bool screenshot(const std::string& path) override;
+  // The system's browser, through SDL; headless runs open nothing.
+  bool openUrl(const std::string& url) override;
 
   const PlatformOptions& options() const { return options_; }
   // False for a headless run that renders nothing.
