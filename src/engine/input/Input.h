@@ -70,6 +70,10 @@ class Input {
   const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
   // Text typed this frame (UTF-8).
   const std::string& textInput() const { return text_; }
+  // Whether a text field wants typing; the platform then starts text input
+  // (and, on touch screens, shows the on-screen keyboard).
+  bool textInputWanted() const { return textInputWanted_; }
+  void setTextInputWanted(bool wanted) { textInputWanted_ = wanted; }
   Vec2 screenSize() const { return screenSize_; }
   void setScreenSize(Vec2 size) { screenSize_ = size; }
   // Whether the mouse also acts as touch pointer -1 (on by default; the UI reads it).
@@ -113,7 +117,7 @@ class Input {
   Vec2 queuedMouseDelta_, mouseDelta_, mousePosition_;
   float queuedWheel_ = 0, wheel_ = 0;
   float smoothed_[2] = {0, 0};  // Horizontal, Vertical
-  bool cursorLocked_ = false, cursorVisible_ = true, mouseAsPointer_ = true;
+  bool cursorLocked_ = false, cursorVisible_ = true, mouseAsPointer_ = true, textInputWanted_ = false;
   Vec2 screenSize_{1280, 720};
 };
 

@@ -46,7 +46,8 @@ bool Platform::open() {
   if (!device_) return false;
   fullscreen_ = desc.fullscreen;
   sdlEvents_ = !options_.headless;
-  if (sdlEvents_) SDL_StartTextInput();
+  // Text input runs only while a field has focus (see applyTextInputState).
+  if (sdlEvents_) SDL_StopTextInput();
   updateDrawableSize();
   return true;
 }
@@ -111,6 +112,17 @@ void Platform::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
   applyCursorState();
+  applyTextInputState();
+}
+
+void Platform::applyTextInputState() {
+  bool wanted = engine_.input().textInputWanted();
+  if (wanted == textInputOn_) return;
+  textInputOn_ = wanted;
+  if (wanted)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
 void Platform::handleEvent(const SDL_Event& e) {

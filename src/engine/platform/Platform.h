@@ -66,6 +66,7 @@ class Platform : public EngineSystem {
   Platform(const PlatformOptions& options, Engine& engine);
   bool open();
   void applyCursorState();
+  void applyTextInputState();
   int pointerIdFor(int64_t finger, bool allocate);
   void updateDrawableSize();
 
@@ -75,6 +76,7 @@ class Platform : public EngineSystem {
   bool sdlEvents_ = false;   // SDL's event subsystem is ours to pump
   bool fullscreen_ = false;
   bool cursorLockedApplied_ = false, cursorVisibleApplied_ = true;
+  bool textInputOn_ = false;
   bool mouseFingerDown_ = false;  // the left button, while the mouse acts as a finger
   int width_ = 0, height_ = 0;
   std::unordered_map<int64_t, int> fingerIds_;  // SDL finger -> pointer id 0, 1, ...

@@ -209,6 +209,7 @@ void UiSystem::dispatchUi(Scene& scene) {
   handleHover(scene, *in);
   handleWheel(scene, *in);
   handleShortcuts(scene, *in);
+  in->setTextInputWanted(wantsTextInput());
 }
 
 void UiSystem::handleMove(PointerState& s, int id, Vec2 position) {

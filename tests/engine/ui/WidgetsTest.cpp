@@ -153,9 +153,12 @@ TEST_F(UiTest, AnInputFieldTakesTypingUntilReturn) {
   frame();
   EXPECT_TRUE(target->strings.empty()) << "not focused yet";
 
+  EXPECT_FALSE(input().textInputWanted()) << "no keyboard before a field has focus";
   tap(pointOf("Canvas/Name"));
   ASSERT_TRUE(field->isFocused());
   EXPECT_TRUE(ui_.wantsTextInput());
+  frame();
+  EXPECT_TRUE(input().textInputWanted()) << "the platform is asked for text input";
   input().textEvent("Пр");
   frame();
   input().textEvent("ивет");  // the limit keeps 5 characters
@@ -177,6 +180,8 @@ TEST_F(UiTest, AnInputFieldTakesTypingUntilReturn) {
   EXPECT_FALSE(field->isFocused());
   EXPECT_EQ(target->hits, 1);
   EXPECT_EQ(field->text(), "Прив");
+  frame();
+  EXPECT_FALSE(input().textInputWanted()) << "the keyboard goes with the focus";
 
   // A press elsewhere ends the edit too.
   tap(pointOf("Canvas/Name"));
