@@ -2,12 +2,13 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Graphic.h"
 #include "input/PlatformManager.h"
 
 namespace bw {
 
 BW_REFLECT(TouchModeSwitch, Component, field("touch_only", &TouchModeSwitch::touch_only),
-           field("desktop_only", &TouchModeSwitch::desktop_only))
+           field("desktop_only", &TouchModeSwitch::desktop_only), field("touch_drawn", &TouchModeSwitch::touch_drawn))
 
 void TouchModeSwitch::awake() {
   auto* platform = gameObject().getComponent<PlatformManager>();
@@ -21,6 +22,11 @@ void TouchModeSwitch::awake() {
     if (GameObject* g = o.get()) g->setActive(touch);
   for (auto& o : desktop_only)
     if (GameObject* g = o.get()) g->setActive(!touch);
+  if (touch) return;
+  // Still there for the shortcuts and for pointers, only not drawn.
+  for (auto& o : touch_drawn)
+    if (GameObject* g = o.get())
+      for (Graphic* graphic : g->getComponentsInChildren<Graphic>(true)) graphic->color.a = 0.0f;
 }
 
 }  // namespace bw
