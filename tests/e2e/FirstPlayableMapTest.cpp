@@ -15,23 +15,11 @@ namespace {
 
 using nlohmann::json;
 
-const json* objectAt(const json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-
 std::vector<const json*> objectsNamed(const json& dump, const std::string& name) {
   std::vector<const json*> out;
   for (const auto& o : dump["objects"])
     if (o["name"] == name && o["parent"].is_null()) out.push_back(&o);
   return out;
-}
-
-const json* component(const json& obj, const std::string& type) {
-  for (const auto& c : obj["components"])
-    if (c["type"] == type) return &c;
-  return nullptr;
 }
 
 struct V3 {

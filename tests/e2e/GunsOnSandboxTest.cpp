@@ -14,26 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-struct Found {
-  const json* object = nullptr;
-  const json* component = nullptr;
-};
-Found findComponent(const json& dump, const std::string& type) {
-  for (const auto& o : dump["objects"])
-    for (const auto& c : o["components"])
-      if (c["type"] == type) return {&o, &c};
-  return {};
-}
-const json* objectAt(const json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-const json& fieldsOf(const json& dump, const std::string& type) {
-  static const json kNone = json::object();
-  Found f = findComponent(dump, type);
-  return f.component ? (*f.component)["fields"] : kNone;
-}
 
 TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
   auto dir = workDir("guns");
@@ -71,7 +51,7 @@ TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
   for (const json* d : {&start, &toolgun, &back, &keyheld, &keyup}) ASSERT_FALSE(d->is_discarded());
 
   // The rig hangs in the view, with the gravity gun in hand.
-  Found rig = findComponent(start, "WeaponManager");
+  FoundComponent rig = findComponent(start, "WeaponManager");
   ASSERT_NE(rig.object, nullptr);
   EXPECT_EQ((*rig.object)["path"], "Player/Camera/Weapons");
   const json* gravity = objectAt(start, "Player/Camera/Weapons/GravityGun");
@@ -150,9 +130,8 @@ TEST(GunsOnSandbox, CatalogueBlockIsCarriedFrozenAndDeleted) {
   for (const json* d : {&held, &frozen, &deleted}) ASSERT_FALSE(d->is_discarded());
 
   auto kinematic = [](const json& object) {
-    for (const auto& c : object["components"])
-      if (c["type"] == "Rigidbody") return c["fields"]["is_kinematic"];
-    return json();
+    const json* body = component(object, "Rigidbody");
+    return body ? (*body)["fields"]["is_kinematic"] : json();
   };
   const json* carried = objectAt(held, "BuldingTranform/Block_1x1");
   ASSERT_NE(carried, nullptr) << "the block hangs under the carry anchor";
@@ -229,12 +208,11 @@ TEST(GunsOnSandbox, PlusCarriesFartherYKeepsTheGunAndASwingThrows) {
   EXPECT_EQ(fieldsOf(regrab, "GraviPushka")["take"], true) << "taken again in gravity mode";
   const json* loose = objectAt(thrown, "Block_1x1");
   ASSERT_NE(loose, nullptr) << "dropped: a root";
-  for (const auto& c : (*loose)["components"]) {
-    if (c["type"] != "Rigidbody") continue;
-    const json& v = c["fields"]["velocity"];
-    double speed = std::sqrt(v[0].get<double>() * v[0].get<double>() + v[2].get<double>() * v[2].get<double>());
-    EXPECT_GT(speed, 1.0) << "the swing throws it sideways";
-  }
+  const json* body = component(*loose, "Rigidbody");
+  ASSERT_NE(body, nullptr);
+  const json& v = (*body)["fields"]["velocity"];
+  double speed = std::sqrt(v[0].get<double>() * v[0].get<double>() + v[2].get<double>() * v[2].get<double>());
+  EXPECT_GT(speed, 1.0) << "the swing throws it sideways";
 }
 
 }  // namespace

@@ -45,4 +45,38 @@ inline nlohmann::json readJson(const std::filesystem::path& p) {
   return nlohmann::json::parse(readFile(p), nullptr, false);
 }
 
+// ---- reading scene dumps ----
+
+// The object at `path`, or null.
+inline const nlohmann::json* objectAt(const nlohmann::json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
+// The first component of `type` on an object, or null.
+inline const nlohmann::json* component(const nlohmann::json& obj, const std::string& type) {
+  for (const auto& c : obj["components"])
+    if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+// The first component of `type` anywhere in the dump, with its object.
+struct FoundComponent {
+  const nlohmann::json* object = nullptr;
+  const nlohmann::json* component = nullptr;
+};
+inline FoundComponent findComponent(const nlohmann::json& dump, const std::string& type) {
+  for (const auto& o : dump["objects"])
+    if (const nlohmann::json* c = component(o, type)) return {&o, c};
+  return {};
+}
+
+// The fields of the first component of `type` in the dump; empty when none.
+inline const nlohmann::json& fieldsOf(const nlohmann::json& dump, const std::string& type) {
+  static const nlohmann::json kNone = nlohmann::json::object();
+  FoundComponent f = findComponent(dump, type);
+  return f.component ? (*f.component)["fields"] : kNone;
+}
+
 }  // namespace bw::e2e

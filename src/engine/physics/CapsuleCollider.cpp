@@ -53,14 +53,6 @@ void CapsuleCollider::setDirection(int axis) {
   shapeChanged();
 }
 
-Collider::Shape CapsuleCollider::shape() const {
-  Shape s;
-  s.kind = Shape::Capsule;
-  s.center = center_;
-  s.radius = radius_;
-  s.height = std::max(height_, 2.0f * radius_);
-  s.axis = direction_;
-  return s;
-}
+Collider::Shape CapsuleCollider::shape() const { return Shape::capsule(center_, radius_, height_, direction_); }
 
 }  // namespace bw

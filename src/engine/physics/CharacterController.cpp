@@ -138,15 +138,8 @@ void CharacterController::setSkinWidth(float metres) {
   skinWidth_ = metres;
 }
 
-Collider::Shape CharacterController::shape() const {
-  Shape s;
-  s.kind = Shape::Capsule;
-  s.center = center_;
-  s.radius = radius_;
-  s.height = std::max(height_, 2.0f * radius_);
-  s.axis = 1;
-  return s;
-}
+// Always upright.
+Collider::Shape CharacterController::shape() const { return Shape::capsule(center_, radius_, height_, 1); }
 
 int CharacterController::move(const Vec3& d) {
   if (!d.isFinite()) {

@@ -46,6 +46,17 @@ class Collider : public Component {
     int axis = 1;                              // Capsule: 0 x, 1 y, 2 z
     const std::vector<Vec3>* points = nullptr;   // ConvexHull, TriangleMesh (owned by the collider)
     const std::vector<int>* triangles = nullptr; // TriangleMesh: three indices a triangle
+
+    // A capsule never shorter than its two caps.
+    static Shape capsule(const Vec3& center, float radius, float height, int axis) {
+      Shape s;
+      s.kind = Capsule;
+      s.center = center;
+      s.radius = radius;
+      s.height = height > 2.0f * radius ? height : 2.0f * radius;
+      s.axis = axis;
+      return s;
+    }
   };
 
   ~Collider() override;
