@@ -15,6 +15,13 @@
 // mouse pointer presses nothing: the desktop reaches the on-screen controls
 // through their Shortcuts. The mouse also hovers (highlighted buttons) and
 // scrolls lists with the wheel.
+//
+// Holds end with their control: when an element that took a pointer down or
+// a shortcut's down is hidden, disabled or destroyed (a panel closed by the
+// pause menu, a stick hidden while the player sits), its handlers get the up
+// at the next dispatch, once, as if the pointer or key had been let go there
+// (no click). The later real release of that pointer or key releases nothing
+// more; pressing again starts a new hold.
 #include <map>
 #include <optional>
 #include <set>
@@ -62,8 +69,12 @@ class UiSystem : public EngineSystem {
     bool clip;
     UiRect clipRect;
   };
+  // The components that get the up of a hold: those that handled the up on
+  // the pressed object at the down.
+  using Receivers = std::vector<Ref<Component>>;
   struct PointerState {
     Ref<GameObject> press;  // took the down
+    Receivers upReceivers;
     Ref<GameObject> drag;   // takes the drags
     Ref<GameObject> hit;    // hit at the down
     Vec2 pressPosition, lastPosition;
@@ -79,8 +90,22 @@ class UiSystem : public EngineSystem {
   void handleWheel(Scene& scene, Input& input);
   void handleShortcuts(Scene& scene, Input& input);
 
+  // A key or mouse button held on a shortcut, and who gets its up.
+  struct ShortcutHold {
+    Ref<Component> shortcut;
+    Ref<GameObject> target;
+    Receivers upReceivers;
+    bool released = false;  // its control went away: no up or click at the real release
+  };
+  // Releases every hold whose control has gone since the last dispatch.
+  void releaseLostHolds();
+  void releaseLostPointer(int id, PointerState& s);
+  void releaseLostShortcut(ShortcutHold& h);
+  ShortcutHold* shortcutHold(const Component* shortcut);
+
   std::vector<Element> elements_;
   std::map<int, PointerState> pointers_;
+  std::vector<ShortcutHold> shortcutHolds_;
   std::vector<Ref<GameObject>> hoverChain_;
   Ref<Component> focused_;
   bool wheelUsed_ = false;
