@@ -64,7 +64,9 @@ TEST_F(PlatformManagerTest, TouchReadsStickPadAndCarPanelNeverTheDesktopAxes) {
   touchDevices();
   EXPECT_EQ(pm().Move(false), Vec2(0, 1));
   EXPECT_EQ(pm().Move(true), Vec2(0, 1));
-  EXPECT_EQ(pm().Rotation(), Vec2(4, -6));
+  // The pad's pixels in the mouse's axis units (0.1 a pixel on this 1280-wide screen).
+  EXPECT_NEAR(pm().Rotation().x, 0.4f, 1e-6f);
+  EXPECT_NEAR(pm().Rotation().y, -0.6f, 1e-6f);
   // Driving: the car panel even while the stick is pushed.
   gui().controller_type = GUIManager::Controller_Type::Car;
   EXPECT_EQ(pm().Move(false), Vec2(0, -1));

@@ -59,6 +59,7 @@ class PlayerTest : public GameTest {
     s.drag(dir * 50);
   }
   void releaseStick() { comp<Joystick>("Stick").pointerUp(); }
+  // At camSpeed 100 a pad pixel turns the view 0.1 degree on this 1280-pixel-wide screen.
   void look(Vec2 pixels) {
     comp<TouchPad>("Pad").drag(pixels);
     frames(1, 0.001f);
@@ -79,24 +80,24 @@ TEST_F(PlayerTest, FirstFrameSetsLivesLookFrozenRotationAndOwnGravity) {
 
 TEST_F(PlayerTest, PitchStopsAtNinetyDegreesAndYawKeepsAccumulating) {
   // Pad movement up gives a negative look y (not inverted): pitch goes negative.
-  for (int i = 0; i < 4; ++i) look({400, 100});
+  for (int i = 0; i < 4; ++i) look({4000, 1000});  // 400 degrees right, 100 up
   EXPECT_FLOAT_EQ(player_->lookRotation().x, -90.0f);
   EXPECT_FLOAT_EQ(player_->lookRotation().y, 1600.0f);  // never wrapped
   EXPECT_LT(Quat::angle(camera_->transform().localRotation(), Quat::euler(-90, 1600, 0)), 0.05f);
-  for (int i = 0; i < 3; ++i) look({0, -100});
+  for (int i = 0; i < 3; ++i) look({0, -1000});
   EXPECT_FLOAT_EQ(player_->lookRotation().x, 90.0f);
   EXPECT_EQ(player_->lookRotation().z, 0.0f);
 }
 
 TEST_F(PlayerTest, LookIsSmoothedAndStopsWhileRotateIsOff) {
   player_->smooth_time = 6;  // 10 % of the way at 1/60 s
-  comp<TouchPad>("Pad").drag({90, 0});
+  comp<TouchPad>("Pad").drag({900, 0});  // 90 degrees
   frames(1);
   const float turned = Quat::angle(camera_->transform().localRotation(), Quat::identity());
   EXPECT_NEAR(turned, 9.0f, 0.1f);
   player_->rotate = false;
   const Quat before = camera_->transform().localRotation();
-  comp<TouchPad>("Pad").drag({90, 0});
+  comp<TouchPad>("Pad").drag({900, 0});
   frames(1);
   EXPECT_EQ(camera_->transform().localRotation(), before);
 }
@@ -152,7 +153,7 @@ TEST_F(PlayerTest, FlyingFollowsTheCameraStopsAtOnceAndKeepsAJumpPending) {
   player_->Fly();
   EXPECT_TRUE(player_->flying());
   EXPECT_TRUE(scene().find("Player")->getComponent<CapsuleCollider>()->isTrigger());
-  look({0, 45});  // pitch up 45 degrees
+  look({0, 450});  // pitch up 45 degrees
   stick({0, 1});
   player_->Jump();
   step();
