@@ -480,8 +480,9 @@ bool UiSystem::releaseLostPointer(int id, PointerState& s) {
   if (s.holding) {
     const bool pressGone = gone(s.press.get());
     Receivers released = takeLost(s.upReceivers, pressGone);
+    // A hold let go early ends without a click, even if the element shows again.
+    if (!released.empty()) s.eligibleForClick = false;
     if (pressGone) {
-      // No click either: the element is not there to be clicked.
       s.holding = false;
       s.eligibleForClick = false;
       s.press.reset();

@@ -82,3 +82,20 @@ TEST_F(PlatformManagerTest, UnknownModeGivesNoInput) {
 }
 
 }  // namespace bw::test
+
+namespace bw::test {
+
+// A swipe across the whole pad turns as far as 1280 pixels of mouse,
+// whatever the touch screen's width.
+TEST_F(PlatformManagerTest, ASwipeAcrossTheScreenReadsLikeA1280PixelMouseMove) {
+  for (float width : {1280.0f, 2560.0f, 800.0f}) {
+    input().setScreenSize({width, width * 9 / 16});
+    buildWith(1);
+    comp<TouchPad>("Pad").drag({width, 0});
+    EXPECT_NEAR(pm().Rotation().x, 128.0f, 1e-3f) << width;
+    frames(1);
+    EXPECT_EQ(pm().Rotation(), Vec2()) << "counted in its own frame only";
+  }
+}
+
+}  // namespace bw::test

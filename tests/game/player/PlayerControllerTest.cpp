@@ -178,6 +178,58 @@ TEST_F(PlayerTest, RagdollSwitchReleasesAndRefreezesTheRotation) {
   EXPECT_TRUE(body_->freezeRotation());
 }
 
+// Where the body lies after the ragdoll, and the heading it stands up with.
+TEST_F(PlayerTest, UprightPoseKeepsTheHeadingTheBodyFellAlong) {
+  struct Case {
+    Vec3 fallenEuler;
+    float yaw;
+  } cases[] = {
+      {{80, 30, 0}, 30},    // on the face
+      {{95, 30, 0}, 30},    // on the face, tipped past the horizontal
+      {{-90, 30, 0}, 30},   // on the back
+      {{0, 30, 70}, 30},    // on the side
+      {{0, -120, 0}, -120},  // already upright: unchanged
+  };
+  for (const Case& c : cases) {
+    const Quat up = PlayerControllerRigidbody::uprightWithHeading(Quat::euler(c.fallenEuler));
+    EXPECT_LT(Quat::angle(up, Quat::euler(0, c.yaw, 0)), 0.05f)
+        << c.fallenEuler.x << " " << c.fallenEuler.y << " " << c.fallenEuler.z;
+  }
+}
+
+TEST_F(PlayerTest, SwitchingTheRagdollOffStandsTheBodyUpInHalfASecond) {
+  place({0, 20, 0});  // in the air: nothing but the controller turns it
+  player_->Ragdoll();
+  const Quat fallen = Quat::euler(80, 30, 0);
+  body_->setRotation(fallen);
+  step();
+  player_->Ragdoll();
+  EXPECT_TRUE(body_->freezeRotation()) << "frozen where it lies";
+  EXPECT_TRUE(player_->standingUp());
+  const Quat upright = Quat::euler(0, 30, 0);
+  const float start = Quat::angle(body_->rotation(), upright);
+  EXPECT_NEAR(start, 80, 0.5f);
+  for (int i = 0; i < 12; ++i) step();  // 0.24 s
+  const float halfway = Quat::angle(body_->rotation(), upright);
+  EXPECT_GT(halfway, 0.3f * start);
+  EXPECT_LT(halfway, 0.7f * start);
+  for (int i = 0; i < 14; ++i) step();  // past 0.5 s
+  EXPECT_LT(Quat::angle(body_->rotation(), upright), 0.05f);
+  EXPECT_FALSE(player_->standingUp());
+  // The camera's roll follows the body: level again.
+  EXPECT_NEAR(camera_->transform().up().y, 1.0f, 1e-4f);
+
+  // Falling again in the middle of getting up stops getting up.
+  player_->Ragdoll();
+  body_->setRotation(fallen);
+  step();
+  player_->Ragdoll();
+  for (int i = 0; i < 5; ++i) step();
+  player_->Ragdoll();
+  EXPECT_FALSE(player_->standingUp());
+  EXPECT_FALSE(body_->freezeRotation());
+}
+
 TEST_F(PlayerTest, CurDirWalksWhereTheCameraFacesEvenLookingStraightUpOrDown) {
   stick({0, 1});  // forward
   struct Case {
