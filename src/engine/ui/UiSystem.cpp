@@ -429,9 +429,10 @@ void UiSystem::handleShortcuts(Scene& scene, Input& input) {
                                [&](const ShortcutHold& h) { return h.shortcut.get() == sc; });
       if (hold == shortcutHolds_.end()) return;
       Receivers receivers = std::move(hold->upReceivers);
+      const bool clickable = hold->clickable;
       shortcutHolds_.erase(hold);
       deliver<PointerUpHandler>(receivers, [&](PointerUpHandler& h) { h.onPointerUp(d); });
-      if (!target) return;
+      if (!target || !clickable) return;
       if (findHandler<PointerClickHandler>(&obj, UiEventKind::PointerClick) == target)
         execute<PointerClickHandler>(target, UiEventKind::PointerClick,
                                      [&](PointerClickHandler& h) { h.onPointerClick(d); });
@@ -517,6 +518,7 @@ bool UiSystem::releaseLostShortcut(ShortcutHold& h) {
   d.pressPosition = d.position;
   d.pointerPress.reset(target);
   Receivers released = takeLost(h.upReceivers, ended);
+  if (!released.empty()) h.clickable = false;
   if (ended && sc) sc->setHeld(false);
   deliver<PointerUpHandler>(released, [&](PointerUpHandler& hd) { hd.onPointerUp(d); });
   return ended;

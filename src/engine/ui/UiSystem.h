@@ -102,6 +102,7 @@ class UiSystem : public EngineSystem {
     Ref<GameObject> target;  // took the down; null when nothing on the way up handles it
     bool targeted = false;
     Receivers upReceivers;
+    bool clickable = true;  // false once a receiver was let go early
   };
   // Lets go of every hold whose control has gone since the last dispatch.
   void releaseLostHolds();

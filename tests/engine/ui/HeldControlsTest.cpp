@@ -97,6 +97,31 @@ TEST_F(UiTest, ADisabledHandlerGetsItsUpOnceAndNoClick) {
   EXPECT_EQ(stick->names(), (Names{"down", "up"})) << "no second up and no click at the real release";
 }
 
+TEST_F(UiTest, AButtonDisabledWhileItsShortcutIsHeldIsNotClickedByTheRelease) {
+  buildObjects(canvas(kKeysOnPanel));
+  input().setCursorLocked(true);
+  frame();
+  UiProbe* target = component<UiProbe>("Canvas/Target");
+  Button* jump = component<Button>("Canvas/Keypad/Jump");
+  input().keyEvent(Key::Space, true);
+  frame();
+  EXPECT_TRUE(jump->isPressed());
+  jump->setEnabled(false);
+  frame();
+  jump->setEnabled(true);
+  frame();
+  EXPECT_FALSE(jump->isPressed());
+  input().keyEvent(Key::Space, false);
+  frame();
+  EXPECT_TRUE(target->ints.empty()) << "the hold was let go before the key came up";
+  // The next press clicks as usual.
+  input().keyEvent(Key::Space, true);
+  frame();
+  input().keyEvent(Key::Space, false);
+  frame();
+  EXPECT_EQ(target->ints, (std::vector<int>{100}));
+}
+
 TEST_F(UiTest, AHeldShortcutLetsGoWhenItsKeyIsHiddenAndTheKeysReleaseDoesNothing) {
   buildObjects(canvas(kKeysOnPanel));
   input().setCursorLocked(true);
