@@ -516,6 +516,25 @@ void PhysicsWorld::Impl::buildShape(ColliderSlot& s, const Vec3& scaleIn, bool f
       out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
       break;
     }
+    case Collider::Shape::Cylinder: {
+      int a = std::clamp(d.axis, 0, 2);
+      float across = std::max(scale[(a + 1) % 3], scale[(a + 2) % 3]);
+      float r = std::max(std::fabs(d.radius) * across, kMin);
+      float half = std::max(std::fabs(d.height) * scale[a] * 0.5f, kMin);
+      // Bullet's cylinders take half extents with the axis' entry as the
+      // half height; the margin lies inside them.
+      btVector3 he(r, r, r);
+      he[a] = half;
+      if (a == 0)
+        out.shape = std::make_unique<btCylinderShapeX>(he);
+      else if (a == 2)
+        out.shape = std::make_unique<btCylinderShapeZ>(he);
+      else
+        out.shape = std::make_unique<btCylinderShape>(he);
+      out.centredPrimitive = true;
+      out.volume = kPi * r * r * 2.0f * half;
+      break;
+    }
     case Collider::Shape::ConvexHull: hullFrom(d.points); break;
     case Collider::Shape::TriangleMesh: {
       if (forBody) {
