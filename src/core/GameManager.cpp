@@ -6,6 +6,7 @@
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
