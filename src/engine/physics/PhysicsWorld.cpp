@@ -940,10 +940,13 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
     }
     case Joint::Kind::Cone: {
       auto& cj = static_cast<CharacterJoint&>(j);
-      // Bullet's twist limit is symmetric: turn frame A to the middle of ours.
+      // Bullet's twist limit is symmetric about the rest pose and measures
+      // frame A's turn from frame B: turning frame A back by the middle of our
+      // range centres Bullet's limit on it, so that our body twists from low
+      // to high (not from -high to -low).
       float mid = 0.5f * (cj.lowTwistLimit() + cj.highTwistLimit());
       float half = std::max(0.5f * (cj.highTwistLimit() - cj.lowTwistLimit()), 0.5f);
-      btTransform turned = fa * btTransform(btQuaternion(btVector3(1, 0, 0), mid * kDegToRad));
+      btTransform turned = fa * btTransform(btQuaternion(btVector3(1, 0, 0), -mid * kDegToRad));
       auto k = std::make_unique<btConeTwistConstraint>(ra, rbody, turned, fb);
       k->setLimit(std::max(cj.swing1Limit(), 0.5f) * kDegToRad, std::max(cj.swing2Limit(), 0.5f) * kDegToRad,
                   half * kDegToRad);
