@@ -215,7 +215,9 @@ TEST_F(ContentTest, CatalogueObjectsHaveTheCollidersOfTheirShapes) {
     int found = 0;
     for (const auto& comp : t->components()) found += comp->type().name == std::string(c.shape);
     EXPECT_EQ(found, c.count);
-    if (auto* hull = t->getComponent<MeshCollider>()) EXPECT_TRUE(hull->convex()) << "a hull on a body";
+    if (auto* hull = t->getComponent<MeshCollider>()) {
+      EXPECT_TRUE(hull->convex()) << "a hull on a body";
+    }
   }
   // The tire's axle runs along x, like its wheel mesh.
   auto* tire = engine_.templates().find("Tire")->getComponent<CylinderCollider>();
