@@ -81,7 +81,7 @@ TEST_F(PhysicsTest, TiltedCylinderBoundsHugItsEnds) {
   EXPECT_TRUE(near(b.max, {1 + e, 2 + e, 3 + 0.5f}, 1e-4f));
 }
 
-TEST_F(PhysicsTest, RayFromTheBoundingBoxCornerOfACylinderStillHitsIt) {
+TEST_F(PhysicsTest, TheBoundingBoxCornersOfACylinderAreOutsideIt) {
   // Outside the round side but inside its bounding box: not "inside" it.
   GameObject* drum = object("Drum", {0, 0, 0});
   drum->addComponent<CylinderCollider>(0.5f, 1.0f);
@@ -91,6 +91,12 @@ TEST_F(PhysicsTest, RayFromTheBoundingBoxCornerOfACylinderStillHitsIt) {
   EXPECT_NEAR(hit->distance, 0.45f * std::sqrt(2.0f) - 0.5f, 0.01f);
   // From inside it is not seen at all.
   EXPECT_FALSE(Physics::raycast(scene(), {0.3f, 0.2f, 0.3f}, {1, 0, 0}, 5.0f));
+  // A small sphere in the corner, 0.1 m off the round side, overlaps nothing;
+  // moved onto the side it does.
+  EXPECT_TRUE(Physics::overlapSphere(scene(), {0.45f, 0, 0.45f}, 0.1f).empty());
+  auto touching = Physics::overlapSphere(scene(), {0.55f, 0, 0}, 0.1f);
+  ASSERT_EQ(touching.size(), 1u);
+  EXPECT_EQ(&touching[0]->gameObject(), drum);
 }
 
 TEST_F(PhysicsTest, CylinderRollsDownASlopeAsASolidCylinderWhileABoxStays) {
