@@ -63,12 +63,11 @@ TEST_F(OnTheSandboxRamp, ATireRollsDownOnItsAxle) {
   EXPECT_FLOAT_EQ(body->mass(), 10.0f) << "the mass is kept";
 
   // Until it reaches the foot of the ramp: the turn rate about its own axle.
-  float spinAtFoot = 0;
   int frame = 0;
   for (; frame < 600 && tire->transform().position().z > kRampFootZ + 0.5f; ++frame) frames(1);
   ASSERT_LT(frame, 600) << "it reached the foot of the ramp, at z " << tire->transform().position().z;
   const Vec3 axle = tire->transform().right();
-  spinAtFoot = std::fabs(Vec3::dot(body->angularVelocity(), axle));  // deg/s
+  const float spinAtFoot = std::fabs(Vec3::dot(body->angularVelocity(), axle));  // deg/s
   EXPECT_GT(spinAtFoot, 360.0f) << "more than a turn a second";
   // It rolled straight down on its tread, the axle level and across the slope.
   EXPECT_GT(std::fabs(axle.x), 0.9f);
