@@ -942,8 +942,8 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
       auto& cj = static_cast<CharacterJoint&>(j);
       // Bullet's twist limit is symmetric about the rest pose and measures
       // frame A's turn from frame B: turning frame A back by the middle of our
-      // range centres Bullet's limit on it, so that our body twists from low
-      // to high (not from -high to -low).
+      // range centres Bullet's limit on it: our body then twists between low
+      // and high, right-handed about the axis.
       float mid = 0.5f * (cj.lowTwistLimit() + cj.highTwistLimit());
       float half = std::max(0.5f * (cj.highTwistLimit() - cj.lowTwistLimit()), 0.5f);
       btTransform turned = fa * btTransform(btQuaternion(btVector3(1, 0, 0), -mid * kDegToRad));
