@@ -88,7 +88,8 @@ void GUIManager::GenerationObjectPictures() {
           Log::warning("catalogue \"" + cat.name + "/" + sub.name + "\": an entry without a template is skipped");
           continue;
         }
-        GameObject& tmpl = body->gameObject();
+        // A ragdoll's entry names one of its parts: the picture shows the whole template.
+        GameObject& tmpl = *body->gameObject().transform().root();
         if (!entry.texture) entry.texture = CataloguePictures::pictureOf(tmpl);
 
         GameObject* clone = scene().instantiate(templ->gameObject());
@@ -106,7 +107,9 @@ void GUIManager::GenerationObjectPictures() {
 }
 
 void GUIManager::AddListener(Button& b, Rigidbody& gam) {
-  Ref<GameObject> tmpl(&gam.gameObject());
+  // The whole template, also when the rigid body sits below its root (a
+  // ragdoll's body parts): spawning a part alone would tear it off.
+  Ref<GameObject> tmpl(gam.gameObject().transform().root());
   b.onClick.addListener([tmpl] {
     GameManager* gm = sceneGameManager();
     GameObject* t = tmpl.get();
