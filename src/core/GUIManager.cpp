@@ -9,9 +9,9 @@
 #include "engine/scene/Event.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
-#include "engine/ui/UiSystem.h"
 #include "menus/CataloguePictures.h"
 #include "menus/HostServices.h"
+#include "player/PlayerControllerRigidbody.h"
 #include "tools/ToolGun.h"
 
 namespace bw {
@@ -64,12 +64,11 @@ void GUIManager::setActive(const Ref<GameObject>& obj, bool active) {
 void GUIManager::awake() { GenerationObjectPictures(); }
 
 void GUIManager::update() {
-  Engine& engine = Engine::current();
-  Input& input = engine.input();
-  // A Q typed into the save name is part of the name, not the tool menu key.
-  UiSystem* ui = engine.findSystem<UiSystem>();
-  const bool typing = ui && ui->focusedInputField();
-  if (input.getKeyDown(Key::Q) && !typing) ToolMenu();
+  Input& input = Engine::current().input();
+  // Keys typed into a field reach only the field (the input sees to that);
+  // behind the pause menu Q does nothing: opening the tool menu there would
+  // restart the clock under a menu that stays on screen.
+  if (input.getKeyDown(Key::Q) && !pauseMenuOpen()) ToolMenu();
   if (input.getKeyDown(Key::Escape)) Pause();
 }
 
@@ -130,6 +129,22 @@ void GUIManager::resetRightPanel() {
   if (RightPanel* panel = right_panel.get()) panel->Reset();
 }
 
+bool GUIManager::pauseMenuOpen() const {
+  const GameObject* menu = pauseMenu.get();
+  return menu && menu->activeSelf();
+}
+
+void GUIManager::stopRightPanel(GameManager& gm) {
+  RightPanel* panel = right_panel.get();
+  if (panel) {
+    panel->Reset();  // drops a held object
+    if (panel->rotating()) panel->RotateDown();  // rotating with nothing held ends too
+  }
+  // Both turn the look back on; while paused it stays off, so the mouse
+  // travel to Resume does not swing the view. Resuming turns it on again.
+  if (PlayerControllerRigidbody* player = gm.playerController.get()) player->rotate = false;
+}
+
 void GUIManager::ToolMenu() {
   GameManager* gm = sceneGameManager();
   if (!gm) {
@@ -140,6 +155,11 @@ void GUIManager::ToolMenu() {
   bool paused = gm->pause;
   setActive(toolsMenu, paused);
   for (auto& panel : play_gui) setActive(panel, !paused);
+  // The held object may still be rotating behind the menu: the look then
+  // stays with it, not with the view.
+  RightPanel* panel = right_panel.get();
+  if (!paused && panel && panel->rotating())
+    if (PlayerControllerRigidbody* player = gm->playerController.get()) player->rotate = false;
 }
 
 void GUIManager::Pause() {
@@ -151,7 +171,7 @@ void GUIManager::Pause() {
   gm->Pause(true);
   bool paused = gm->pause;
   setActive(pauseMenu, paused);
-  if (paused) resetRightPanel();
+  if (paused) stopRightPanel(*gm);
   for (auto& panel : additional_gui) setActive(panel, !paused);
   if (controller_type == Controller_Type::Car) {
     setActive(car_gui, !paused);

@@ -22,6 +22,7 @@ class Rigidbody;
 class RawImage;
 class Button;
 class RightPanel;
+class GameManager;
 
 // One catalogue entry: a template and its picture.
 struct MyObject {
@@ -98,7 +99,10 @@ class GUIManager : public Component {
 
  private:
   bool gamePaused() const;
+  bool pauseMenuOpen() const;
   void resetRightPanel();
+  // Pausing: the action panel to rest, rotating off, the look off.
+  void stopRightPanel(GameManager& gm);
   static void setActive(const Ref<GameObject>& obj, bool active);
 
   std::string file_save_name_;

@@ -31,6 +31,23 @@ void GameManager::start() {
     player_camera = playerController->camera;
   else
     Log::warning("GameManager: no player controller set; objects spawn at the world origin");
+  applyCursor();
+}
+
+// The death panel is shown by the player controller; the cursor follows it here.
+void GameManager::update() { applyCursor(); }
+
+void GameManager::applyCursor() {
+  ScriptHelper* services = ScriptHelper::Instance();
+  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+  if (!platform || platform->control != PlatformManager::Control::Pc) return;
+  bool free = pause;
+  if (PlayerControllerRigidbody* player = playerController.get())
+    if (GameObject* death = player->deathMenu.get()) free = free || death->activeInHierarchy();
+  Input& input = Engine::current().input();
+  if (input.cursorLocked() == !free && input.cursorVisible() == free) return;
+  input.setCursorLocked(!free);
+  input.setCursorVisible(free);
 }
 
 GameObject* GameManager::Buld(GameObject* gam) {
@@ -92,14 +109,7 @@ void GameManager::Pause(bool pause_time) {
   else if (pause_time)
     time.setTimeScale(0);
   if (playerController) playerController->rotate = !pause;
-
-  ScriptHelper* services = ScriptHelper::Instance();
-  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
-  if (platform && platform->control == PlatformManager::Control::Pc) {
-    Input& input = Engine::current().input();
-    input.setCursorLocked(!pause);
-    input.setCursorVisible(pause);
-  }
+  applyCursor();
 }
 
 void GameManager::RotateCamera(bool rotate) {

@@ -44,8 +44,12 @@ class GameManager : public Component {
   float DistanceObjectTest(GameObject* gm) const;
 
   void start() override;
+  void update() override;
 
  private:
+  // On the desktop the cursor is free (and shown) exactly while a menu or
+  // the death panel wants the mouse; otherwise it is locked for the look.
+  void applyCursor();
   void BuldByName(std::string templateName) { Buld(templateName); }
   Ref<GameObject> player_camera;  // copied from the player's camera on the first frame
 };

@@ -1,5 +1,7 @@
 #include "core/RightPanel.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/ScriptHelper.h"
 #include "engine/ui/Image.h"
@@ -45,13 +47,17 @@ void RightPanel::start() {
 }
 
 void RightPanel::update() {
+  // A held button steps once a frame; presses that came and went since the
+  // last frame each step once (plus wins when both are used).
+  const int plusSteps = std::max(plusPresses_, plus ? 1 : 0);
+  const int minSteps = std::max(minPresses_, min ? 1 : 0);
   if (gravi_gun) {
-    if (plus || plusPressed_)
-      gravi_gun->DistancePlus(kDistanceStep);
-    else if (min || minPressed_)
-      gravi_gun->DistancePlus(-kDistanceStep);
+    if (plusSteps > 0)
+      for (int i = 0; i < plusSteps; ++i) gravi_gun->DistancePlus(kDistanceStep);
+    else
+      for (int i = 0; i < minSteps; ++i) gravi_gun->DistancePlus(-kDistanceStep);
   }
-  plusPressed_ = minPressed_ = false;
+  plusPresses_ = minPresses_ = 0;
   // The held object was lost by other means (destroyed, taken by a load).
   if (press && (!gravi_gun || gravi_gun->nullObject())) Reset();
 }

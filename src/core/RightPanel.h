@@ -38,16 +38,17 @@ class RightPanel : public Component {
   void FireDown();
   void FreezeDown();
   void RotateDown();
-  // A press always moves at least one step, also when it is let go in the
-  // frame it came (a wheel notch presses and releases in one frame).
+  // Every press moves at least one step, also when it is let go in the
+  // frame it came: a wheel notch presses and releases in one frame, and two
+  // notches in one frame are two steps.
   void PlusDown() {
     plus = true;
-    plusPressed_ = true;
+    ++plusPresses_;
   }
   void PlusUp() { plus = false; }
   void MinDown() {
     min = true;
-    minPressed_ = true;
+    ++minPresses_;
   }
   void MinUp() { min = false; }
   // Drops a held object and returns the panel to rest (pausing, sitting down).
@@ -63,8 +64,8 @@ class RightPanel : public Component {
   void setFireChilds(bool shown);
   void setPlayerLook(bool on);
   void tint(const Ref<Image>& image, const Color& color);
-  bool plusPressed_ = false;  // pressed since the last frame step
-  bool minPressed_ = false;
+  int plusPresses_ = 0;  // presses since the last frame step
+  int minPresses_ = 0;
 
  public:
   // ---- state (public for the registry; not set in scenes) ----

@@ -210,6 +210,16 @@ bool AutomationScript::run(const Line& line) {
       if (input.getMouseButton(0) && input.mouseAsPointer()) input.pointerEvent({-1, PointerPhase::Move, p});
       return true;
     }
+    if (w[1] == "wheel") {
+      // Notches in this frame, up positive: "mouse wheel 2" is two notches at once.
+      float notches = 0;
+      if (w.size() != 3 || !parseFloat(w[2], notches)) {
+        fail(line, "mouse wheel needs NOTCHES");
+        return false;
+      }
+      input.wheelEvent(notches);
+      return true;
+    }
     int button = w.size() == 3 ? mouseButtonFromName(w[2]) : -1;
     if (button < 0) {
       fail(line, "mouse " + w[1] + " needs a button (left, right, middle)");
@@ -224,7 +234,7 @@ bool AutomationScript::run(const Line& line) {
       input.mouseButtonEvent(button, false);
       if (asPointer) input.pointerEvent({-1, PointerPhase::Up, input.mousePosition()});
     } else {
-      fail(line, "mouse needs move, down, up or click");
+      fail(line, "mouse needs move, wheel, down, up or click");
       return false;
     }
     return true;

@@ -22,6 +22,9 @@ Engine::Engine(EngineConfig config)
   previous_ = currentEngine;
   currentEngine = this;
   scenes_.onUnload = [this](Scene& s) {
+    // Every scene starts with a free, visible cursor; a map locks it itself.
+    input_.setCursorLocked(false);
+    input_.setCursorVisible(true);
     for (EngineSystem* sys : std::vector<EngineSystem*>(systems_)) sys->onSceneUnloading(s);
   };
   scenes_.onLoaded = [this](Scene& s) {

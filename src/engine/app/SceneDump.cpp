@@ -55,9 +55,17 @@ json dumpScene(Engine& engine) {
   doc["frame"] = engine.time().frameCount();
   doc["time_scale"] = engine.time().timeScale();
   doc["gravity"] = vec(engine.gravity());
+  doc["cursor_locked"] = engine.input().cursorLocked();
+  doc["cursor_visible"] = engine.input().cursorVisible();
+  const Vec2 mouse = engine.input().mousePosition();
+  doc["mouse_position"] = json::array({mouse.x, mouse.y});
   json objects = json::array();
   scene.forEachObject([&](GameObject& o) {
-    if (!o.isDestroying()) objects.push_back(dumpObject(o));
+    if (o.isDestroying()) return;
+    json entry = dumpObject(o);
+    // Where a pointer would touch a UI element on screen, for driving the mouse to it.
+    if (auto p = engine.screenPointOf(o)) entry["screen_point"] = json::array({p->x, p->y});
+    objects.push_back(std::move(entry));
   });
   doc["objects"] = objects;
   return doc;

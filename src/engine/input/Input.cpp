@@ -95,6 +95,23 @@ void Input::pointerEvent(const PointerEvent& e) {
 
 void Input::textEvent(std::string_view utf8) { queuedText_ += utf8; }
 
+void Input::setCursorLocked(bool locked) {
+  if (locked && !cursorLocked_) {
+    dropMouseOfThisFrame();
+    dropMouseNextFrame_ = true;
+  }
+  cursorLocked_ = locked;
+}
+
+void Input::dropMouseOfThisFrame() {
+  mouseDelta_ = {};
+  wheel_ = 0;
+  // Held buttons stay held, so their release still comes, but nothing went
+  // down: a press must begin after the lock to count.
+  mouseDown_.fill(false);
+  mouseUp_.fill(false);
+}
+
 void Input::releaseAll() {
   for (size_t k = 0; k < kKeys; ++k)
     if (held_[k]) queuedKeys_.push_back({static_cast<Key>(k), false});
@@ -129,6 +146,10 @@ void Input::beginFrame(float dt) {
   queuedPointers_.clear();
   text_ = std::move(queuedText_);
   queuedText_.clear();
+  if (dropMouseNextFrame_) {
+    dropMouseNextFrame_ = false;
+    dropMouseOfThisFrame();
+  }
 
   // Smoothed axes: toward the raw value at kAxisSensitivity units a second,
   // snapping to 0 first when the raw value reverses.
@@ -142,7 +163,7 @@ void Input::beginFrame(float dt) {
 }
 
 float Input::rawAxis(int axis) const {
-  auto held = [this](Key k) { return held_[idx(k)]; };
+  auto held = [this](Key k) { return getKey(k); };
   float v = 0;
   if (axis == 0) {
     if (held(Key::D) || held(Key::RightArrow)) v += 1;

@@ -43,9 +43,15 @@ class Input {
   static constexpr float kMouseAxisScale = 0.1f;   // axis units per pixel
 
   // ---- queries ----
-  bool getKey(Key key) const { return held_[idx(key)]; }
-  bool getKeyDown(Key key) const { return down_[idx(key)]; }
-  bool getKeyUp(Key key) const { return up_[idx(key)]; }
+  // While a text field has focus (textInputWanted) the keyboard belongs to
+  // it: these see no key but Escape, and the movement axes read 0. The field
+  // itself reads the keys through the unfiltered queries below.
+  bool getKey(Key key) const { return reachesGame(key) && held_[idx(key)]; }
+  bool getKeyDown(Key key) const { return reachesGame(key) && down_[idx(key)]; }
+  bool getKeyUp(Key key) const { return reachesGame(key) && up_[idx(key)]; }
+  bool getKeyUnfiltered(Key key) const { return held_[idx(key)]; }
+  bool getKeyDownUnfiltered(Key key) const { return down_[idx(key)]; }
+  bool getKeyUpUnfiltered(Key key) const { return up_[idx(key)]; }
   bool getMouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
   bool getMouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
   bool getMouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
@@ -62,7 +68,13 @@ class Input {
   bool getButtonUp(std::string_view name) const;
 
   bool cursorLocked() const { return cursorLocked_; }
-  void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+  // Locking drops the mouse movement, buttons and wheel of the frame that
+  // locks (they were made for the free cursor: a click on a menu's close
+  // button must not also fire) and of the next frame's events.
+  void setCursorLocked(bool locked);
+  // The platform calls this once it has entered relative mouse mode: the
+  // motion queued so far (the warp to the window's centre) is dropped.
+  void dropQueuedMouseMotion() { queuedMouseDelta_ = {}; }
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
@@ -106,6 +118,8 @@ class Input {
     bool down;
   };
   float rawAxis(int axis) const;
+  bool reachesGame(Key k) const { return !textInputWanted_ || k == Key::Escape; }
+  void dropMouseOfThisFrame();
 
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::array<bool, kKeys> held_{}, down_{}, up_{};
@@ -118,6 +132,7 @@ class Input {
   float queuedWheel_ = 0, wheel_ = 0;
   float smoothed_[2] = {0, 0};  // Horizontal, Vertical
   bool cursorLocked_ = false, cursorVisible_ = true, mouseAsPointer_ = true, textInputWanted_ = false;
+  bool dropMouseNextFrame_ = false;  // the cursor was locked this frame
   Vec2 screenSize_{1280, 720};
 };
 

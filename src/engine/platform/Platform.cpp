@@ -100,6 +100,14 @@ void Platform::applyCursorState() {
   if (in.cursorLocked() != cursorLockedApplied_) {
     SDL_SetRelativeMouseMode(in.cursorLocked() ? SDL_TRUE : SDL_FALSE);
     cursorLockedApplied_ = in.cursorLocked();
+    if (cursorLockedApplied_) {
+      // Entering relative mode warps the pointer to the window's centre; that
+      // jump (the travel made while the cursor was free) is no look input.
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_MOUSEMOTION);
+      SDL_GetRelativeMouseState(nullptr, nullptr);
+      in.dropQueuedMouseMotion();
+    }
   }
   if (in.cursorVisible() != cursorVisibleApplied_) {
     SDL_ShowCursor(in.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);

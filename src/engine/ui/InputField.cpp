@@ -89,12 +89,12 @@ void InputField::processInput(const Input& input) {
   for (unsigned char c : input.textInput())
     if (c >= 0x20 && c != 0x7F) next.push_back(static_cast<char>(c));
   if (characterLimit > 0 && codePoints(next) > static_cast<size_t>(characterLimit)) limitTo(next, characterLimit);
-  if (input.getKeyDown(Key::Backspace)) popCodePoint(next);
+  if (input.getKeyDownUnfiltered(Key::Backspace)) popCodePoint(next);
   if (next != text_) {
     blinkStart_ = static_cast<float>(now());
     setText(std::move(next));
   }
-  if (input.getKeyDown(Key::Return)) deactivateInputField();
+  if (input.getKeyDownUnfiltered(Key::Return)) deactivateInputField();
 }
 
 void InputField::updateVisuals() {

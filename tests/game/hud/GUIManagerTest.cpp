@@ -197,20 +197,24 @@ TEST_F(GUIManagerTest, ToolMenuAndPauseKeysFollowThePauseState) {
   }
 }
 
-TEST_F(GUIManagerTest, AQTypedIntoTheSaveNameDoesNotOpenTheToolMenu) {
+TEST_F(GUIManagerTest, QDoesNothingWhilePausedWhetherOrNotTheSaveNameIsBeingTyped) {
   UiSystem ui;
   engine_.addSystem(&ui);
   buildMap({}, R"({"name": "SaveName", "components": [{"type": "RectTransform"}, {"type": "Image"},
                                                      {"type": "InputField"}]},)");
   press({Key::Escape});
+  const std::string paused = hud();
   auto* field = at("SaveName").getComponent<InputField>();
   field->activateInputField();
   ASSERT_EQ(ui.focusedInputField(), field);
   press({Key::Q});
-  EXPECT_EQ(hud(), "1 0 tools0 pause1 play0 extra0 car0");
+  EXPECT_EQ(hud(), paused) << "a Q typed into the field reaches only the field";
   field->deactivateInputField();
   press({Key::Q});
-  EXPECT_FALSE(game->pause) << "the key works again once the field lets go";
+  EXPECT_EQ(hud(), paused) << "Q must not restart the clock behind the pause menu";
+  EXPECT_TRUE(game->pause);
+  press({Key::Escape});
+  EXPECT_FALSE(game->pause) << "Escape still resumes";
   engine_.removeSystem(&ui);
 }
 

@@ -1,0 +1,71 @@
+// The game's view of the keyboard and mouse: what a focused text field keeps
+// to itself, and what locking the cursor throws away.
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+
+namespace bw::test {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+TEST(InputTest, AFocusedTextFieldKeepsEveryKeyButEscapeFromTheGame) {
+  Input in;
+  in.setTextInputWanted(true);
+  for (Key k : {Key::Z, Key::Y, Key::Alpha3, Key::K, Key::W, Key::Space, Key::Escape}) in.keyEvent(k, true);
+  in.beginFrame(kDt);
+  for (Key k : {Key::Z, Key::Y, Key::Alpha3, Key::K, Key::W, Key::Space}) {
+    EXPECT_FALSE(in.getKeyDown(k)) << static_cast<int>(k);
+    EXPECT_FALSE(in.getKey(k)) << static_cast<int>(k);
+    EXPECT_TRUE(in.getKeyDownUnfiltered(k)) << "the field still reads it";
+  }
+  EXPECT_TRUE(in.getKeyDown(Key::Escape)) << "Escape still leaves the menu";
+  EXPECT_EQ(in.getAxisRaw("Vertical"), 0) << "W held in a field walks nobody";
+
+  // The field lets go: a key still held now reaches the game, as held.
+  in.setTextInputWanted(false);
+  in.beginFrame(kDt);
+  EXPECT_TRUE(in.getKey(Key::W));
+  EXPECT_FALSE(in.getKeyDown(Key::W)) << "its press happened in the field";
+  EXPECT_EQ(in.getAxisRaw("Vertical"), 1);
+}
+
+TEST(InputTest, LockingTheCursorDropsTheMouseOfThatFrameAndTheNext) {
+  Input in;
+  in.mouseMotion({400, 30});
+  in.mouseButtonEvent(0, true);
+  in.wheelEvent(2);
+  in.beginFrame(kDt);
+  ASSERT_TRUE(in.getMouseButtonDown(0));
+  ASSERT_NE(in.getAxis("Mouse X"), 0);
+
+  in.setCursorLocked(true);  // e.g. a click on a menu's close button
+  EXPECT_FALSE(in.getMouseButtonDown(0)) << "the closing click must not also fire";
+  EXPECT_EQ(in.getAxis("Mouse X"), 0);
+  EXPECT_EQ(in.wheelDelta(), 0);
+  EXPECT_TRUE(in.getMouseButton(0)) << "still held, so its release comes";
+
+  // Events already queued for the next frame were made with the free cursor.
+  in.mouseMotion({-900, 0});
+  in.mouseButtonEvent(1, true);
+  in.beginFrame(kDt);
+  EXPECT_EQ(in.getAxis("Mouse X"), 0);
+  EXPECT_FALSE(in.getMouseButtonDown(1));
+
+  // After that, the locked mouse looks and clicks as usual.
+  in.mouseMotion({10, 0});
+  in.mouseButtonEvent(0, false);
+  in.mouseButtonEvent(0, true);
+  in.beginFrame(kDt);
+  EXPECT_NE(in.getAxis("Mouse X"), 0);
+  EXPECT_TRUE(in.getMouseButtonDown(0));
+
+  // Locking again while locked drops nothing.
+  in.mouseMotion({10, 0});
+  in.beginFrame(kDt);
+  in.setCursorLocked(true);
+  EXPECT_NE(in.getAxis("Mouse X"), 0);
+}
+
+}  // namespace
+}  // namespace bw::test
