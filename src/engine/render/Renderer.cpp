@@ -184,9 +184,9 @@ void fillInstance(Instance& out, const Mat4& model, const MeshRenderer& r) {
   out.color[1] = r.color.g;
   out.color[2] = r.color.b;
   out.color[3] = r.color.a;
-  out.emission[0] = r.emission.r;
-  out.emission[1] = r.emission.g;
-  out.emission[2] = r.emission.b;
+  out.emission[0] = r.emission.r + r.highlight.r;
+  out.emission[1] = r.emission.g + r.highlight.g;
+  out.emission[2] = r.emission.b + r.highlight.b;
 }
 
 struct Plane {
