@@ -70,7 +70,7 @@ std::string ToolGun::nextStep() const {
 
 void ToolGun::unmarkPick() {
   for (const Ref<MeshRenderer>& r : marked_)
-    if (MeshRenderer* renderer = r.get()) renderer->highlight = Color::black();
+    if (MeshRenderer* renderer = r.get()) renderer->highlight = Color::clear();
   marked_.clear();
   markedPick_.reset();
 }

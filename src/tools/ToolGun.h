@@ -69,8 +69,8 @@ class ToolGun : public Component {
   // What the current mode expects next, in English: the caption's second line.
   std::string nextStep() const;
 
-  // Added to the look of the weld's first pick while it is marked.
-  static constexpr Color kWeldPickMark{0.10f, 0.42f, 0.62f, 1};
+  // The highlight of the weld's first pick while it is marked.
+  static constexpr Color kWeldPickMark{0.25f, 0.8f, 1.0f, 0.6f};
 
   void start() override;
   void onEnable() override;
