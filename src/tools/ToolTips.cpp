@@ -31,7 +31,8 @@ void ToolTips::SetMode(int mode) {
 }
 
 void ToolTips::SetHint(std::string text) {
-  if (Text* line = hint.get()) line->text = std::move(text);
+  // Set every frame by the gun: only a change touches the text.
+  if (Text* line = hint.get(); line && line->text != text) line->text = std::move(text);
 }
 
 }  // namespace bw
