@@ -45,6 +45,7 @@ namespace {
 
 constexpr float kPitchLimit = 90.0f;   // degrees
 constexpr float kLookScale = 0.01f;    // look input x camSpeed x this = degrees
+constexpr float kMaxTurnPerFrame = 180.0f;  // degrees
 constexpr float kFadeRate = 2.0f;      // overlay alpha per second
 constexpr float kStandUpTime = 0.5f;   // seconds from the fallen pose to upright
 
@@ -87,9 +88,16 @@ void PlayerControllerRigidbody::update() {
   }
   if (!cam || !platform) return;
 
+  // A turn of more than half a revolution in one frame is no look a hand
+  // makes: a burst of device input (or a broken one) is capped, so the view
+  // stays finite and the unwrapped yaw keeps its precision.
   const Vec2 look = platform->Rotation();
-  rotation.x += look.y * camSpeed * kLookScale;
-  rotation.y += look.x * camSpeed * kLookScale;  // never wrapped
+  auto turn = [this](float axis) {
+    const float degrees = axis * camSpeed * kLookScale;
+    return std::isfinite(degrees) ? std::clamp(degrees, -kMaxTurnPerFrame, kMaxTurnPerFrame) : 0.0f;
+  };
+  rotation.x += turn(look.y);
+  rotation.y += turn(look.x);  // never wrapped
   rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);
 
   const float t = clamp01(Engine::current().time().deltaTime() * smooth_time);
