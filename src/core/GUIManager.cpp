@@ -95,6 +95,7 @@ void GUIManager::GenerationObjectPictures() {
         GameObject* clone = scene().instantiate(templ->gameObject());
         clone->setName("Picture-" + tmpl.name());
         if (auto* raw = clone->getComponent<RawImage>()) raw->texture = entry.texture;
+        CataloguePictures::setCaption(*clone, CataloguePictures::captionOf(tmpl.name()));
         if (auto* button = clone->getComponent<Button>()) AddListener(*button, *body);
         sub.image.emplace_back(clone);
         if (GameObject* container = sub.parent.get()) {

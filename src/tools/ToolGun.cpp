@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "tools/ToolTips.h"
 #include "undo/BackManager.h"
@@ -35,10 +36,56 @@ void ToolGun::start() {
 
 void ToolGun::onEnable() {
   if (tool_tips) tool_tips->SetActive(true);
+  showProgress();
 }
 
 void ToolGun::onDisable() {
   if (tool_tips) tool_tips->SetActive(false);
+  // The pick is kept for when the gun is back in hand; its mark is not.
+  unmarkPick();
+}
+
+// A pick may go without a shot (taken back, destroyed): follow it.
+void ToolGun::lateUpdate() { showProgress(); }
+
+std::string ToolGun::nextStep() const {
+  switch (mode) {
+    case Mode::None:
+      return "No tool: choose one in the tool menu";
+    case Mode::Weld:
+      return currentWeld ? "Weld: shoot the second object to join them" : "Weld: shoot the first object";
+    case Mode::Delete:
+      return "Delete: shoot an object to remove it";
+    case Mode::Duplicate:
+      return currentDuplicate ? "Duplicate: shoot where the copy goes" : "Duplicate: shoot the object to copy";
+    case Mode::Thruster:
+      return "Thruster: not available yet";
+    case Mode::HoverBall:
+      return "Hover ball: not available yet";
+    case Mode::Dynamite:
+      return "Dynamite: not available yet";
+  }
+  return {};
+}
+
+void ToolGun::unmarkPick() {
+  for (const Ref<MeshRenderer>& r : marked_)
+    if (MeshRenderer* renderer = r.get()) renderer->highlight = Color::clear();
+  marked_.clear();
+  markedPick_.reset();
+}
+
+void ToolGun::showProgress() {
+  if (tool_tips) tool_tips->SetHint(nextStep());
+  GameObject* pick = mode == Mode::Weld && isActiveAndEnabled() ? currentWeld.get() : nullptr;
+  if (pick == markedPick_.get() && (pick || marked_.empty())) return;
+  unmarkPick();
+  if (!pick) return;
+  markedPick_.reset(pick);
+  for (MeshRenderer* renderer : pick->getComponentsInChildren<MeshRenderer>(true)) {
+    renderer->highlight = kWeldPickMark;
+    marked_.emplace_back(renderer);
+  }
 }
 
 void ToolGun::SetMode(int m) {
@@ -46,9 +93,15 @@ void ToolGun::SetMode(int m) {
     Log::warning("ToolGun: no tool mode " + std::to_string(m) + "; the gun will do nothing until another is set");
   mode = static_cast<Mode>(m);
   if (tool_tips) tool_tips->SetMode(m);
+  showProgress();
 }
 
 void ToolGun::GetObject() {
+  shoot();
+  showProgress();
+}
+
+void ToolGun::shoot() {
   Log::info("GetObject");
   const Transform& gun = transform();
   Physics::syncTransforms(scene());
@@ -76,8 +129,7 @@ void ToolGun::GetObject() {
     PlaySound();
   }
   if (mode == Mode::Dynamite) {
-    Dynamite(hit.point + Vec3{0, 1, 0});
-    PlaySound();
+    if (Dynamite(hit.point + Vec3{0, 1, 0})) PlaySound();
   }
   const std::string& tag = hitObject->tag();
   bool ragdollPart = tag == Tags::kRagdollPart;
@@ -111,14 +163,12 @@ void ToolGun::GetObject() {
       if (ragdollPart) return;
       // The thruster's forward axis points into the surface.
       Vec3 euler = Quat::lookRotation(-hit.normal, Vec3::up()).eulerAngles();
-      Thruster(hitObject, hit.point, euler);
-      PlaySound();
+      if (Thruster(hitObject, hit.point, euler)) PlaySound();
       return;
     }
     case Mode::HoverBall:
       if (ragdollPart) return;
-      HoverBall(hitObject, hit.point);
-      PlaySound();
+      if (HoverBall(hitObject, hit.point)) PlaySound();
       return;
     case Mode::None:
     case Mode::Dynamite:
@@ -157,13 +207,20 @@ void ToolGun::Duplicate(GameObject* gam, const Vec3& pos) {
   if (back_manager) back_manager->AddDelete(clone);
 }
 
-void ToolGun::Thruster(GameObject*, const Vec3&, const Vec3&) {
+bool ToolGun::Thruster(GameObject*, const Vec3&, const Vec3&) {
   Log::info("ToolGun: placing thrusters is not available yet");
+  return false;
 }
 
-void ToolGun::HoverBall(GameObject*, const Vec3&) { Log::info("ToolGun: placing hover balls is not available yet"); }
+bool ToolGun::HoverBall(GameObject*, const Vec3&) {
+  Log::info("ToolGun: placing hover balls is not available yet");
+  return false;
+}
 
-void ToolGun::Dynamite(const Vec3&) { Log::info("ToolGun: placing dynamite is not available yet"); }
+bool ToolGun::Dynamite(const Vec3&) {
+  Log::info("ToolGun: placing dynamite is not available yet");
+  return false;
+}
 
 GameObject* ToolGun::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
 
