@@ -57,6 +57,14 @@ bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
   if (!a || !b || a == b) return false;
   GameObject* ra = GetParentObject(a);
   GameObject* rb = GetParentObject(b);
+  // Only buildable objects join: welding the player, the camera or the map
+  // would make them part of a falling body.
+  for (GameObject* o : {a, b, ra, rb}) {
+    if (!isBuildableTag(o->tag())) {
+      Log::warning("\"" + o->path() + "\" is not a buildable object; nothing welded");
+      return false;
+    }
+  }
   if (ra == rb) {
     // Already one group: joining would strip the group's only rigid body.
     Log::info("\"" + a->name() + "\" and \"" + b->name() + "\" are already welded together");

@@ -178,12 +178,17 @@ void ToolGun::shoot() {
 
 void ToolGun::WeldObjects(GameObject* gam1, GameObject* gam2) {
   if (gam1 == gam2) return;  // the same object again keeps the first pick
-  bw::WeldObjects(gam1, gam2, back_manager.get());
+  bw::WeldObjects(gam1, gam2, back_manager.get());  // refuses anything not buildable
   currentWeld.reset();
 }
 
 void ToolGun::Delete(GameObject* gam) {
-  if (gam) scene().destroy(gam);
+  if (!gam) return;
+  if (!isMemberTag(gam->tag())) {
+    Log::warning("ToolGun: \"" + gam->path() + "\" is not a buildable object or an attachment; not deleted");
+    return;
+  }
+  scene().destroy(gam);
 }
 
 void ToolGun::DeleteRagdoll(GameObject* gam) {
@@ -197,7 +202,7 @@ void ToolGun::DeleteRagdoll(GameObject* gam) {
 }
 
 void ToolGun::Duplicate(GameObject* gam, const Vec3& pos) {
-  if (!gam || !gam->getComponent<Rigidbody>()) {
+  if (!gam || !gam->getComponent<Rigidbody>() || !isBuildableTag(gam->tag())) {
     currentDuplicate.reset();
     return;
   }

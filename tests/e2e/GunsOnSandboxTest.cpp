@@ -216,4 +216,55 @@ TEST(GunsOnSandbox, PlusCarriesFartherYKeepsTheGunAndASwingThrows) {
 }
 
 }  // namespace
+// A pick forced onto what is not buildable (the player, the map) by a
+// script: the tool gun neither welds it nor copies it, and the block it was
+// aimed with stays a free object.
+TEST(GunsOnSandbox, TheToolGunTakesOnlyBuildableObjects) {
+  auto dir = workDir("guns-refusals");
+  const std::string script =
+      "wait 30\n"
+      "mouse move 0 -300\n"
+      "wait 5\n"
+      "call Services GameManager.Buld Block_1x1\n"
+      "wait 60\n"
+      "key press Y\n"
+      "wait 3\n"
+      "call Services GUIManager.SetToolMode 1\n"
+      "set Player/Camera/Weapons/ToolGun ToolGun.currentWeld \"Player\"\n"
+      "wait 2\n"
+      "mouse click Left\n"
+      "wait 3\n"
+      "set Player/Camera/Weapons/ToolGun ToolGun.currentWeld \"Map\"\n"
+      "wait 2\n"
+      "mouse click Left\n"
+      "wait 3\n"
+      "call Services GUIManager.SetToolMode 3\n"
+      "set Player/Camera/Weapons/ToolGun ToolGun.currentDuplicate \"Player\"\n"
+      "wait 2\n"
+      "mouse click Left\n"
+      "wait 3\n"
+      "key press Z\n"
+      "wait 3\n"
+      "dump after.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json after = readJson(dir / "after.json");
+  ASSERT_FALSE(after.is_discarded());
+  EXPECT_NE(run.log.find("\"Player\" is not a buildable object; nothing welded"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("\"Map\" is not a buildable object; nothing welded"), std::string::npos) << run.log;
+  const json* player = objectAt(after, "Player");
+  ASSERT_NE(player, nullptr) << "the player is still a root";
+  EXPECT_NE(component(*player, "Rigidbody"), nullptr);
+  const json* map = objectAt(after, "Map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(component(*map, "Rigidbody"), nullptr) << "the map did not become a body";
+  size_t players = 0;
+  for (const auto& o : after["objects"]) players += o["name"] == "Player" ? 1 : 0;
+  EXPECT_EQ(players, 1u) << "the player was not copied";
+  // Z took back the only record there was, the spawn.
+  EXPECT_EQ(objectAt(after, "Block_1x1"), nullptr);
+  EXPECT_EQ(fieldsOf(after, "BackManager")["back_storage"].size(), 0u);
+}
+
 }  // namespace bw::e2e
