@@ -2,7 +2,9 @@
 
 #include "core/ScriptHelper.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Graphic.h"
 #include "input/ButtonEvent.h"
+#include "input/PlatformManager.h"
 
 namespace bw {
 
@@ -32,11 +34,32 @@ void KeyButton::awake() {
   setButtonsActive(false);
 }
 
+void KeyButton::start() {
+  // The input mode is settled before any first frame (the touch switch runs
+  // at creation), and the locator is there from now on.
+  ScriptHelper* services = ScriptHelper::Instance();
+  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+  keysAlwaysLive_ = platform && platform->control == PlatformManager::Control::Pc;
+  if (!keysAlwaysLive_) return;
+  setButtonsActive(true);
+  setKeysDrawn(active);
+}
+
 void KeyButton::update() {
+  lightHeldKeys();
   ::ButtonEvent* events = hub();
   if (!events) return;
   for (int n = 0; n < kKeys && n < static_cast<int>(buttons_down.size()); ++n)
     if (buttons_down[static_cast<size_t>(n)]) events->Press(n);
+}
+
+void KeyButton::lightHeldKeys() {
+  for (size_t n = 0; n < buttons.size() && n < buttons_down.size(); ++n) {
+    GameObject* key = buttons[n].get();
+    if (!key) continue;
+    const Color tint = buttons_down[n] ? kHeldTint : Color::white();
+    for (Graphic* g : key->getComponentsInChildren<Graphic>(true)) g->tint = tint;
+  }
 }
 
 void KeyButton::ButtonDown(int num) {
@@ -51,6 +74,11 @@ void KeyButton::ButtonUp(int num) {
 }
 
 void KeyButton::Click() {
+  if (keysAlwaysLive_) {
+    active = !active;
+    setKeysDrawn(active);
+    return;
+  }
   if (active) {
     setButtonsActive(false);
     ::ButtonEvent* events = hub();
@@ -64,6 +92,15 @@ void KeyButton::Click() {
     setButtonsActive(true);
     active = true;
   }
+}
+
+void KeyButton::setKeysDrawn(bool drawn) {
+  for (auto& b : buttons)
+    if (GameObject* key = b.get())
+      for (Graphic* g : key->getComponentsInChildren<Graphic>(true)) {
+        g->drawn = drawn;
+        g->raycastTarget = drawn;  // no clicks on keys nobody can see
+      }
 }
 
 void KeyButton::setButtonsActive(bool shown) {

@@ -4,8 +4,13 @@
 // the scene's ButtonEvent for its number every frame (held keys in ascending
 // order); letting go raises UpButton, and hiding the keypad raises UpButton
 // for all ten numbers.
+//
+// On the desktop the digit keys drive a build whether or not the keypad is
+// drawn: its keys stay live for their shortcuts, and showing or hiding (K)
+// only draws them or not, releasing nothing. Either way a held key lights.
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -29,10 +34,17 @@ class KeyButton : public Component {
   void ButtonDown(int num);  // pointer down on key num
   void ButtonUp(int num);    // pointer up on key num
 
+  // Multiplies a held key's colours: it lights while held.
+  static constexpr Color kHeldTint{2.6f, 2.1f, 1.1f, 1.5f};
+
   void awake() override;
+  void start() override;
   void update() override;
 
  private:
+  void setKeysDrawn(bool drawn);
+  void lightHeldKeys();
+  bool keysAlwaysLive_ = false;  // the desktop: keys answer their digits while not drawn
   static ::ButtonEvent* hub();
   bool validKey(int num, const char* what);
   void setButtonsActive(bool shown);

@@ -2,6 +2,8 @@
 // the way a map wires them, driven through the desktop shortcuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "input/ButtonEvent.h"
@@ -212,23 +215,39 @@ TEST_F(GunTemplatesTest, TheToolGunFiresFromTheLeftButtonAndShowsItsCaption) {
   EXPECT_FALSE(caption->activeInHierarchy());
 }
 
-TEST_F(GunTemplatesTest, DigitKeysPressTheKeypadOnlyWhileItIsShown) {
-  tap(Key::Alpha3);
-  EXPECT_TRUE(heard_.empty()) << "hidden keys take no shortcut";
-  tap(Key::K);  // the toggle
-  ASSERT_TRUE(keypad_->getComponent<KeyButton>()->active);
+// The desktop flies a build from the keyboard at any time: the digits press
+// the keypad's keys whether or not it is drawn, K only draws it or not, and a
+// held key lights. (The touch keypad's hiding releases: tests/game/keypad.)
+TEST_F(GunTemplatesTest, OnTheDesktopDigitKeysDriveTheKeypadWhetherOrNotItIsDrawn) {
+  auto* keys = keypad_->getComponent<KeyButton>();
+  GameObject* key3 = keys->buttons[3].get();
+  ASSERT_NE(key3, nullptr);
+  auto drawn = [&] { return key3->getComponent<Graphic>()->drawn; };
+  ASSERT_FALSE(keys->active);
+  EXPECT_TRUE(key3->activeInHierarchy()) << "live for its shortcut";
+  EXPECT_FALSE(drawn());
+
   engine_.input().keyEvent(Key::Alpha3, true);
   frames(3);
+  EXPECT_EQ(key3->getComponent<Graphic>()->tint, KeyButton::kHeldTint) << "a held key lights";
   engine_.input().keyEvent(Key::Alpha3, false);
   frames(2);
-  EXPECT_EQ(heard_, (std::vector<std::string>{"P3", "P3", "P3", "U3"}));
+  EXPECT_EQ(heard_, (std::vector<std::string>{"P3", "P3", "P3", "U3"})) << "pressed while not drawn";
+  EXPECT_EQ(key3->getComponent<Graphic>()->tint, Color::white());
+
+  tap(Key::K);
+  EXPECT_TRUE(keys->active);
+  EXPECT_TRUE(drawn());
   heard_.clear();
   engine_.input().keyEvent(Key::Alpha0, true);
   frames(1);
-  tap(Key::K);  // hiding releases all ten
-  ASSERT_GE(heard_.size(), 11u);
-  EXPECT_EQ(heard_.front(), "P0");
-  EXPECT_EQ(heard_.back(), "U9");
+  tap(Key::K);  // hidden again, with 0 still held: nothing is released
+  EXPECT_FALSE(drawn());
+  EXPECT_EQ(std::count(heard_.begin(), heard_.end(), "U0"), 0);
+  EXPECT_EQ(heard_.back(), "P0") << "0 goes on driving";
+  engine_.input().keyEvent(Key::Alpha0, false);
+  frames(1);
+  EXPECT_EQ(heard_.back(), "U0");
 }
 
 }  // namespace
