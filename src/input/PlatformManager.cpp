@@ -13,6 +13,19 @@ BW_REFLECT(PlatformManager, Component, field("control", &PlatformManager::contro
            field("car_control", &PlatformManager::car_control), field("inverseY", &PlatformManager::inverseY),
            field("gui_manager", &PlatformManager::gui_manager))
 
+namespace {
+// The look pad gives pixels; the look takes the mouse's axis units. A swipe
+// across the whole screen turns as far as a mouse moved across a screen this
+// wide, whatever the touch screen's width.
+constexpr float kReferenceScreenWidth = 1280.0f;  // pixels
+
+float padToMouseUnits() {
+  const float width = Engine::current().input().screenSize().x;
+  const float pixelsToReference = width > 0.0f ? kReferenceScreenWidth / width : 1.0f;
+  return Input::kMouseAxisScale * pixelsToReference;
+}
+}  // namespace
+
 void PlatformManager::awake() { gui_manager.reset(gameObject().getComponent<GUIManager>()); }
 
 Vec2 PlatformManager::Move(bool raw) const {
@@ -39,7 +52,12 @@ Vec2 PlatformManager::Rotation() const {
       return {in.getAxis("Mouse X"), in.getAxis("Mouse Y") * s};
     }
     case Control::Mobile:
-      return touchpad ? Vec2{touchpad->x, touchpad->y * s} : Vec2{};
+    {
+      if (!touchpad) return {};
+      const Vec2 pixels = touchpad->movement();
+      const float k = padToMouseUnits();
+      return {pixels.x * k, pixels.y * s * k};
+    }
   }
   return {};
 }

@@ -30,7 +30,9 @@ class PlatformManager : public Component {
   // `raw` picks the unsmoothed desktop axes.
   Vec2 Move(bool raw) const;
   // Look: x the rightward movement of mouse or finger, y its upward movement
-  // times -1 (times +1 with inverseY).
+  // times -1 (times +1 with inverseY), in the units of the "Mouse X" axis
+  // (0.1 a pixel); the pad's pixels are first scaled to a 1280-pixel-wide
+  // screen, so a swipe across any touch screen is a 1280-pixel mouse move.
   Vec2 Rotation() const;
 
   void awake() override;

@@ -8,6 +8,8 @@ BW_REFLECT(TouchPad, Component, field("x", &TouchPad::x), field("y", &TouchPad::
            field("lastDragFrameNumber", &TouchPad::lastDragFrameNumber))
 
 namespace {
+// The engine counts a rendered frame at the end of each frame, so the count
+// is the same from the UI's dispatch to the last LateUpdate of one frame.
 int64_t renderedFrames() { return static_cast<int64_t>(Engine::current().time().renderedFrameCount()); }
 }  // namespace
 
@@ -18,9 +20,11 @@ void TouchPad::pointerDown(Vec2 delta) {
 
 void TouchPad::drag(Vec2 delta) {
   drag_ = true;
-  x = delta.x;
-  y = delta.y;
-  lastDragFrameNumber = renderedFrames();
+  const int64_t now = renderedFrames();
+  if (lastDragFrameNumber != now) x = y = 0;  // the first event of this frame
+  x += delta.x;
+  y += delta.y;
+  lastDragFrameNumber = now;
 }
 
 void TouchPad::pointerUp() {
@@ -28,10 +32,15 @@ void TouchPad::pointerUp() {
   x = y = 0;
 }
 
+Vec2 TouchPad::movement() const {
+  if (lastDragFrameNumber != renderedFrames()) return {};
+  return {x, y};
+}
+
 void TouchPad::update() {
-  // A finger resting on the pad stops turning the view from the third frame
-  // after its last movement; the pad stays in the dragging state.
-  if (drag_ && lastDragFrameNumber < renderedFrames() - 2) x = y = 0;
+  // A frame without movement turns nothing: the reading of an earlier frame
+  // is never counted again.
+  if (lastDragFrameNumber != renderedFrames()) x = y = 0;
 }
 
 }  // namespace bw

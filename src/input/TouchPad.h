@@ -1,7 +1,8 @@
 #pragma once
-// The on-screen look pad: reports the pointer movement of the latest
-// pointer-down or drag event on its area, and zeroes it once the finger has
-// rested for two rendered frames.
+// The on-screen look pad: reports the pointer movement of this frame on its
+// area, in pixels. Every pointer-down and drag event counts once: the events
+// of one frame add up, and a frame without movement reads zero, whether the
+// finger rests on the pad or has left it.
 #include <cstdint>
 
 #include "engine/math/Math.h"
@@ -18,12 +19,16 @@ class TouchPad : public Component,
   BW_COMPONENT(TouchPad)
 
  public:
-  float x = 0, y = 0;  // pointer movement of the latest event, pixels
+  float x = 0, y = 0;  // pointer movement of this frame, pixels (zeroed in a frame without movement)
 
   // Pointer events on the pad; `delta` is the movement since the previous event.
   void pointerDown(Vec2 delta);
   void drag(Vec2 delta);
   void pointerUp();
+
+  // The movement of the current frame in pixels, whichever component asks
+  // first: zero unless a down or drag event arrived in this frame.
+  Vec2 movement() const;
 
   // The UI's pointer events on the pad's area.
   void onInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
@@ -35,7 +40,7 @@ class TouchPad : public Component,
 
  private:
   bool drag_ = false;
-  int64_t lastDragFrameNumber = 0;  // rendered-frame count at the latest down or drag
+  int64_t lastDragFrameNumber = -1;  // rendered-frame count at the latest down or drag
 };
 
 }  // namespace bw

@@ -35,6 +35,7 @@ BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControll
            field("collider", &PlayerControllerRigidbody::collider),
            field("m_rigidbody", &PlayerControllerRigidbody::m_rigidbody),
            readonly("grounded", &PlayerControllerRigidbody::grounded),
+           readonly("standing_up", &PlayerControllerRigidbody::standingUp),
            op("Jump", &PlayerControllerRigidbody::Jump), op("Fly", &PlayerControllerRigidbody::Fly),
            op("Ragdoll", &PlayerControllerRigidbody::Ragdoll),
            op("GetDamage", &PlayerControllerRigidbody::GetDamage),
@@ -44,7 +45,9 @@ namespace {
 
 constexpr float kPitchLimit = 90.0f;   // degrees
 constexpr float kLookScale = 0.01f;    // look input x camSpeed x this = degrees
+constexpr float kMaxTurnPerFrame = 180.0f;  // degrees
 constexpr float kFadeRate = 2.0f;      // overlay alpha per second
+constexpr float kStandUpTime = 0.5f;   // seconds from the fallen pose to upright
 
 PlatformManager* platformManager() {
   ScriptHelper* services = ScriptHelper::Instance();
@@ -85,9 +88,16 @@ void PlayerControllerRigidbody::update() {
   }
   if (!cam || !platform) return;
 
+  // A turn of more than half a revolution in one frame is no look a hand
+  // makes: a burst of device input (or a broken one) is capped, so the view
+  // stays finite and the unwrapped yaw keeps its precision.
   const Vec2 look = platform->Rotation();
-  rotation.x += look.y * camSpeed * kLookScale;
-  rotation.y += look.x * camSpeed * kLookScale;  // never wrapped
+  auto turn = [this](float axis) {
+    const float degrees = axis * camSpeed * kLookScale;
+    return std::isfinite(degrees) ? std::clamp(degrees, -kMaxTurnPerFrame, kMaxTurnPerFrame) : 0.0f;
+  };
+  rotation.x += turn(look.y);
+  rotation.y += turn(look.x);  // never wrapped
   rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);
 
   const float t = clamp01(Engine::current().time().deltaTime() * smooth_time);
@@ -95,7 +105,47 @@ void PlayerControllerRigidbody::update() {
   cam->transform().setLocalRotation(Quat::slerp(cam->transform().localRotation(), target, t));
 }
 
-void PlayerControllerRigidbody::fixedUpdate() { Move(); }
+void PlayerControllerRigidbody::fixedUpdate() {
+  StandUpStep();
+  Move();
+}
+
+Quat PlayerControllerRigidbody::uprightWithHeading(const Quat& fallen) {
+  // The shortest swing that brings the body's up back to the world's up: the
+  // heading the body fell along is kept and the result turns about y only.
+  const Vec3 up = fallen * Vec3::up();
+  Quat swing;
+  if (Vec3::dot(up, Vec3::up()) < -0.9999f) {
+    // Upside down: no shortest swing; roll over the body's own forward axis,
+    // which keeps the forward's heading.
+    Vec3 axis = fallen * Vec3::forward();
+    axis.y = 0;
+    if (axis.sqrLength() < 1e-8f) axis = Vec3::forward();
+    swing = Quat::angleAxis(180.0f, axis.normalized());
+  } else {
+    swing = Quat::fromToRotation(up, Vec3::up());
+  }
+  const Quat upright = swing * fallen;
+  // Drop the rounding that the swing leaves in x and z.
+  Vec3 forward = upright * Vec3::forward();
+  forward.y = 0;
+  if (forward.sqrLength() < 1e-8f) return Quat::identity();
+  return Quat::lookRotation(forward.normalized(), Vec3::up());
+}
+
+void PlayerControllerRigidbody::StandUpStep() {
+  if (!standingUp_) return;
+  Rigidbody* body = m_rigidbody.get();
+  if (!body) {
+    standingUp_ = false;
+    return;
+  }
+  standUpElapsed_ += Engine::current().time().fixedDeltaTime();
+  const float t = clamp01(standUpElapsed_ / kStandUpTime);
+  body->moveRotation(Quat::slerp(standUpFrom_, standUpTo_, t));
+  body->setAngularVelocity({});
+  if (t >= 1.0f) standingUp_ = false;
+}
 
 bool PlayerControllerRigidbody::probeGround() const {
   return Physics::raycast(scene(), transform().position(), Gravity.normalized(), GroundHeight,
@@ -132,7 +182,8 @@ void PlayerControllerRigidbody::Move() {
 
 Vec3 PlayerControllerRigidbody::CurDir() const {
   PlatformManager* platform = platformManager();
-  const Vec2 move = platform ? platform->Move(false) : Vec2{};
+  // Diagonal keys read (1, 1): walking never goes faster than straight ahead.
+  const Vec2 move = Vec2::clampMagnitude(platform ? platform->Move(false) : Vec2{}, 1.0f);
 
   const Transform& camTr = camera ? camera->transform() : transform();
   const Vec3 camForward = camTr.forward();
@@ -161,7 +212,19 @@ void PlayerControllerRigidbody::Fly() {
 
 void PlayerControllerRigidbody::Ragdoll() {
   ragdoll = !ragdoll;
-  if (Rigidbody* body = m_rigidbody.get()) body->setFreezeRotation(!body->freezeRotation());
+  Rigidbody* body = m_rigidbody.get();
+  if (!body) return;
+  body->setFreezeRotation(!body->freezeRotation());
+  if (ragdoll) {
+    standingUp_ = false;  // falling again interrupts getting up
+    return;
+  }
+  // Frozen where it fell, the body gets back on its feet over half a second
+  // instead of lying there for good; the view levels with it.
+  standUpFrom_ = body->rotation();
+  standUpTo_ = uprightWithHeading(standUpFrom_);
+  standUpElapsed_ = 0;
+  standingUp_ = Quat::angle(standUpFrom_, standUpTo_) > 0.01f;
 }
 
 void PlayerControllerRigidbody::GetDamage() {

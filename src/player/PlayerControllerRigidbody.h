@@ -23,7 +23,9 @@ class PlayerControllerRigidbody : public Component {
  public:
   Ref<GameObject> camera;     // the first-person camera, a child; only its local rotation is driven
   float playerSpeed = 5;      // m/s at full input
-  float camSpeed = 100;       // look sensitivity
+  // Look sensitivity: the view turns look input x camSpeed x 0.01 degrees;
+  // 140.625 turns 180 degrees for a 1280-pixel mouse move or a full-width swipe.
+  float camSpeed = 140.625f;
   float smooth_time = 20;     // per second: rate at which the camera reaches its target rotation
   float fly_speed = 10;       // m/s
   Vec3 Gravity{0, -9.81f, 0};  // m/s^2; the engine's gravity is off for this body
@@ -39,7 +41,9 @@ class PlayerControllerRigidbody : public Component {
   void Jump();
   // Toggles flight; flying makes the capsule a trigger.
   void Fly();
-  // Toggles the ragdoll switch and the body's rotation freeze.
+  // Toggles the ragdoll switch and the body's rotation freeze. Switching it
+  // off freezes the body and stands it upright over half a second, keeping
+  // the heading it fell along.
   void Ragdoll();
   // One hit: flashes the overlay; at 0 lives shows the death panel.
   void GetDamage();
@@ -55,6 +59,9 @@ class PlayerControllerRigidbody : public Component {
   bool jumpPending() const { return jump; }
   const Vec3& lookRotation() const { return rotation; }
   bool grounded() const { return grounded_; }
+  bool standingUp() const { return standingUp_; }
+  // The upright orientation (a turn about y only) nearest to a fallen one.
+  static Quat uprightWithHeading(const Quat& fallen);
 
   void start() override;
   void update() override;
@@ -63,6 +70,7 @@ class PlayerControllerRigidbody : public Component {
  private:
   void Move();
   bool probeGround() const;
+  void StandUpStep();
   Routine ShowImgOfGetDamage();
 
   bool jump = false;
@@ -74,6 +82,10 @@ class PlayerControllerRigidbody : public Component {
   Ref<Rigidbody> m_rigidbody;
   bool grounded_ = false;  // result of the last step's probe
   bool warnedNoInput_ = false;
+  // Getting up after the ragdoll: from the fallen pose to upright.
+  bool standingUp_ = false;
+  float standUpElapsed_ = 0;  // seconds
+  Quat standUpFrom_, standUpTo_;
 };
 
 }  // namespace bw

@@ -25,7 +25,7 @@ TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
       "call Services GUIManager.SetToolMode 2\n"
       "wait 2\n"
       "dump toolgun.json\n"
-      "mouse move 0 400\n"  // look up at the sky
+      "mouse move 0 284\n"  // look up at the sky (40 degrees)
       "wait 30\n"
       "mouse click Left\n"
       "wait 3\n"
@@ -105,7 +105,7 @@ TEST(GunsOnSandbox, CatalogueBlockIsCarriedFrozenAndDeleted) {
       "wait 30\n"
       "call Services GameManager.Buld Block_1x1\n"
       "wait 90\n"
-      "mouse move 0 -250\n"  // look down at it
+      "mouse move 0 -178\n"  // look down at it (25 degrees)
       "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
       "wait 5\n"
       "mouse click Left\n"
@@ -154,7 +154,7 @@ TEST(GunsOnSandbox, PlusCarriesFartherYKeepsTheGunAndASwingThrows) {
       "wait 30\n"
       "call Services GameManager.Buld Block_1x1\n"
       "wait 90\n"
-      "mouse move 0 -250\n";
+      "mouse move 0 -178\n";  // 25 degrees down
   // First run: where the plus button stands while something is held.
   auto probe = workDir("guns-plus-probe");
   RunResult first = runProgram(probe,
@@ -179,10 +179,10 @@ TEST(GunsOnSandbox, PlusCarriesFartherYKeepsTheGunAndASwingThrows) {
                                     "wait 20\ndump far.json\n"
                                     // Drop, back to gravity mode, take it again and swing.
                                     "mouse click Left\nwait 30\n"
-                                    "mouse move 0 140\n"  // it lies 5.7 m off now: look 14 degrees higher
+                                    "mouse move 0 100\n"  // it lies 5.7 m off now: look 14 degrees higher
                                     "call Player/Camera/Weapons/GravityGun GraviPushka.ChangeMode\n"
                                     "wait 20\nmouse click Left\nwait 10\ndump regrab.json\n"
-                                    "mouse move 150 0\nwait 1\nmouse move 150 0\nwait 1\nmouse move 150 0\n"
+                                    "mouse move 107 0\nwait 1\nmouse move 107 0\nwait 1\nmouse move 107 0\n"  // 15 degrees a frame
                                     "mouse click Left\nwait 2\ndump thrown.json\nquit\n",
                              "--scene Sandbox");
   ASSERT_EQ(run.status, 0) << run.log;

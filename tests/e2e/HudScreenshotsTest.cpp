@@ -59,7 +59,7 @@ const char* kToSandbox =
 TEST(HudScreenshots, ToolMenuShowsTheCataloguePictures) {
   auto dir = workDir("shot-tools");
   RunResult r = runProgram(dir, std::string(kToSandbox) +
-                                    "mouse move 0 -40\n"
+                                    "mouse move 0 -28\n"  // 4 degrees down
                                     "wait 10\n"
                                     "key press Q\n"
                                     "wait 5\n"

@@ -45,6 +45,7 @@ TEST(Program, ScriptErrorsExitWithStatusTwoAndTheLineNumber) {
     const char* name;
     const char* script;
     const char* expected;
+    const char* scene = "Start";
   };
   const Case cases[] = {
       {"command", "wait 1\n# fine\nfrobnicate now\n", "script.txt:3: unknown command"},
@@ -55,10 +56,15 @@ TEST(Program, ScriptErrorsExitWithStatusTwoAndTheLineNumber) {
       {"key", "key press NoSuchKey\n", "script.txt:1: unknown key"},
       {"scene", "scene Atlantis\n", "script.txt:1: unknown scene"},
       {"words", "wait\n", "script.txt:1: wrong number of words"},
+      // Outside text and numbers that do not fit are refused, not mangled.
+      {"utf8", "wait 1\nset StartScene Transform.name caf\xe9\ndump d.json\n", "script.txt:2: the line is not UTF-8"},
+      {"int range", "wait 3\nset Canvas/MainPanel/Title Text.fontSize 1e20\n", "script.txt:2: Text.fontSize: 1e+20 is out of range", "Menu"},
+      {"int range negative", "wait 3\nset Canvas/MainPanel/Title Text.fontSize -3000000000\n", "script.txt:2: Text.fontSize: -3000000000 is out of range", "Menu"},
+      {"screenshot", "wait 2\nscreenshot /nonexistent-folder/shot.png\n", "script.txt:2: cannot write screenshot"},
   };
   for (const Case& c : cases) {
     auto dir = workDir(std::string("error-") + c.name);
-    RunResult r = runProgram(dir, c.script, "--scene Start --frames 20");
+    RunResult r = runProgram(dir, c.script, std::string("--scene ") + c.scene + " --frames 20");
     EXPECT_EQ(r.status, 2) << c.name << "\n" << r.log;
     EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.name << "\n" << r.log;
   }
@@ -76,7 +82,9 @@ TEST(Program, StopsAtQuitAndRunsOperationsBound) {
 
 TEST(Program, BadCommandLinesAreRefused) {
   auto dir = workDir("options");
-  for (const char* args : {"--frames x", "--dt 0", "--scene Atlantis --frames 1", "--bogus"}) {
+  std::filesystem::create_directories(dir / "a-folder");
+  for (const char* args : {"--frames x", "--dt 0", "--scene Atlantis --frames 1", "--bogus",
+                           "--frames 5 --script a-folder"}) {
     RunResult r = runProgram(dir, "", args);
     EXPECT_EQ(r.status, 2) << args;
   }

@@ -1,6 +1,7 @@
 #include "engine/app/AutomationScript.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "engine/app/SceneDump.h"
 #include "engine/log/Log.h"
+#include "engine/log/Utf8.h"
 
 namespace bw {
 
@@ -75,9 +77,10 @@ const std::map<std::string, Shape>& commandShapes() {
 }  // namespace
 
 bool AutomationScript::loadFile(const std::string& path) {
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::error("script " + path + " cannot be read");
+  if (!std::filesystem::is_regular_file(path, ec) || !in) {
+    Log::error("script " + path + " cannot be read (not a readable file)");
     engine_.requestQuit(2);
     return false;
   }
@@ -96,6 +99,10 @@ bool AutomationScript::loadText(const std::string& text, const std::string& name
   while (std::getline(in, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!isValidUtf8(raw)) {
+      fail(Line{number, {}, {}}, "the line is not UTF-8 text");
+      return false;
+    }
     std::string body = raw;
     // `#` starts a comment, except inside the value of a `set` line.
     auto words = splitWords(body);
@@ -331,7 +338,10 @@ bool AutomationScript::run(const Line& line) {
     return true;
   }
   if (cmd == "screenshot") {
-    if (!engine_.screenshot(w[1])) Log::warning(name_ + ":" + std::to_string(line.number) + ": no frame to write");
+    if (!engine_.screenshot(w[1])) {
+      fail(line, "cannot write screenshot " + w[1]);
+      return false;
+    }
     return true;
   }
   if (cmd == "dump") {

@@ -77,8 +77,20 @@ bool writeSceneDump(Engine& engine, const std::string& path) {
     Log::error("dump: cannot write " + path);
     return false;
   }
-  out << dumpScene(engine).dump(1) << '\n';
-  return static_cast<bool>(out);
+  const json doc = dumpScene(engine);
+  std::string text;
+  bool clean = true;
+  try {
+    text = doc.dump(1);
+  } catch (const json::type_error&) {
+    // Some text in the scene is not UTF-8: write the rest, with the bad bytes
+    // replaced, but say that the dump is not faithful.
+    text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+    clean = false;
+    Log::error("dump: " + path + " has text that is not UTF-8; invalid bytes were replaced");
+  }
+  out << text << '\n';
+  return clean && static_cast<bool>(out);
 }
 
 }  // namespace bw

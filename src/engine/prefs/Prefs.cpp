@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
@@ -30,6 +31,7 @@ std::string Prefs::defaultPath() {
 
 void Prefs::load() {
   values_.clear();
+  unreadable_.clear();
   if (path_.empty()) return;
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
@@ -40,16 +42,25 @@ void Prefs::load() {
   ss << in.rdbuf();
   json doc = json::parse(ss.str(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    Log::warning("preferences file " + path_ + " is broken; reading it as empty");
+    // The next save replaces the file: keep what was there for the player.
+    std::error_code ec;
+    std::filesystem::copy_file(path_, path_ + ".broken", std::filesystem::copy_options::overwrite_existing, ec);
+    Log::warning("preferences file " + path_ + " is broken; reading it as empty" +
+                 (ec ? " (no copy could be kept: " + ec.message() + ")" : ", a copy is kept in " + path_ + ".broken"));
     return;
   }
   for (auto& [key, value] : doc.items()) {
-    if (value.is_string())
+    if (value.is_string()) {
       values_[key] = value.get<std::string>();
-    else if (value.is_number_integer())
+    } else if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
+               value.get<long long>() <= std::numeric_limits<int>::max() &&
+               !(value.is_number_unsigned() && value.get<unsigned long long>() > std::numeric_limits<int>::max())) {
       values_[key] = value.get<int>();
-    else
-      Log::warning("preference \"" + key + "\" has an unsupported value; ignored");
+    } else {
+      // Kept as it was, so that saving writes it back unchanged; it reads as absent.
+      unreadable_[key] = value.dump();
+      Log::warning("preference \"" + key + "\" is not a string or a 32-bit integer; kept but not used");
+    }
   }
 }
 
@@ -70,36 +81,47 @@ int Prefs::getInt(const std::string& key, int fallback) const {
 bool Prefs::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 
 void Prefs::setString(const std::string& key, const std::string& value) {
+  unreadable_.erase(key);
   values_[key] = value;
   save();
 }
 
 void Prefs::setInt(const std::string& key, int value) {
+  unreadable_.erase(key);
   values_[key] = value;
   save();
 }
 
 void Prefs::deleteKey(const std::string& key) {
-  if (values_.erase(key)) save();
+  const bool had = values_.erase(key) + unreadable_.erase(key) > 0;
+  if (had) save();
 }
 
 bool Prefs::save() {
   if (path_.empty()) return true;
   namespace fs = std::filesystem;
   json doc = json::object();
+  for (auto& [key, raw] : unreadable_) doc[key] = json::parse(raw);
   for (auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
   std::error_code ec;
   fs::path target(path_);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   // Write a temporary file beside the target, then rename over it.
   std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+  bool replaced = false;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) {
       Log::error("preferences not saved: cannot write " + tmp);
       return false;
     }
-    out << doc.dump(2) << '\n';
+    try {
+      out << doc.dump(2) << '\n';
+    } catch (const json::type_error&) {
+      // A value that is not UTF-8 text: keep every other value, replace the bad bytes.
+      out << doc.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+      replaced = true;
+    }
     out.flush();
     if (!out) {
       Log::error("preferences not saved: write to " + tmp + " failed");
@@ -111,6 +133,10 @@ bool Prefs::save() {
   if (ec) {
     Log::error("preferences not saved: " + ec.message());
     fs::remove(tmp, ec);
+    return false;
+  }
+  if (replaced) {
+    Log::error("preferences saved with text that is not UTF-8; invalid bytes were replaced");
     return false;
   }
   return true;

@@ -1,7 +1,9 @@
 #pragma once
 // The preferences store: string and int values by key in a JSON file,
 // written atomically. A missing or broken file reads as empty and is logged;
-// a broken file is left alone until a value is set.
+// a broken file is copied to "<file>.broken" before anything overwrites it.
+// Values of other kinds (floats, 64-bit integers, ...) are not readable but
+// are written back unchanged until a key of that name is set.
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@ class Prefs {
   void load();
   std::string path_;
   std::map<std::string, std::variant<std::string, int>> values_;
+  std::map<std::string, std::string> unreadable_;  // key -> its JSON text
 };
 
 }  // namespace bw

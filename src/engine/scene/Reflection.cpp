@@ -43,8 +43,8 @@ Component* ReadContext::resolveComponent(const json& ref, const TypeInfo& type) 
   GameObject* obj = resolveObject(ref);
   if (!obj) return nullptr;
   int index = 0;
-  if (ref.is_array() && ref.size() > 1 && ref[1].is_number_integer()) index = ref[1].get<int>();
-  if (ref.is_object() && ref.contains("index")) index = ref["index"].get<int>();
+  if (ref.is_array() && ref.size() > 1 && ref[1].is_number_integer()) index = checkedInteger<int>(ref[1]);
+  if (ref.is_object() && ref.contains("index")) index = checkedInteger<int>(ref["index"]);
   for (auto& c : obj->components()) {
     if (c->isDestroyed() || !c->type().isA(type)) continue;
     if (index-- == 0) return c.get();
@@ -132,8 +132,11 @@ bool opArgFromJson(ArgKind kind, const json& j, OpArg& out) {
   switch (kind) {
     case ArgKind::None: out = std::monostate{}; return true;
     case ArgKind::Int:
-      if (!j.is_number()) return false;
-      out = static_cast<int>(j.get<double>());
+      try {
+        out = checkedInteger<int>(j);
+      } catch (const std::exception&) {
+        return false;
+      }
       return true;
     case ArgKind::Float:
       if (!j.is_number()) return false;

@@ -17,7 +17,9 @@
 //              bw::op("Push", &Thruster::Push))
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -59,6 +61,24 @@ struct ReadContext {
 template <class T, class = void>
 struct FieldCodec;  // json write(const T&, const WriteContext&); void read(const json&, T&, const ReadContext&)
 
+// A JSON number as an integer of type T: fractions are dropped (toward
+// zero); a value outside T's range, or not a number, throws with the value
+// in the message instead of wrapping around.
+template <class T>
+T checkedInteger(const json& j) {
+  if (!j.is_number()) throw json::type_error::create(302, "expected a number", &j);
+  const double d = j.get<double>();
+  const double lo = static_cast<double>(std::numeric_limits<T>::min());
+  const double hiExclusive = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+  if (!(d > lo - 1.0 && d < hiExclusive))
+    throw std::out_of_range(j.dump() + " is out of range for an integer field (" +
+                            std::to_string(std::numeric_limits<T>::min()) + " to " +
+                            std::to_string(std::numeric_limits<T>::max()) + ")");
+  if (j.is_number_integer()) return static_cast<T>(j.get<long long>());
+  if (j.is_number_unsigned()) return static_cast<T>(j.get<unsigned long long>());
+  return static_cast<T>(d);
+}
+
 template <>
 struct FieldCodec<bool> {
   static json write(const bool& v, const WriteContext&) { return v; }
@@ -68,7 +88,11 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static json write(const T& v, const WriteContext&) { return v; }
   static void read(const json& j, T& v, const ReadContext&) {
-    v = j.is_boolean() ? T(j.get<bool>()) : static_cast<T>(j.get<double>());
+    if (j.is_boolean()) {
+      v = T(j.get<bool>());
+      return;
+    }
+    v = checkedInteger<T>(j);
   }
 };
 template <class T>

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -50,16 +51,26 @@ class ObjectBuilder {
   ObjectBuilder(Scene& scene, TemplateStore& templates, std::string where, bool templateMode)
       : scene_(scene), templates_(templates), where_(std::move(where)), templateMode_(templateMode) {}
 
-  GameObject* build(const json& desc, GameObject* parent, GameObject* pathRoot) {
+  // Objects nested deeper than this are not built (each level is a call
+  // here, and deeper chains only come from broken or hostile files).
+  static constexpr int kMaxDepth = 256;
+
+  GameObject* build(const json& desc, GameObject* parent, GameObject* pathRoot, int depth = 1) {
+    if (depth > kMaxDepth) {
+      if (!depthWarned_)
+        warn("objects nested deeper than " + std::to_string(kMaxDepth) + " levels are not built");
+      depthWarned_ = true;
+      return nullptr;
+    }
     try {
-      return buildUnguarded(desc, parent, pathRoot);
+      return buildUnguarded(desc, parent, pathRoot, depth);
     } catch (const std::exception& e) {
       warn(std::string("object skipped: ") + e.what());
       return nullptr;
     }
   }
 
-  GameObject* buildUnguarded(const json& desc, GameObject* parent, GameObject* pathRoot) {
+  GameObject* buildUnguarded(const json& desc, GameObject* parent, GameObject* pathRoot, int depth) {
     if (!desc.is_object()) {
       warn("an object entry is not a JSON object");
       return nullptr;
@@ -78,7 +89,7 @@ class ObjectBuilder {
     if (auto it = desc.find("overrides"); it != desc.end() && it->is_array())
       for (const json& o : *it) override(o, *obj, pathRoot);
     if (auto it = desc.find("children"); it != desc.end() && it->is_array())
-      for (const json& child : *it) build(child, obj, pathRoot);
+      for (const json& child : *it) build(child, obj, pathRoot, depth + 1);
     return obj;
   }
 
@@ -139,7 +150,13 @@ class ObjectBuilder {
       if (desc.contains("tag")) obj.setTag(desc["tag"].get<std::string>());  // throws on a non-string: logged below
       if (desc.contains("layer")) {
         const json& l = desc["layer"];
-        int layer = l.is_number() ? l.get<int>() : Layers::fromName(l.get<std::string>());
+        int layer = -1;  // a number must name one of the 32 layers
+        if (l.is_number()) {
+          const double d = l.get<double>();
+          if (d >= 0 && d < 32 && d == std::floor(d)) layer = static_cast<int>(d);
+        } else {
+          layer = Layers::fromName(l.get<std::string>());
+        }
         if (layer < 0)
           warn("unknown layer " + l.dump() + " on \"" + obj.name() + "\"");
         else
@@ -229,6 +246,7 @@ class ObjectBuilder {
   std::string where_;
   bool templateMode_;
   std::vector<PendingFields> pending_;
+  bool depthWarned_ = false;
 };
 
 }  // namespace
@@ -238,10 +256,15 @@ bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const s
     Log::error(where + ": a scene file must be a JSON object");
     return false;
   }
+  auto objects = doc.find("objects");
+  if (objects != doc.end() && !objects->is_array()) {
+    Log::error(where + ": \"objects\" must be a list of objects");
+    return false;
+  }
   scene.beginBatch();
   ObjectBuilder builder(scene, templates, where, false);
-  if (auto it = doc.find("objects"); it != doc.end() && it->is_array())
-    for (const json& desc : *it) builder.build(desc, nullptr, nullptr);
+  if (objects != doc.end())
+    for (const json& desc : *objects) builder.build(desc, nullptr, nullptr);
   builder.applyFields();
   scene.endBatch();
   return true;

@@ -104,6 +104,12 @@ bool SceneManager::loadFile(const SceneFileInfo& info) {
     Log::error("scene \"" + info.name + "\" not loaded: " + err);
     return false;
   }
+  // Refused before the running scene goes, so a broken file leaves it playing.
+  if (!doc.is_object() || (doc.contains("objects") && !doc["objects"].is_array())) {
+    Log::error("scene \"" + info.name + "\" not loaded: " + info.path +
+               " must be a JSON object whose \"objects\" is a list");
+    return false;
+  }
   if (active_ && onUnload) onUnload(*active_);
   active_.reset();  // the old scene is fully gone before the new one is built
   active_ = std::make_unique<Scene>(info.name, info.buildIndex);

@@ -3,7 +3,9 @@
 // in the hierarchy, pressing the bound key or mouse button acts as a pointer
 // down on it, releasing it as a pointer up and a click; a wheel notch is a
 // down, an up and a click in one frame. Keys are ignored while an input field
-// is being edited.
+// is being edited. A held shortcut whose element is hidden or disabled lets
+// go of it (an up, no click) at the UI's next dispatch; the real release of
+// the key then does nothing.
 //
 // `binding`: a key name ("Space", "Alpha1" or "1", "E", "LeftArrow", ...),
 // "Mouse0" (left), "Mouse1" (right), "Mouse2" (middle), "WheelUp" or
@@ -31,9 +33,9 @@ class Shortcut : public Component {
   bool wentDown(const Input& input) const;
   bool wentUp(const Input& input) const;
   int wheelNotches(const Input& input) const;
+  // Stays held while the shortcut is hidden or disabled: the UI system then
+  // lets go of the control through its normal up and clears it.
   void setHeld(bool held) { held_ = held; }
-
-  void onDisable() override { held_ = false; }
 
  private:
   void parse() const;

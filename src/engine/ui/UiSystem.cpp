@@ -58,6 +58,46 @@ void execute(GameObject* o, UiEventKind kind, Fn fn) {
   for (H* h : handlersOn<H>(*o, kind)) fn(*h);
 }
 
+// The active handlers of `H` on one object, kept to hand them the end of
+// what they began (an up, the end of a drag) even if they are hidden by then.
+template <class H>
+std::vector<Ref<Component>> receiversOn(GameObject* o, UiEventKind kind) {
+  std::vector<Ref<Component>> out;
+  if (!o || !o->activeInHierarchy()) return out;
+  for (H* h : handlersOn<H>(*o, kind)) out.emplace_back(dynamic_cast<Component*>(h));
+  return out;
+}
+
+// Hands the event to each receiver still alive, active or not, once: the
+// list is emptied first, so a handler that starts a new hold keeps it.
+template <class H, class Fn>
+void deliver(std::vector<Ref<Component>>& receivers, Fn fn) {
+  std::vector<Ref<Component>> list = std::move(receivers);
+  receivers.clear();
+  for (const Ref<Component>& r : list)
+    if (Component* c = r.get())
+      if (H* h = dynamic_cast<H*>(c)) fn(*h);
+}
+
+// Moves the receivers that have gone away (all of them when `all`) out of
+// `receivers`; destroyed ones are dropped.
+std::vector<Ref<Component>> takeLost(std::vector<Ref<Component>>& receivers, bool all) {
+  std::vector<Ref<Component>> lost;
+  std::vector<Ref<Component>> kept;
+  for (const Ref<Component>& r : receivers) {
+    Component* c = r.get();
+    if (!c) continue;
+    if (all || !c->isActiveAndEnabled())
+      lost.push_back(r);
+    else
+      kept.push_back(r);
+  }
+  receivers = std::move(kept);
+  return lost;
+}
+
+bool gone(GameObject* o) { return !o || o->isDestroying() || !o->activeInHierarchy(); }
+
 struct Clip {
   bool on = false;
   UiRect rect;
@@ -192,6 +232,7 @@ void UiSystem::dispatchUi(Scene& scene) {
   if (!in) return;
   layout(scene);
   buildElements(scene);
+  releaseLostHolds();
 
   if (InputField* f = focusedInputField()) {
     if (f->isActiveAndEnabled() && f->isFocused())
@@ -230,8 +271,10 @@ void UiSystem::handleMove(PointerState& s, int id, Vec2 position) {
     d.dragging = true;
     execute<BeginDragHandler>(drag, UiEventKind::BeginDrag, [&](BeginDragHandler& h) { h.onBeginDrag(d); });
     // The drag belongs to another element (a scroll list): the pressed one lets go.
-    if (GameObject* press = s.press.get(); press && press != drag) {
-      execute<PointerUpHandler>(press, UiEventKind::PointerUp, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+    s.endDragReceivers = receiversOn<EndDragHandler>(drag, UiEventKind::EndDrag);
+    if (GameObject* press = s.press.get(); s.holding && press != drag) {
+      deliver<PointerUpHandler>(s.upReceivers, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+      s.holding = false;
       s.eligibleForClick = false;
       s.press.reset();
       d.pointerPress.reset();
@@ -265,12 +308,15 @@ void UiSystem::handlePointer(Scene& scene, const PointerEvent& e) {
       // Pressing anywhere but the field being edited ends the edit.
       if (InputField* f = focusedInputField(); f && target != &f->gameObject()) f->deactivateInputField();
       d.pointerPress.reset(target);
+      s.press.reset(target);
+      s.holding = target != nullptr;
+      s.upReceivers = receiversOn<PointerUpHandler>(target, UiEventKind::PointerUp);
+      s.eligibleForClick = target != nullptr;
       if (press)
         execute<PointerDownHandler>(press, UiEventKind::PointerDown, [&](PointerDownHandler& h) { h.onPointerDown(d); });
-      s.press.reset(target);
-      s.eligibleForClick = target != nullptr;
       if (GameObject* drag = findHandler<DragHandler>(hit, UiEventKind::Drag)) {
         s.drag.reset(drag);
+        s.draggable = true;
         d.useDragThreshold = true;
         execute<InitializePotentialDragHandler>(drag, UiEventKind::Drag, [&](InitializePotentialDragHandler& h) {
           h.onInitializePotentialDrag(d);
@@ -297,15 +343,14 @@ void UiSystem::handlePointer(Scene& scene, const PointerEvent& e) {
       d.pointerPress = s.press;
       d.hit.reset(hit);
       GameObject* press = s.press.get();
-      if (press)
-        execute<PointerUpHandler>(press, UiEventKind::PointerUp, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+      // Those that took the down get the up, even if a handler earlier in
+      // this dispatch hid them; the click needs the element still shown.
+      if (s.holding) deliver<PointerUpHandler>(s.upReceivers, [&](PointerUpHandler& h) { h.onPointerUp(d); });
       if (press && s.eligibleForClick &&
           findHandler<PointerClickHandler>(hit, UiEventKind::PointerClick) == press)
         execute<PointerClickHandler>(press, UiEventKind::PointerClick,
                                      [&](PointerClickHandler& h) { h.onPointerClick(d); });
-      if (s.dragging)
-        if (GameObject* drag = s.drag.get())
-          execute<EndDragHandler>(drag, UiEventKind::EndDrag, [&](EndDragHandler& h) { h.onEndDrag(d); });
+      if (s.dragging) deliver<EndDragHandler>(s.endDragReceivers, [&](EndDragHandler& h) { h.onEndDrag(d); });
       break;
     }
   }
@@ -373,13 +418,21 @@ void UiSystem::handleShortcuts(Scene& scene, Input& input) {
     d.pointerPress.reset(target);
     auto down = [&] {
       sc->setHeld(true);
+      shortcutHolds_.push_back({Ref<Component>(sc), Ref<GameObject>(target), target != nullptr,
+                                receiversOn<PointerUpHandler>(target, UiEventKind::PointerUp)});
       if (press)
         execute<PointerDownHandler>(press, UiEventKind::PointerDown, [&](PointerDownHandler& h) { h.onPointerDown(d); });
     };
     auto up = [&] {
       sc->setHeld(false);
-      if (!target) return;
-      execute<PointerUpHandler>(target, UiEventKind::PointerUp, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+      auto hold = std::find_if(shortcutHolds_.begin(), shortcutHolds_.end(),
+                               [&](const ShortcutHold& h) { return h.shortcut.get() == sc; });
+      if (hold == shortcutHolds_.end()) return;
+      Receivers receivers = std::move(hold->upReceivers);
+      const bool clickable = hold->clickable;
+      shortcutHolds_.erase(hold);
+      deliver<PointerUpHandler>(receivers, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+      if (!target || !clickable) return;
       if (findHandler<PointerClickHandler>(&obj, UiEventKind::PointerClick) == target)
         execute<PointerClickHandler>(target, UiEventKind::PointerClick,
                                      [&](PointerClickHandler& h) { h.onPointerClick(d); });
@@ -402,6 +455,75 @@ void UiSystem::handleShortcuts(Scene& scene, Input& input) {
   }
 }
 
+void UiSystem::releaseLostHolds() {
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    if (releaseLostPointer(it->first, it->second))
+      it = pointers_.erase(it);  // its real up and moves find nothing to act on
+    else
+      ++it;
+  }
+  // A released up may hide other controls: their holds are checked next time.
+  std::vector<ShortcutHold> holds = std::move(shortcutHolds_);
+  shortcutHolds_.clear();
+  for (ShortcutHold& h : holds)
+    if (!releaseLostShortcut(h)) shortcutHolds_.push_back(std::move(h));
+}
+
+bool UiSystem::releaseLostPointer(int id, PointerState& s) {
+  PointerEventData d;
+  d.pointerId = id;
+  d.position = s.lastPosition;
+  d.pressPosition = s.pressPosition;
+  d.dragging = s.dragging;
+  d.pointerPress = s.press;
+  d.hit.reset(raycastElements(s.lastPosition));
+  bool lost = false;
+  if (s.holding) {
+    const bool pressGone = gone(s.press.get());
+    Receivers released = takeLost(s.upReceivers, pressGone);
+    // A hold let go early ends without a click, even if the element shows again.
+    if (!released.empty()) s.eligibleForClick = false;
+    if (pressGone) {
+      s.holding = false;
+      s.eligibleForClick = false;
+      s.press.reset();
+      lost = true;
+    }
+    deliver<PointerUpHandler>(released, [&](PointerUpHandler& h) { h.onPointerUp(d); });
+  }
+  if (s.draggable && gone(s.drag.get())) {
+    Receivers ending = std::move(s.endDragReceivers);
+    const bool wasDragging = s.dragging;
+    s.draggable = false;
+    s.dragging = false;
+    s.drag.reset();
+    s.endDragReceivers.clear();
+    lost = true;
+    if (wasDragging) deliver<EndDragHandler>(ending, [&](EndDragHandler& h) { h.onEndDrag(d); });
+  }
+  return lost && !s.holding && !s.draggable;
+}
+
+bool UiSystem::releaseLostShortcut(ShortcutHold& h) {
+  auto* sc = static_cast<Shortcut*>(h.shortcut.get());
+  GameObject* target = h.target.get();
+  const bool ended = !sc || !sc->isActiveAndEnabled() || !sc->isHeld() || (h.targeted && gone(target));
+  PointerEventData d;
+  d.pointerId = kShortcutPointer;
+  d.fromShortcut = true;
+  if (sc) {
+    if (const RectTransform* rt = sc->gameObject().getComponent<RectTransform>()) d.position = rt->screenRect().center();
+    d.hit.reset(&sc->gameObject());
+  }
+  d.pressPosition = d.position;
+  d.pointerPress.reset(target);
+  Receivers released = takeLost(h.upReceivers, ended);
+  if (!released.empty()) h.clickable = false;
+  if (ended && sc) sc->setHeld(false);
+  deliver<PointerUpHandler>(released, [&](PointerUpHandler& hd) { hd.onPointerUp(d); });
+  return ended;
+}
+
 std::optional<Vec2> UiSystem::screenPointOf(GameObject& obj) {
   const RectTransform* rt = obj.getComponent<RectTransform>();
   if (!rt || !obj.activeInHierarchy()) return std::nullopt;
@@ -411,6 +533,7 @@ std::optional<Vec2> UiSystem::screenPointOf(GameObject& obj) {
 
 void UiSystem::onSceneUnloading(Scene&) {
   pointers_.clear();
+  shortcutHolds_.clear();
   hoverChain_.clear();
   elements_.clear();
   focused_.reset();

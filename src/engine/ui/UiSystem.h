@@ -15,6 +15,15 @@
 // mouse pointer presses nothing: the desktop reaches the on-screen controls
 // through their Shortcuts. The mouse also hovers (highlighted buttons) and
 // scrolls lists with the wheel.
+//
+// Holds end with their control: when an element that took a pointer down or
+// a shortcut's down is hidden or destroyed (a panel closed by the pause
+// menu, a stick hidden while the player sits), or one of its handlers is
+// disabled, those handlers get the up at the next dispatch, once, through
+// their normal up (no click; a drag under way gets its end). The later real
+// release of that pointer or key releases nothing more; pressing again
+// starts a new hold. The up of a hold goes to the handlers that took its
+// down, whether they are still shown or not.
 #include <map>
 #include <optional>
 #include <set>
@@ -62,9 +71,17 @@ class UiSystem : public EngineSystem {
     bool clip;
     UiRect clipRect;
   };
+  // The components that take the up of a hold: those on the pressed object
+  // that handled the up when the hold began. A receiver that is let go early
+  // (its control went away) leaves the list, so no one gets a second up.
+  using Receivers = std::vector<Ref<Component>>;
   struct PointerState {
     Ref<GameObject> press;  // took the down
+    bool holding = false;   // `press` holds the pointer until its up
+    Receivers upReceivers;
     Ref<GameObject> drag;   // takes the drags
+    bool draggable = false;  // `drag` was found at the down
+    Receivers endDragReceivers;  // those that began the drag
     Ref<GameObject> hit;    // hit at the down
     Vec2 pressPosition, lastPosition;
     bool dragging = false;
@@ -79,8 +96,24 @@ class UiSystem : public EngineSystem {
   void handleWheel(Scene& scene, Input& input);
   void handleShortcuts(Scene& scene, Input& input);
 
+  // A key or mouse button held on a shortcut, and who takes its up.
+  struct ShortcutHold {
+    Ref<Component> shortcut;
+    Ref<GameObject> target;  // took the down; null when nothing on the way up handles it
+    bool targeted = false;
+    Receivers upReceivers;
+    bool clickable = true;  // false once a receiver was let go early
+  };
+  // Lets go of every hold whose control has gone since the last dispatch.
+  void releaseLostHolds();
+  // Returns whether nothing of the pointer's press and drag is left.
+  bool releaseLostPointer(int id, PointerState& s);
+  // Returns whether the hold ended.
+  bool releaseLostShortcut(ShortcutHold& h);
+
   std::vector<Element> elements_;
   std::map<int, PointerState> pointers_;
+  std::vector<ShortcutHold> shortcutHolds_;
   std::vector<Ref<GameObject>> hoverChain_;
   Ref<Component> focused_;
   bool wheelUsed_ = false;

@@ -64,7 +64,9 @@ TEST_F(PlatformManagerTest, TouchReadsStickPadAndCarPanelNeverTheDesktopAxes) {
   touchDevices();
   EXPECT_EQ(pm().Move(false), Vec2(0, 1));
   EXPECT_EQ(pm().Move(true), Vec2(0, 1));
-  EXPECT_EQ(pm().Rotation(), Vec2(4, -6));
+  // The pad's pixels in the mouse's axis units (0.1 a pixel on this 1280-wide screen).
+  EXPECT_NEAR(pm().Rotation().x, 0.4f, 1e-6f);
+  EXPECT_NEAR(pm().Rotation().y, -0.6f, 1e-6f);
   // Driving: the car panel even while the stick is pushed.
   gui().controller_type = GUIManager::Controller_Type::Car;
   EXPECT_EQ(pm().Move(false), Vec2(0, -1));
@@ -77,6 +79,23 @@ TEST_F(PlatformManagerTest, UnknownModeGivesNoInput) {
   frames(2);
   EXPECT_EQ(pm().Move(true), Vec2());
   EXPECT_EQ(pm().Rotation(), Vec2());
+}
+
+}  // namespace bw::test
+
+namespace bw::test {
+
+// A swipe across the whole pad turns as far as 1280 pixels of mouse,
+// whatever the touch screen's width.
+TEST_F(PlatformManagerTest, ASwipeAcrossTheScreenReadsLikeA1280PixelMouseMove) {
+  for (float width : {1280.0f, 2560.0f, 800.0f}) {
+    input().setScreenSize({width, width * 9 / 16});
+    buildWith(1);
+    comp<TouchPad>("Pad").drag({width, 0});
+    EXPECT_NEAR(pm().Rotation().x, 128.0f, 1e-3f) << width;
+    frames(1);
+    EXPECT_EQ(pm().Rotation(), Vec2()) << "counted in its own frame only";
+  }
 }
 
 }  // namespace bw::test

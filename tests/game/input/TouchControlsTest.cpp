@@ -63,25 +63,25 @@ TEST_F(JoystickTest, FloatingStickCentresOnTheFirstTouchAndHidesTheKnobAfterRele
 
 class TouchPadTest : public GameTest {};
 
-TEST_F(TouchPadTest, HoldsTheLatestMovementAndZeroesOnTheThirdStillFrame) {
+TEST_F(TouchPadTest, CountsEachMovementOnceAndAddsUpTheEventsOfAFrame) {
   build(R"({"objects": [{"name": "Pad", "components": [{"type": "TouchPad"}]}]})");
   frames(1);
   TouchPad& pad = comp<TouchPad>("Pad");
+  EXPECT_EQ(pad.movement(), Vec2());
   pad.pointerDown({3, -2});
-  EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(3, -2));
   pad.drag({5, 1});
-  pad.drag({7, 4});  // several events in one frame: the last one counts
-  EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(7, 4));
-  // Still held, no movement: the frame the events arrive in and two more
-  // frames keep the reading; the third frame after it reads zero.
-  frames(3);
-  EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(7, 4));
+  pad.drag({7, 4});  // several events in one frame: all of them count
+  EXPECT_EQ(pad.movement(), Vec2(15, 3));
+  frames(1);  // the frame those events belong to
+  // Still held, no movement: the later frames turn nothing, the first of them included.
+  EXPECT_EQ(pad.movement(), Vec2());
   frames(1);
+  EXPECT_EQ(pad.movement(), Vec2());
   EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(0, 0));
-  pad.drag({1, 1});  // moving again turns again
-  frames(1);
-  EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(1, 1));
+  pad.drag({1, 1});  // moving again turns again, by that movement only
+  EXPECT_EQ(pad.movement(), Vec2(1, 1));
   pad.pointerUp();
+  EXPECT_EQ(pad.movement(), Vec2());
   EXPECT_EQ(Vec2(pad.x, pad.y), Vec2(0, 0));
 }
 

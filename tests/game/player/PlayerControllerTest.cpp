@@ -59,6 +59,7 @@ class PlayerTest : public GameTest {
     s.drag(dir * 50);
   }
   void releaseStick() { comp<Joystick>("Stick").pointerUp(); }
+  // At camSpeed 100 a pad pixel turns the view 0.1 degree on this 1280-pixel-wide screen.
   void look(Vec2 pixels) {
     comp<TouchPad>("Pad").drag(pixels);
     frames(1, 0.001f);
@@ -79,24 +80,24 @@ TEST_F(PlayerTest, FirstFrameSetsLivesLookFrozenRotationAndOwnGravity) {
 
 TEST_F(PlayerTest, PitchStopsAtNinetyDegreesAndYawKeepsAccumulating) {
   // Pad movement up gives a negative look y (not inverted): pitch goes negative.
-  for (int i = 0; i < 4; ++i) look({400, 100});
+  for (int i = 0; i < 4; ++i) look({4000, 1000});  // 400 degrees right, 100 up
   EXPECT_FLOAT_EQ(player_->lookRotation().x, -90.0f);
   EXPECT_FLOAT_EQ(player_->lookRotation().y, 1600.0f);  // never wrapped
   EXPECT_LT(Quat::angle(camera_->transform().localRotation(), Quat::euler(-90, 1600, 0)), 0.05f);
-  for (int i = 0; i < 3; ++i) look({0, -100});
+  for (int i = 0; i < 3; ++i) look({0, -1000});
   EXPECT_FLOAT_EQ(player_->lookRotation().x, 90.0f);
   EXPECT_EQ(player_->lookRotation().z, 0.0f);
 }
 
 TEST_F(PlayerTest, LookIsSmoothedAndStopsWhileRotateIsOff) {
   player_->smooth_time = 6;  // 10 % of the way at 1/60 s
-  comp<TouchPad>("Pad").drag({90, 0});
+  comp<TouchPad>("Pad").drag({900, 0});  // 90 degrees
   frames(1);
   const float turned = Quat::angle(camera_->transform().localRotation(), Quat::identity());
   EXPECT_NEAR(turned, 9.0f, 0.1f);
   player_->rotate = false;
   const Quat before = camera_->transform().localRotation();
-  comp<TouchPad>("Pad").drag({90, 0});
+  comp<TouchPad>("Pad").drag({900, 0});
   frames(1);
   EXPECT_EQ(camera_->transform().localRotation(), before);
 }
@@ -152,7 +153,7 @@ TEST_F(PlayerTest, FlyingFollowsTheCameraStopsAtOnceAndKeepsAJumpPending) {
   player_->Fly();
   EXPECT_TRUE(player_->flying());
   EXPECT_TRUE(scene().find("Player")->getComponent<CapsuleCollider>()->isTrigger());
-  look({0, 45});  // pitch up 45 degrees
+  look({0, 450});  // pitch up 45 degrees
   stick({0, 1});
   player_->Jump();
   step();
@@ -175,6 +176,58 @@ TEST_F(PlayerTest, RagdollSwitchReleasesAndRefreezesTheRotation) {
   EXPECT_FALSE(body_->freezeRotation());
   player_->Ragdoll();
   EXPECT_TRUE(body_->freezeRotation());
+}
+
+// Where the body lies after the ragdoll, and the heading it stands up with.
+TEST_F(PlayerTest, UprightPoseKeepsTheHeadingTheBodyFellAlong) {
+  struct Case {
+    Vec3 fallenEuler;
+    float yaw;
+  } cases[] = {
+      {{80, 30, 0}, 30},    // on the face
+      {{95, 30, 0}, 30},    // on the face, tipped past the horizontal
+      {{-90, 30, 0}, 30},   // on the back
+      {{0, 30, 70}, 30},    // on the side
+      {{0, -120, 0}, -120},  // already upright: unchanged
+  };
+  for (const Case& c : cases) {
+    const Quat up = PlayerControllerRigidbody::uprightWithHeading(Quat::euler(c.fallenEuler));
+    EXPECT_LT(Quat::angle(up, Quat::euler(0, c.yaw, 0)), 0.05f)
+        << c.fallenEuler.x << " " << c.fallenEuler.y << " " << c.fallenEuler.z;
+  }
+}
+
+TEST_F(PlayerTest, SwitchingTheRagdollOffStandsTheBodyUpInHalfASecond) {
+  place({0, 20, 0});  // in the air: nothing but the controller turns it
+  player_->Ragdoll();
+  const Quat fallen = Quat::euler(80, 30, 0);
+  body_->setRotation(fallen);
+  step();
+  player_->Ragdoll();
+  EXPECT_TRUE(body_->freezeRotation()) << "frozen where it lies";
+  EXPECT_TRUE(player_->standingUp());
+  const Quat upright = Quat::euler(0, 30, 0);
+  const float start = Quat::angle(body_->rotation(), upright);
+  EXPECT_NEAR(start, 80, 0.5f);
+  for (int i = 0; i < 12; ++i) step();  // 0.24 s
+  const float halfway = Quat::angle(body_->rotation(), upright);
+  EXPECT_GT(halfway, 0.3f * start);
+  EXPECT_LT(halfway, 0.7f * start);
+  for (int i = 0; i < 14; ++i) step();  // past 0.5 s
+  EXPECT_LT(Quat::angle(body_->rotation(), upright), 0.05f);
+  EXPECT_FALSE(player_->standingUp());
+  // The camera's roll follows the body: level again.
+  EXPECT_NEAR(camera_->transform().up().y, 1.0f, 1e-4f);
+
+  // Falling again in the middle of getting up stops getting up.
+  player_->Ragdoll();
+  body_->setRotation(fallen);
+  step();
+  player_->Ragdoll();
+  for (int i = 0; i < 5; ++i) step();
+  player_->Ragdoll();
+  EXPECT_FALSE(player_->standingUp());
+  EXPECT_FALSE(body_->freezeRotation());
 }
 
 TEST_F(PlayerTest, CurDirWalksWhereTheCameraFacesEvenLookingStraightUpOrDown) {

@@ -46,7 +46,7 @@ TEST_F(PlayerTemplateTest, SettlesOnTheGroundAndWalksWhereTheCameraLooks) {
   EXPECT_TRUE(player.grounded());
   const float standing = p.transform().position().y;
   EXPECT_NEAR(standing, 0.9f, 0.05f);
-  input().mouseMotion({900, 0});  // 90 degrees to the right
+  input().mouseMotion({640, 0});  // 90 degrees to the right: 1280 pixels turn half round
   frames(30);
   input().keyEvent(Key::W, true);
   frames(60);
