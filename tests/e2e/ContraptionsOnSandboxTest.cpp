@@ -54,8 +54,13 @@ std::map<std::string, json> dumps(const std::filesystem::path& dir, std::initial
   return out;
 }
 
-// The camera stands 1.6 m up; a catalogue spawn lands 3 m ahead. One mouse
-// unit turns the view by 0.1 degree.
+// The camera stands 1.6 m up; a catalogue spawn lands 3 m ahead. The view
+// is aimed by the player's look angles (pitch down, yaw right, in degrees),
+// which the camera reaches within half a second.
+std::string look(double pitch, double yaw) {
+  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
+         ", 0]\nwait 30\n";
+}
 const char* kSpawnA =
     "wait 30\n"
     "call Services GameManager.Buld Block_1x1\n"  // A at (0, 0.5, 3), 50 kg
@@ -69,9 +74,9 @@ const char* kSpawnB =
     "wait 60\n";
 const char* kToolGun = "key press Y\nwait 3\n";
 const std::string kTwoBoxes = std::string(kSpawnA) + kSpawnB + kToolGun;
-const char* kLookAtA = "mouse move -394 0\nwait 2\nmouse move 0 -158\n";  // 39 degrees left, 16 down
-const char* kLookAtB = "mouse move 0 158\nwait 2\nmouse move 394 0\nwait 2\nmouse move 0 -198\n";  // ahead, 20 down
-const std::string kWeldAIntoB = std::string("call Services GUIManager.SetToolMode 1\n") + kLookAtA +
+const std::string kLookAtA = look(15.8, -39.4);  // from 2.5 m to the right
+const std::string kLookAtB = look(19.8, 0);
+const std::string kWeldAIntoB = "call Services GUIManager.SetToolMode 1\n" + kLookAtA +
                                 "wait 3\n"
                                 "mouse click Left\n"
                                 "wait 3\n" +
@@ -84,11 +89,10 @@ TEST(ContraptionsOnSandbox, AThrusterOnAWeldedPairPushesItAlongItsAxisWhileKeyTh
   auto dir = workDir("thruster");
   const std::string script = kTwoBoxes + kWeldAIntoB +
                              "call Services Parameter.SetThusterPush 3\n"
-                             "call Services GUIManager.SetToolMode 4\n"
+                             "call Services GUIManager.SetToolMode 4\n" +
                              // At B's near face where the group's centre of mass
                              // (x = 1.64, a third of the way from B to A) lies behind it.
-                             "mouse move 0 198\nwait 2\nmouse move -182 0\nwait 2\nmouse move 0 -227\n"
-                             "wait 3\n"
+                             look(22.7, -18.2) +
                              "mouse click Left\n"
                              "wait 10\n"
                              "dump placed.json\n"
@@ -123,8 +127,8 @@ TEST(ContraptionsOnSandbox, AThrusterOnAWeldedPairPushesItAlongItsAxisWhileKeyTh
   double yaw = (*t)["euler"][1].get<double>() * M_PI / 180, pitch = (*t)["euler"][0].get<double>() * M_PI / 180;
   V3 forward{std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
   V3 v30 = velocityOf(d["held30"], "Block_2x1"), v60 = velocityOf(d["held60"], "Block_2x1");
-  EXPECT_GT(v30.dot(forward) / v30.length(), 0.95) << "moving along the thruster's axis";
-  EXPECT_GT(v60.dot(forward) / v60.length(), 0.95);
+  EXPECT_GT(v30.dot(forward) / v30.length(), 0.99) << "moving along the thruster's axis";
+  EXPECT_GT(v60.dot(forward) / v60.length(), 0.99);
   EXPECT_GT(v60.length(), v30.length() + 1.0) << "and faster the longer it is held";
   // 1000 N on the 100 kg group: about 10 m/s per second, less ground friction.
   EXPECT_GT(v60.length(), 5.0);
@@ -144,8 +148,7 @@ void hoverBallHoldsAndRises(const std::string& name, const std::string& walk) {
   const std::string script = "wait 30\n" + walk +
                              "call Services GameManager.Buld Block_1x1\n"
                              "wait 90\n"
-                             "mouse move 0 -125\n"  // at the box's top
-                             "key press Y\n"
+                             "key press Y\n" + look(11.3, 0) +  // at the middle of the box's top
                              "wait 3\n"
                              "call Services GUIManager.SetToolMode 5\n"
                              "wait 2\n"
@@ -186,7 +189,7 @@ void hoverBallHoldsAndRises(const std::string& name, const std::string& walk) {
   EXPECT_NEAR(target - placed["height"].get<double>(), 2.0, 0.1) << "one second of the up key at 2 m/s";
   for (const char* when : {"up2", "up3", "up4"}) {
     EXPECT_NEAR(positionOf(d[when], ball).y, target, 0.05) << when;
-    EXPECT_NEAR(positionOf(d[when], "Block_1x1").y, target - 0.5, 0.1) << "the box hangs from it; " << when;
+    EXPECT_NEAR(positionOf(d[when], "Block_1x1").y, target - 0.5, 0.05) << "the box hangs from it; " << when;
   }
 }
 
@@ -230,8 +233,7 @@ TEST(ContraptionsOnSandbox, DynamiteExplodesOnceOneSecondOfGameTimeAfterItsKey) 
       "key press Y\n"
       "wait 3\n"
       "call Services GUIManager.SetToolMode 6\n"
-      "mouse move 0 -160\n"
-      "wait 5\n"
+      + look(16, 0) +
       "mouse click Left\n"  // on A's near face: the charge drops in front of it
       "wait 150\n"
       "dump placed.json\n"
@@ -337,12 +339,11 @@ TEST(ContraptionsOnSandbox, AThrusterOnATakenBackWeldPushesTheFreshBodyWithNoPre
     // straight ahead without turning it.
     std::string script = std::string(kSpawnA) + kToolGun +
                          "call Services Parameter.SetThusterPush 3\n"
-                         "call Services GUIManager.SetToolMode 4\n"
-                         "mouse move 0 -237\n"
-                         "wait 3\n"
+                         "call Services GUIManager.SetToolMode 4\n" +
+                         look(23.7, 0) +
                          "mouse click Left\n"
-                         "wait 5\n"
-                         "mouse move 0 237\n" +
+                         "wait 5\n" +
+                         look(0, 0) +
                          kSpawnB;
     if (weldAndTakeBack)
       script += kWeldAIntoB +

@@ -262,14 +262,17 @@ TEST_F(ToolGunTest, TheCaptionPanelShowsExactlyWhileTheGunIsEnabled) {
   EXPECT_TRUE(caption_panel_->activeSelf());
 }
 
-TEST_F(ToolGunTest, AttachmentModesLogThatPlacingIsNotAvailableYet) {
-  tool_->SetMode(static_cast<int>(ToolGun::Mode::Thruster));
-  fireAt(a_);
-  tool_->SetMode(static_cast<int>(ToolGun::Mode::Dynamite));
-  fireAt(a_);
+// This range has no template store: each placer says so and places and
+// records nothing.
+TEST_F(ToolGunTest, AttachmentModesWithoutTheirTemplatesLogAndPlaceNothing) {
+  for (ToolGun::Mode m : {ToolGun::Mode::Thruster, ToolGun::Mode::HoverBall, ToolGun::Mode::Dynamite}) {
+    tool_->SetMode(static_cast<int>(m));
+    fireAt(a_);
+  }
   frames(1);
-  EXPECT_TRUE(log_.contains("placing thrusters is not available yet"));
-  EXPECT_TRUE(log_.contains("placing dynamite is not available yet"));
+  EXPECT_TRUE(log_.contains("no template named \"Thruster\""));
+  EXPECT_TRUE(log_.contains("no template named \"HoverBall\""));
+  EXPECT_TRUE(log_.contains("no template named \"Dynamite\""));
   EXPECT_TRUE(back_manager_->history().empty());
   EXPECT_EQ(a_->transform().childCount(), 0);
 }
