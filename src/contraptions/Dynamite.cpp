@@ -28,7 +28,10 @@ BW_REFLECT(Dynamite, Component,
 void Dynamite::start() {
   ScriptHelper* services = ScriptHelper::Instance();
   ::ButtonEvent* hub = services ? services->button_event.get() : nullptr;
-  if (!hub) return;
+  if (!hub) {
+    Log::warning("Dynamite on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
+    return;
+  }
   hub->PressButton.add(this, &Dynamite::ExplodeEvent);
   hub_.reset(hub);
 }

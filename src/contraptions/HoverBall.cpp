@@ -6,6 +6,7 @@
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/physics/FixedJoint.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
@@ -56,7 +57,10 @@ void HoverBall::start() {
   if (height == 0) height = transform().position().y;
   ScriptHelper* services = ScriptHelper::Instance();
   ::ButtonEvent* hub = services ? services->button_event.get() : nullptr;
-  if (!hub) return;
+  if (!hub) {
+    Log::warning("HoverBall on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
+    return;
+  }
   hub->PressButton.add(this, &HoverBall::Up);
   hub->PressButton.add(this, &HoverBall::Down);
   hub_.reset(hub);

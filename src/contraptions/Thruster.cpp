@@ -7,6 +7,7 @@
 #include "core/ScriptHelper.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
@@ -49,7 +50,10 @@ void Thruster::start() {
   if (!rig) return;  // inert for good: nothing to push
   ScriptHelper* services = ScriptHelper::Instance();
   ::ButtonEvent* hub = services ? services->button_event.get() : nullptr;
-  if (!hub) return;
+  if (!hub) {
+    Log::warning("Thruster on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
+    return;
+  }
   hub->PressButton.add(this, &Thruster::Push);
   hub->UpButton.add(this, &Thruster::NotPush);
   hub->PressButton.add(this, &Thruster::Pull);
