@@ -88,12 +88,14 @@ void GUIManager::GenerationObjectPictures() {
           Log::warning("catalogue \"" + cat.name + "/" + sub.name + "\": an entry without a template is skipped");
           continue;
         }
-        GameObject& tmpl = body->gameObject();
+        // A ragdoll's entry names one of its parts: the picture shows the whole template.
+        GameObject& tmpl = *body->gameObject().transform().root();
         if (!entry.texture) entry.texture = CataloguePictures::pictureOf(tmpl);
 
         GameObject* clone = scene().instantiate(templ->gameObject());
         clone->setName("Picture-" + tmpl.name());
         if (auto* raw = clone->getComponent<RawImage>()) raw->texture = entry.texture;
+        CataloguePictures::setCaption(*clone, CataloguePictures::captionOf(tmpl.name()));
         if (auto* button = clone->getComponent<Button>()) AddListener(*button, *body);
         sub.image.emplace_back(clone);
         if (GameObject* container = sub.parent.get()) {
@@ -106,7 +108,9 @@ void GUIManager::GenerationObjectPictures() {
 }
 
 void GUIManager::AddListener(Button& b, Rigidbody& gam) {
-  Ref<GameObject> tmpl(&gam.gameObject());
+  // The whole template, also when the rigid body sits below its root (a
+  // ragdoll's body parts): spawning a part alone would tear it off.
+  Ref<GameObject> tmpl(gam.gameObject().transform().root());
   b.onClick.addListener([tmpl] {
     GameManager* gm = sceneGameManager();
     GameObject* t = tmpl.get();

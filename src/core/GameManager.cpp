@@ -1,10 +1,12 @@
 #include "core/GameManager.h"
 
 #include <limits>
+#include <vector>
 
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
@@ -64,7 +66,15 @@ GameObject* GameManager::Buld(GameObject* gam) {
   }
   const float d = DistanceObjectTest(clone);
   const Vec3 fallback = origin + forward * d;
-  const std::optional<RaycastHit> hit = Physics::raycast(scene(), origin, forward, d, Layers::kDefaultRaycastMask);
+  // The clone already stands at the world origin, where the player may be
+  // too: its own colliders must not stop the ray, or it lands in the eye.
+  const RaycastHit* hit = nullptr;
+  const std::vector<RaycastHit> hits = Physics::raycastAll(scene(), origin, forward, d, Layers::kDefaultRaycastMask);
+  for (const RaycastHit& h : hits)
+    if (!h.collider->transform().isChildOf(*clone)) {
+      hit = &h;
+      break;
+    }
   // The origin goes on the hit point; no offset along the normal, no rotation.
   clone->transform().setPosition(hit ? hit->point : fallback);
   clone->setName(gam->name());

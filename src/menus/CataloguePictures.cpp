@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ObjectPicture.h"
+#include "engine/ui/Text.h"
 
 namespace bw::CataloguePictures {
 
@@ -100,6 +101,27 @@ void putOnTile(Texture& tex) {
 }
 
 }  // namespace
+
+std::string captionOf(const std::string& templateName) {
+  std::string out;
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  for (size_t i = 0; i < templateName.size(); ++i) {
+    const char ch = templateName[i];
+    if (ch == '_') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    if (upper(ch) && i > 0 && lower(templateName[i - 1]) && !out.empty() && out.back() != ' ') out += ' ';
+    out += ch;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+void setCaption(GameObject& button, const std::string& caption) {
+  if (Text* text = button.getComponentInChildren<Text>(true)) text->text = caption;
+}
 
 std::string cacheFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/brasswick/pictures";

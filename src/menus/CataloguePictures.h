@@ -15,6 +15,14 @@ namespace CataloguePictures {
 
 constexpr int kPictureSize = 160;  // pixels, square
 
+// The name shown under a template's picture: its name with underscores
+// and the joins of run-together words turned into spaces ("Block_1x1" reads
+// "Block 1x1", "OilDrum" "Oil Drum").
+std::string captionOf(const std::string& templateName);
+// Writes `caption` into the first text below the picture button `button`
+// (its caption line). A button without a text is left as it is.
+void setCaption(GameObject& button, const std::string& caption);
+
 // The picture of `tmpl`: made earlier in this run, read from the cache, or
 // drawn now and written to the cache. When drawing fails (no graphics
 // device) a flat swatch in the template's colour stands in, logged, and is

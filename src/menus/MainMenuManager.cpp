@@ -8,16 +8,26 @@ namespace bw {
 
 BW_REFLECT(MainMenuManager, Component, field("main_menu", &MainMenuManager::main_menu),
            field("load_menu", &MainMenuManager::load_menu), field("saves_menu", &MainMenuManager::saves_menu),
-           field("info_menu", &MainMenuManager::info_menu), op("MainMenu", &MainMenuManager::MainMenu),
+           field("info_menu", &MainMenuManager::info_menu), field("quit_button", &MainMenuManager::quit_button),
+           op("MainMenu", &MainMenuManager::MainMenu),
            op("LoadMenu", &MainMenuManager::LoadMenu), op("SavesMenu", &MainMenuManager::SavesMenu),
            op("InfoMenu", &MainMenuManager::InfoMenu), op("LoadLevelEmptry", &MainMenuManager::LoadLevelEmptry),
-           op("OpenURLFullVersion", &MainMenuManager::OpenURLFullVersion), op("OpenVk", &MainMenuManager::OpenVk))
+           op("OpenURLFullVersion", &MainMenuManager::OpenURLFullVersion), op("OpenVk", &MainMenuManager::OpenVk),
+           op("Quit", &MainMenuManager::Quit))
 
 Ref<MainMenuManager> MainMenuManager::instance_;
 
 void MainMenuManager::awake() {
   instance_.reset(this);
   savesList.reset(gameObject().getComponent("SavesList"));
+  // A phone leaves through its own back and home keys.
+  if (Engine::current().config().mobile)
+    if (GameObject* quit = quit_button.get()) quit->setActive(false);
+}
+
+void MainMenuManager::update() {
+  const GameObject* main = main_menu.get();
+  if (main && !main->activeSelf() && Engine::current().input().getKeyDown(Key::Escape)) MainMenu();
 }
 
 void MainMenuManager::show(const Ref<GameObject>& panel) {
@@ -57,5 +67,10 @@ void MainMenuManager::LoadLevelEmptry(std::string map) { openMap("", map); }
 void MainMenuManager::OpenURLFullVersion() { HostServices::openUrl(kFullVersionUrl); }
 
 void MainMenuManager::OpenVk() { HostServices::openUrl(kCommunityUrl); }
+
+void MainMenuManager::Quit() {
+  Log::info("menu: quit");
+  Engine::current().requestQuit(0);
+}
 
 }  // namespace bw

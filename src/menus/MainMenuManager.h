@@ -1,6 +1,9 @@
 #pragma once
 // The menu scene's manager: shows one of its four panels (main, maps, saves,
 // information), opens a map empty or with a save, and opens two outside pages.
+// Escape on the maps, saves or information panel goes back to the main panel;
+// the main panel's Quit ends the program on the desktop (touch builds have no
+// Quit: it is hidden there).
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -21,11 +24,13 @@ class MainMenuManager : public Component {
   Ref<GameObject> load_menu;   // the maps panel
   Ref<GameObject> saves_menu;  // holds the saves list's entries
   Ref<GameObject> info_menu;
+  Ref<GameObject> quit_button;  // hidden on touch builds
 
   static constexpr const char* kFullVersionUrl = "https://play.google.com/store/apps/details?id=com.brasswick.full";
   static constexpr const char* kCommunityUrl = "https://vk.com/brasswick";
 
   void awake() override;
+  void update() override;
 
   void MainMenu();
   void LoadMenu();
@@ -37,6 +42,8 @@ class MainMenuManager : public Component {
   void LoadLevelEmptry(std::string map);
   void OpenURLFullVersion();
   void OpenVk();
+  // Ends the program with status 0.
+  void Quit();
 
  private:
   void show(const Ref<GameObject>& panel);

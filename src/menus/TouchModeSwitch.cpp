@@ -23,10 +23,12 @@ void TouchModeSwitch::awake() {
   for (auto& o : desktop_only)
     if (GameObject* g = o.get()) g->setActive(!touch);
   if (touch) return;
-  // Still there for the shortcuts and for pointers, only not drawn.
+  // Still there for the shortcuts and for pointers, only not drawn: their
+  // colours stay as authored, so the tints of pressed and held states (the
+  // action panel's, a button's) cannot bring them back on screen.
   for (auto& o : touch_drawn)
     if (GameObject* g = o.get())
-      for (Graphic* graphic : g->getComponentsInChildren<Graphic>(true)) graphic->color.a = 0.0f;
+      for (Graphic* graphic : g->getComponentsInChildren<Graphic>(true)) graphic->drawn = false;
 }
 
 }  // namespace bw

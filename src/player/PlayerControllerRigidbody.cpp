@@ -45,7 +45,7 @@ namespace {
 
 constexpr float kPitchLimit = 90.0f;   // degrees
 constexpr float kLookScale = 0.01f;    // look input x camSpeed x this = degrees
-constexpr float kMaxTurnPerFrame = 180.0f;  // degrees
+constexpr float kMaxTurnPerFrame = 720.0f;  // degrees
 constexpr float kFadeRate = 2.0f;      // overlay alpha per second
 constexpr float kStandUpTime = 0.5f;   // seconds from the fallen pose to upright
 
@@ -88,7 +88,7 @@ void PlayerControllerRigidbody::update() {
   }
   if (!cam || !platform) return;
 
-  // A turn of more than half a revolution in one frame is no look a hand
+  // A turn of more than two revolutions in one frame is no look a hand
   // makes: a burst of device input (or a broken one) is capped, so the view
   // stays finite and the unwrapped yaw keeps its precision.
   const Vec2 look = platform->Rotation();

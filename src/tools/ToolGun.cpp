@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "tools/ToolTips.h"
 #include "undo/BackManager.h"
@@ -41,10 +42,56 @@ void ToolGun::start() {
 
 void ToolGun::onEnable() {
   if (tool_tips) tool_tips->SetActive(true);
+  showProgress();
 }
 
 void ToolGun::onDisable() {
   if (tool_tips) tool_tips->SetActive(false);
+  // The pick is kept for when the gun is back in hand; its mark is not.
+  unmarkPick();
+}
+
+// A pick may go without a shot (taken back, destroyed): follow it.
+void ToolGun::lateUpdate() { showProgress(); }
+
+std::string ToolGun::nextStep() const {
+  switch (mode) {
+    case Mode::None:
+      return "No tool: choose one in the tool menu";
+    case Mode::Weld:
+      return currentWeld ? "Weld: shoot the second object to join them" : "Weld: shoot the first object";
+    case Mode::Delete:
+      return "Delete: shoot an object to remove it";
+    case Mode::Duplicate:
+      return currentDuplicate ? "Duplicate: shoot where the copy goes" : "Duplicate: shoot the object to copy";
+    case Mode::Thruster:
+      return "Thruster: shoot an object to fit one";
+    case Mode::HoverBall:
+      return "Hover ball: shoot an object to fit one";
+    case Mode::Dynamite:
+      return "Dynamite: shoot where the charge goes";
+  }
+  return {};
+}
+
+void ToolGun::unmarkPick() {
+  for (const Ref<MeshRenderer>& r : marked_)
+    if (MeshRenderer* renderer = r.get()) renderer->highlight = Color::clear();
+  marked_.clear();
+  markedPick_.reset();
+}
+
+void ToolGun::showProgress() {
+  if (tool_tips) tool_tips->SetHint(nextStep());
+  GameObject* pick = mode == Mode::Weld && isActiveAndEnabled() ? currentWeld.get() : nullptr;
+  if (pick == markedPick_.get() && (pick || marked_.empty())) return;
+  unmarkPick();
+  if (!pick) return;
+  markedPick_.reset(pick);
+  for (MeshRenderer* renderer : pick->getComponentsInChildren<MeshRenderer>(true)) {
+    renderer->highlight = kWeldPickMark;
+    marked_.emplace_back(renderer);
+  }
 }
 
 void ToolGun::SetMode(int m) {
@@ -52,9 +99,15 @@ void ToolGun::SetMode(int m) {
     Log::warning("ToolGun: no tool mode " + std::to_string(m) + "; the gun will do nothing until another is set");
   mode = static_cast<Mode>(m);
   if (tool_tips) tool_tips->SetMode(m);
+  showProgress();
 }
 
 void ToolGun::GetObject() {
+  shoot();
+  showProgress();
+}
+
+void ToolGun::shoot() {
   Log::info("GetObject");
   const Transform& gun = transform();
   Physics::syncTransforms(scene());
@@ -82,8 +135,7 @@ void ToolGun::GetObject() {
     PlaySound();
   }
   if (mode == Mode::Dynamite) {
-    Dynamite(hit.point + Vec3{0, 1, 0});
-    PlaySound();
+    if (Dynamite(hit.point + Vec3{0, 1, 0})) PlaySound();
   }
   const std::string& tag = hitObject->tag();
   bool ragdollPart = tag == Tags::kRagdollPart;
@@ -117,14 +169,12 @@ void ToolGun::GetObject() {
       if (ragdollPart) return;
       // The thruster's forward axis points into the surface.
       Vec3 euler = Quat::lookRotation(-hit.normal, Vec3::up()).eulerAngles();
-      Thruster(hitObject, hit.point, euler);
-      PlaySound();
+      if (Thruster(hitObject, hit.point, euler)) PlaySound();
       return;
     }
     case Mode::HoverBall:
       if (ragdollPart) return;
-      HoverBall(hitObject, hit.point);
-      PlaySound();
+      if (HoverBall(hitObject, hit.point)) PlaySound();
       return;
     case Mode::None:
     case Mode::Dynamite:
@@ -182,11 +232,11 @@ Parameter* placementSettings(const char* what) {
 
 }  // namespace
 
-void ToolGun::Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation) {
+bool ToolGun::Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation) {
   GameObject* t = attachmentTemplate("Thruster");
-  if (!t) return;
+  if (!t) return false;
   GameObject* clone = scene().instantiate(*t, hit, Quat::euler(rotation));
-  if (!clone) return;
+  if (!clone) return false;
   clone->transform().setParent(GetParentObject(parent), true);
   clone->setName(t->name());
   if (auto* thruster = clone->getComponent<bw::Thruster>()) {
@@ -199,13 +249,14 @@ void ToolGun::Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation
     Log::warning("ToolGun: the template \"Thruster\" has no Thruster component");
   }
   if (back_manager) back_manager->AddDelete(clone);
+  return true;
 }
 
-void ToolGun::HoverBall(GameObject* parent, const Vec3& hit) {
+bool ToolGun::HoverBall(GameObject* parent, const Vec3& hit) {
   GameObject* t = attachmentTemplate("HoverBall");
-  if (!t) return;
+  if (!t) return false;
   GameObject* clone = scene().instantiate(*t, hit, Quat::identity());
-  if (!clone) return;
+  if (!clone) return false;
   // The height is left as the template has it (0): the ball takes its own
   // height on its first frame.
   if (auto* ball = clone->getComponent<bw::HoverBall>()) {
@@ -220,14 +271,15 @@ void ToolGun::HoverBall(GameObject* parent, const Vec3& hit) {
   clone->setName(t->name());
   clone->transform().setParent(GetParentObject(parent), true);
   if (back_manager) back_manager->AddDelete(clone);
+  return true;
 }
 
-void ToolGun::Dynamite(const Vec3& hit) {
+bool ToolGun::Dynamite(const Vec3& hit) {
   GameObject* t = attachmentTemplate("Dynamite");
-  if (!t) return;
+  if (!t) return false;
   // A root object of its own, in the template's own rotation.
   GameObject* clone = scene().instantiate(*t, hit, t->transform().rotation());
-  if (!clone) return;
+  if (!clone) return false;
   if (auto* charge = clone->getComponent<bw::Dynamite>()) {
     if (Parameter* p = placementSettings("dynamite")) {
       charge->butNum = p->dynamiteSettings.button;
@@ -238,6 +290,7 @@ void ToolGun::Dynamite(const Vec3& hit) {
   }
   clone->setName(t->name());
   if (back_manager) back_manager->AddDelete(clone);
+  return true;
 }
 
 GameObject* ToolGun::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }

@@ -5,8 +5,14 @@
 // groups, deletes objects, attachments and ragdolls, duplicates objects, or
 // places a thruster, a hover ball or a dynamite charge. Every object it
 // creates and every weld goes into the undo history; deletions do not.
+//
+// While it is in hand, its caption panel names the mode and says what the
+// tool expects next, and in Weld mode the first pick glows until the weld
+// is made or the mode changes.
 #include <string>
+#include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -17,6 +23,7 @@ class ToolTips;
 class BackManager;
 class AudioSource;
 class Animator;
+class MeshRenderer;
 
 class ToolGun : public Component {
   BW_COMPONENT(ToolGun)
@@ -49,19 +56,35 @@ class ToolGun : public Component {
   void DeleteRagdoll(GameObject* gam);
   // Clones gam (its whole group) at pos with gam's rotation.
   void Duplicate(GameObject* gam, const Vec3& pos);
-  // Attachment placers.
-  void Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation);
-  void HoverBall(GameObject* parent, const Vec3& hit);
-  void Dynamite(const Vec3& hit);
+  // Attachment placers: true when something was placed, which the shot
+  // then sounds for; without its template a placer places nothing.
+  bool Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation);
+  bool HoverBall(GameObject* parent, const Vec3& hit);
+  bool Dynamite(const Vec3& hit);
   static GameObject* GetParentObject(GameObject* gam);
   // Half the vertical size, in metres, of the world bounds of tr's collider
   // (or of the first collider below it); 0 without a collider.
   static float HeightObject(GameObject* tr);
   void PlaySound();
+  // What the current mode expects next, in English: the caption's second line.
+  std::string nextStep() const;
+
+  // The highlight of the weld's first pick while it is marked.
+  static constexpr Color kWeldPickMark{0.25f, 0.8f, 1.0f, 0.6f};
 
   void start() override;
   void onEnable() override;
   void onDisable() override;
+  void lateUpdate() override;
+
+ private:
+  void shoot();
+  // Brings the caption's second line and the weld mark up to date.
+  void showProgress();
+  void unmarkPick();
+
+  Ref<GameObject> markedPick_;
+  std::vector<Ref<MeshRenderer>> marked_;
 };
 
 }  // namespace bw

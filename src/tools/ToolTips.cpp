@@ -9,8 +9,10 @@ namespace bw {
 BW_REFLECT(ToolTips, Component,
            field("panel", &ToolTips::panel),
            field("main_name", &ToolTips::main_name),
+           field("hint", &ToolTips::hint),
            op("SetActive", &ToolTips::SetActive),
-           op("SetMode", &ToolTips::SetMode))
+           op("SetMode", &ToolTips::SetMode),
+           op("SetHint", &ToolTips::SetHint))
 
 std::string ToolTips::caption(int mode) {
   // None, weld, delete, duplicate, thruster, hover ball, dynamite.
@@ -26,6 +28,11 @@ void ToolTips::SetActive(bool active) {
 
 void ToolTips::SetMode(int mode) {
   if (Text* text = main_name.get()) text->text = caption(mode);
+}
+
+void ToolTips::SetHint(std::string text) {
+  // Set every frame by the gun: only a change touches the text.
+  if (Text* line = hint.get(); line && line->text != text) line->text = std::move(text);
 }
 
 }  // namespace bw

@@ -93,4 +93,113 @@ TEST(HudScreenshots, TouchModeShowsTheStickAndThePad) {
   ASSERT_TRUE(shot(dir / "touch.png"));
 }
 
+namespace {
+
+// Mean absolute difference of two pictures over a square of `half` pixels
+// around a screen point (origin bottom left, as the UI gives it).
+double differenceAround(const Picture& a, const Picture& b, double x, double y, int half) {
+  double sum = 0;
+  int n = 0;
+  const int cx = int(x), cy = a.height - 1 - int(y);
+  for (int py = std::max(0, cy - half); py < std::min(a.height, cy + half); ++py)
+    for (int px = std::max(0, cx - half); px < std::min(a.width, cx + half); ++px)
+      for (int c = 0; c < 3; ++c, ++n)
+        sum += std::abs(int(a.rgba[(size_t(py) * a.width + px) * 4 + c]) -
+                        int(b.rgba[(size_t(py) * b.width + px) * 4 + c]));
+  return n ? sum / n : 0;
+}
+
+// Brightness (mean of the channels) of one pixel at a screen point.
+double brightnessAt(const Picture& p, double x, double y) {
+  const uint8_t* px = &p.rgba[(size_t(p.height - 1 - int(y)) * p.width + int(x)) * 4];
+  return (px[0] + px[1] + px[2]) / 3.0;
+}
+
+const nlohmann::json& screenPoint(const nlohmann::json& dump, const std::string& path) {
+  static const nlohmann::json kNone = nlohmann::json::array({-1, -1});
+  const nlohmann::json* o = objectAt(dump, path);
+  return o && o->contains("screen_point") ? (*o)["screen_point"] : kNone;
+}
+
+}  // namespace
+
+TEST(HudScreenshots, TheDesktopDrawsNoActionButtonsWhileHoldingOrRotating) {
+  // A block spawned below the view is grabbed (the fire button turns orange)
+  // and rotated (the rotate button turns blue). On the desktop neither button
+  // is drawn, so their corners of the screen look as before the grab. The
+  // second run draws the rotate button, to show the check sees a button.
+  auto scriptFor = [](const std::string& extra) {
+    return std::string(kToSandbox) + extra +
+           "mouse move 0 -200\nwait 5\n"
+           "key press Q\nwait 3\n"
+           "click HUD/ToolMenu/Catalogue/Construction/Blocks/Grid/Picture-Block_1x1\nwait 2\n"
+           "key press Q\nwait 40\n"
+           "screenshot idle.png\n"
+           "mouse click Left\nwait 40\n"
+           "key press R\nwait 10\n"
+           "dump rotating.json\nscreenshot rotating.png\nquit\n";
+  };
+  auto dir = workDir("shot-undrawn");
+  RunResult r = runProgram(dir, scriptFor(""), "--frames 600");
+  ASSERT_EQ(r.status, 0) << r.log;
+  auto drawnDir = workDir("shot-undrawn-control");
+  RunResult control =
+      runProgram(drawnDir, scriptFor("set HUD/PlayPanel/ActionPanel/Rotate Image.drawn true\n"), "--frames 600");
+  ASSERT_EQ(control.status, 0) << control.log;
+
+  nlohmann::json rotating = readJson(dir / "rotating.json");
+  ASSERT_FALSE(rotating.is_discarded());
+  const nlohmann::json* panelObject = objectAt(rotating, "HUD/PlayPanel/ActionPanel");
+  const nlohmann::json* panel = panelObject ? component(*panelObject, "RightPanel") : nullptr;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ((*panel)["fields"]["press"], true) << "the block is held";
+  ASSERT_EQ((*panel)["fields"]["rotate"], true) << "and rotated";
+  auto idle = shot(dir / "idle.png"), now = shot(dir / "rotating.png");
+  auto controlIdle = shot(drawnDir / "idle.png"), controlNow = shot(drawnDir / "rotating.png");
+  ASSERT_TRUE(idle && now && controlIdle && controlNow);
+  for (const char* button : {"HUD/PlayPanel/ActionPanel/Fire", "HUD/PlayPanel/ActionPanel/Rotate"}) {
+    const nlohmann::json& at = screenPoint(rotating, button);
+    ASSERT_GT(at[0].get<double>(), 0) << button;
+    EXPECT_LT(differenceAround(*idle, *now, at[0], at[1], 40), 4.0) << button;
+  }
+  const nlohmann::json& rotate = screenPoint(rotating, "HUD/PlayPanel/ActionPanel/Rotate");
+  EXPECT_GT(differenceAround(*controlIdle, *controlNow, rotate[0], rotate[1], 40), 30.0)
+      << "a drawn rotate button shows its blue";
+}
+
+TEST(HudScreenshots, MenuButtonsLightUpUnderTheMouse) {
+  struct Case {
+    const char* name;
+    std::string toMenu;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"main", "wait 3\n", "Canvas/MainPanel/Play"},
+      {"pause", std::string(kToSandbox) + "key press Escape\nwait 3\n", "HUD/PauseMenu/Box/Resume"},
+      {"tools", std::string(kToSandbox) + "key press Q\nwait 3\n", "HUD/ToolMenu/Modes/Mode4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dir = workDir(std::string("shot-hover-") + c.name);
+    RunResult look = runProgram(dir, c.toMenu + "dump menu.json\nquit\n", "--frames 400");
+    ASSERT_EQ(look.status, 0) << look.log;
+    nlohmann::json menu = readJson(dir / "menu.json");
+    ASSERT_FALSE(menu.is_discarded());
+    const nlohmann::json& at = screenPoint(menu, c.button);
+    ASSERT_GT(at[0].get<double>(), 0);
+    const double dx = at[0].get<double>() - menu["mouse_position"][0].get<double>();
+    const double dy = at[1].get<double>() - menu["mouse_position"][1].get<double>();
+    RunResult run = runProgram(dir,
+                               c.toMenu + "screenshot away.png\nmouse move " + std::to_string(dx) + " " +
+                                   std::to_string(dy) + "\nwait 3\nscreenshot over.png\nquit\n",
+                               "--frames 400");
+    ASSERT_EQ(run.status, 0) << run.log;
+    auto away = shot(dir / "away.png"), over = shot(dir / "over.png");
+    ASSERT_TRUE(away && over);
+    // Beside the label, on the button's own colour.
+    const double x = at[0].get<double>() - 55, y = at[1].get<double>();
+    EXPECT_GT(brightnessAt(*over, x, y), brightnessAt(*away, x, y) + 15) << "x " << x << " y " << y;
+  }
+}
+
 }  // namespace bw::e2e

@@ -169,9 +169,9 @@ TEST(InputAndPlayer, ADragOfFiftyPixelsTurnsTheViewOnceBySevenDegrees) {
        "--mobile --scene Sandbox", 50 * 0.140625, -20 * 0.140625},
       {"mouse", "mouse move 50 0\nwait 30\n", "--scene Sandbox", 50 * 0.140625, 0},
       {"mouse-across", "mouse move 1280 0\nwait 30\n", "--scene Sandbox", 180, 0},
-      // A burst no hand makes is capped at half a turn, and the look goes on.
+      // A burst no hand makes is capped at two turns, and the look goes on.
       {"mouse-burst", "mouse move 1e30 0\nwait 1\nmouse move 10 0\nwait 30\n", "--scene Sandbox",
-       180 + 10 * 0.140625, 0},
+       720 + 10 * 0.140625, 0},
   };
   for (const Case& c : cases) {
     auto dir = workDir(std::string("look-") + c.name);

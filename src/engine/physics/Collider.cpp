@@ -80,6 +80,23 @@ Bounds Collider::bounds() const {
       }
       break;
     }
+    case Shape::Cylinder: {
+      int a = std::clamp(d.axis, 0, 2);
+      float r = std::fabs(d.radius) * std::max(as[(a + 1) % 3], as[(a + 2) % 3]);
+      float half = std::fabs(d.height) * as[a] * 0.5f;
+      Vec3 local{};
+      local[a] = 1.0f;
+      Vec3 u = rot * local;
+      // Along world axis i the cylinder reaches |u_i| half + r sqrt(1 - u_i²):
+      // the end discs lean by their tilt.
+      for (int i = 0; i < 3; ++i) {
+        float across = std::sqrt(std::max(0.0f, 1.0f - u[i] * u[i]));
+        float e = std::fabs(u[i]) * half + r * across;
+        b.min[i] = centre[i] - e;
+        b.max[i] = centre[i] + e;
+      }
+      break;
+    }
     case Shape::ConvexHull:
     case Shape::TriangleMesh: {
       bool first = true;

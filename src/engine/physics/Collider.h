@@ -38,12 +38,12 @@ class Collider : public Component {
  public:
   // What a collider describes, in its object's local frame before scaling.
   struct Shape {
-    enum Kind { Box, Sphere, Capsule, ConvexHull, TriangleMesh } kind = Box;
+    enum Kind { Box, Sphere, Capsule, ConvexHull, TriangleMesh, Cylinder } kind = Box;
     Vec3 center;                               // local offset, metres
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};        // Box
-    float radius = 0.5f;                       // Sphere, Capsule
-    float height = 2.0f;                       // Capsule: overall, caps included
-    int axis = 1;                              // Capsule: 0 x, 1 y, 2 z
+    float radius = 0.5f;                       // Sphere, Capsule, Cylinder
+    float height = 2.0f;                       // Capsule: overall, caps included; Cylinder: end to end
+    int axis = 1;                              // Capsule, Cylinder: 0 x, 1 y, 2 z
     const std::vector<Vec3>* points = nullptr;   // ConvexHull, TriangleMesh (owned by the collider)
     const std::vector<int>* triangles = nullptr; // TriangleMesh: three indices a triangle
 

@@ -50,6 +50,14 @@ bool insideShape(const btCollisionShape* shape, const btTransform& frame, const 
       btScalar r = c->getRadius();
       return q.length2() < (r - kEps) * (r - kEps);
     }
+    case CYLINDER_SHAPE_PROXYTYPE: {
+      auto* c = static_cast<const btCylinderShape*>(shape);
+      int up = c->getUpAxis();
+      btVector3 he = c->getHalfExtentsWithMargin();
+      btScalar r = he[(up + 1) % 3];
+      btScalar across2 = p.length2() - p[up] * p[up];
+      return std::fabs(p[up]) < he[up] - kEps && across2 < (r - kEps) * (r - kEps);
+    }
     default: {
       btGjkEpaSolver2::sResults res;
       return btGjkEpaSolver2::SignedDistance(point, 0, static_cast<const btConvexShape*>(shape), frame, res) < -kEps;

@@ -516,6 +516,25 @@ void PhysicsWorld::Impl::buildShape(ColliderSlot& s, const Vec3& scaleIn, bool f
       out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
       break;
     }
+    case Collider::Shape::Cylinder: {
+      int a = std::clamp(d.axis, 0, 2);
+      float across = std::max(scale[(a + 1) % 3], scale[(a + 2) % 3]);
+      float r = std::max(std::fabs(d.radius) * across, kMin);
+      float half = std::max(std::fabs(d.height) * scale[a] * 0.5f, kMin);
+      // Bullet's cylinders take half extents with the axis' entry as the
+      // half height; the margin lies inside them.
+      btVector3 he(r, r, r);
+      he[a] = half;
+      if (a == 0)
+        out.shape = std::make_unique<btCylinderShapeX>(he);
+      else if (a == 2)
+        out.shape = std::make_unique<btCylinderShapeZ>(he);
+      else
+        out.shape = std::make_unique<btCylinderShape>(he);
+      out.centredPrimitive = true;
+      out.volume = kPi * r * r * 2.0f * half;
+      break;
+    }
     case Collider::Shape::ConvexHull: hullFrom(d.points); break;
     case Collider::Shape::TriangleMesh: {
       if (forBody) {
@@ -921,10 +940,13 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
     }
     case Joint::Kind::Cone: {
       auto& cj = static_cast<CharacterJoint&>(j);
-      // Bullet's twist limit is symmetric: turn frame A to the middle of ours.
+      // Bullet's twist limit is symmetric about the rest pose and measures
+      // frame A's turn from frame B: turning frame A back by the middle of our
+      // range centres Bullet's limit on it: our body then twists between low
+      // and high, right-handed about the axis.
       float mid = 0.5f * (cj.lowTwistLimit() + cj.highTwistLimit());
       float half = std::max(0.5f * (cj.highTwistLimit() - cj.lowTwistLimit()), 0.5f);
-      btTransform turned = fa * btTransform(btQuaternion(btVector3(1, 0, 0), mid * kDegToRad));
+      btTransform turned = fa * btTransform(btQuaternion(btVector3(1, 0, 0), -mid * kDegToRad));
       auto k = std::make_unique<btConeTwistConstraint>(ra, rbody, turned, fb);
       k->setLimit(std::max(cj.swing1Limit(), 0.5f) * kDegToRad, std::max(cj.swing2Limit(), 0.5f) * kDegToRad,
                   half * kDegToRad);

@@ -33,6 +33,14 @@ bool refuse(const Rigidbody& rb, const char* what, bool finite) {
   return true;
 }
 
+// A finite value past the physical range: refused, with the limit named.
+bool refuseBeyond(const Rigidbody& rb, const char* what, float value, float limit, const char* unit) {
+  if (value <= limit) return false;
+  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": " + what + " " + std::to_string(value) +
+               " " + unit + " refused (at most " + std::to_string(limit) + " " + unit + ")");
+  return true;
+}
+
 // The Bullet body, built now if it is still waiting for the next flush.
 btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
   if (!body) return nullptr;
@@ -45,8 +53,9 @@ btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
 Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
   // Not on an object yet: bad numbers fall back to the defaults.
   RigidbodyDesc fallback;
-  auto fix = [](float& v, float def, bool positive) {
-    if (!std::isfinite(v) || (positive ? v <= 0.0f : v < 0.0f)) {
+  auto fix = [](float& v, float def, bool isMass) {
+    const bool bad = isMass ? !(v >= kMinMass && v <= kMaxMass) : !(std::isfinite(v) && v >= 0.0f);
+    if (bad) {
       Log::warning("RigidbodyDesc: value " + std::to_string(v) + " refused; default " + std::to_string(def) + " used");
       v = def;
     }
@@ -54,8 +63,9 @@ Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
   fix(desc_.mass, fallback.mass, true);
   fix(desc_.drag, fallback.drag, false);
   fix(desc_.angularDrag, fallback.angularDrag, false);
-  if (!desc_.velocity.isFinite()) desc_.velocity = Vec3{};
-  if (!desc_.angularVelocity.isFinite()) desc_.angularVelocity = Vec3{};
+  if (!desc_.velocity.isFinite() || desc_.velocity.length() > kMaxSpeed) desc_.velocity = Vec3{};
+  if (!desc_.angularVelocity.isFinite() || desc_.angularVelocity.length() > kMaxAngularSpeed)
+    desc_.angularVelocity = Vec3{};
 }
 
 Rigidbody::~Rigidbody() = default;
@@ -71,8 +81,9 @@ void Rigidbody::onDisable() {
 
 void Rigidbody::setMass(float kg) {
   if (refuse(*this, "mass", std::isfinite(kg))) return;
-  if (kg <= 0.0f) {
-    Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " refused; kept " +
+  if (kg < kMinMass || kg > kMaxMass) {
+    Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " kg refused (" +
+                 std::to_string(kMinMass) + " to " + std::to_string(kMaxMass) + " kg); kept " +
                  std::to_string(desc_.mass));
     return;
   }
@@ -129,7 +140,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
-  if (refuse(*this, "velocity", v.isFinite())) return;
+  if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", v.length(), kMaxSpeed, "m/s")) return;
   if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
     r->setLinearVelocity(toBt(v));
     if (!body_->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
@@ -144,7 +155,9 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
-  if (refuse(*this, "angular velocity", w.isFinite())) return;
+  if (refuse(*this, "angular velocity", w.isFinite()) ||
+      refuseBeyond(*this, "angular speed", w.length(), kMaxAngularSpeed, "deg/s"))
+    return;
   if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
     r->setAngularVelocity(toBt(w * kDegToRad));
     if (!body_->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);

@@ -41,6 +41,13 @@ struct RigidbodyDesc {
 class Rigidbody : public Component {
   BW_COMPONENT(Rigidbody)
  public:
+  // The physical range a body may be given: beyond it the solver loses all
+  // precision and the body freezes or leaves the world. Values outside are
+  // refused with a log line and the old value is kept.
+  static constexpr float kMinMass = 1e-3f, kMaxMass = 1e6f;  // kg
+  static constexpr float kMaxSpeed = 1000.0f;                 // m/s
+  static constexpr float kMaxAngularSpeed = 36000.0f;         // deg/s, 100 turns a second
+
   Rigidbody() = default;
   explicit Rigidbody(const RigidbodyDesc& desc);
   ~Rigidbody() override;

@@ -13,7 +13,8 @@ BW_REFLECT(MeshRenderer, Component,
            field("texture", &MeshRenderer::texture),
            field("textureScale", &MeshRenderer::textureScale),
            field("emission", &MeshRenderer::emission),
-           field("castShadows", &MeshRenderer::castShadows))
+           field("castShadows", &MeshRenderer::castShadows),
+           readonly("highlight", &MeshRenderer::highlightColor))
 
 MeshId MeshRenderer::meshId() {
   if (!resolved_ || resolvedName_ != mesh) {

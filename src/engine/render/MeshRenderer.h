@@ -19,6 +19,11 @@ class MeshRenderer : public Component {
   Vec2 textureScale{1, 1};       // repeats of the texture across the mesh
   Color emission = Color::black();  // light of its own, added after lighting
   bool castShadows = true;
+  // The mark of an object the game points out (the tool gun's weld pick):
+  // the colour is drawn pulled towards this one by its alpha (0: unmarked).
+  // Never saved nor copied by clones; the scene dump shows it.
+  Color highlight = Color::clear();
+  Color highlightColor() const { return highlight; }
 
   // The mesh the `mesh` name stands for; None (logged once per name change)
   // when the name is unknown.

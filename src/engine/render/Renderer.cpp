@@ -13,6 +13,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -180,13 +181,17 @@ void fillInstance(Instance& out, const Mat4& model, const MeshRenderer& r) {
   }
   out.uvScale[0] = r.textureScale.x;
   out.uvScale[1] = r.textureScale.y;
-  out.color[0] = r.color.r;
-  out.color[1] = r.color.g;
-  out.color[2] = r.color.b;
-  out.color[3] = r.color.a;
-  out.emission[0] = r.emission.r;
-  out.emission[1] = r.emission.g;
-  out.emission[2] = r.emission.b;
+  // A highlight pulls the colour towards its own by its alpha, and lends a
+  // little light of its own, so it reads on dark and light objects alike.
+  const float h = clamp01(r.highlight.a);
+  const Color shown = Color::lerp(r.color, Color(r.highlight.r, r.highlight.g, r.highlight.b, r.color.a), h);
+  out.color[0] = shown.r;
+  out.color[1] = shown.g;
+  out.color[2] = shown.b;
+  out.color[3] = shown.a;
+  out.emission[0] = r.emission.r + r.highlight.r * h * 0.25f;
+  out.emission[1] = r.emission.g + r.highlight.g * h * 0.25f;
+  out.emission[2] = r.emission.b + r.highlight.b * h * 0.25f;
 }
 
 struct Plane {

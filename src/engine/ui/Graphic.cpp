@@ -4,7 +4,8 @@
 
 namespace bw {
 
-BW_REFLECT(Graphic, Component, field("color", &Graphic::color), field("raycastTarget", &Graphic::raycastTarget))
+BW_REFLECT(Graphic, Component, field("color", &Graphic::color), field("raycastTarget", &Graphic::raycastTarget),
+           field("drawn", &Graphic::drawn))
 
 RectTransform* Graphic::rectTransform() const { return gameObject().getComponent<RectTransform>(); }
 

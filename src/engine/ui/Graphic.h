@@ -1,7 +1,7 @@
 #pragma once
 // Base of the drawn UI elements (Image, RawImage, Text). Elements draw in
 // hierarchy order, parents under children; a graphic with raycastTarget
-// takes pointer input (even when fully transparent).
+// takes pointer input (even when fully transparent, or not drawn at all).
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
@@ -17,6 +17,10 @@ class Graphic : public Component {
   bool raycastTarget = true;
   // Multiplies `color` when drawn: the tint of a button's state. Not saved.
   Color tint = Color::white();
+  // False: left out of the overlay whatever its colour and tint, yet still
+  // laid out and, with raycastTarget, still hit by pointers (the touch
+  // buttons on the desktop, which their keys press).
+  bool drawn = true;
 
   RectTransform* rectTransform() const;
   // The colour it is drawn with.

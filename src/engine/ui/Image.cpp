@@ -10,7 +10,8 @@ BW_REFLECT(Image, Graphic, field("sprite", &Image::sprite), field("type", &Image
            field("borderLeft", &Image::borderLeft), field("borderRight", &Image::borderRight),
            field("borderTop", &Image::borderTop), field("borderBottom", &Image::borderBottom),
            field("borderScale", &Image::borderScale), field("fillCenter", &Image::fillCenter),
-           field("fillAmount", &Image::fillAmount), field("preserveAspect", &Image::preserveAspect))
+           field("fillAmount", &Image::fillAmount), field("preserveAspect", &Image::preserveAspect),
+           field("outlineColor", &Image::outlineColor), field("outlineWidth", &Image::outlineWidth))
 
 void Image::draw(UiMesh& mesh, const UiRect& r) {
   const Color c = drawColor();
@@ -24,6 +25,17 @@ void Image::draw(UiMesh& mesh, const UiRect& r) {
       size.y = size.x / aspect;
     Vec2 centre = r.center();
     box = {centre - size * 0.5f, centre + size * 0.5f};
+  }
+  if (outlineWidth > 0 && outlineColor.a > 0) {
+    // Four bands around the box, none under it: a see-through fill keeps its
+    // own colour. The tint dims or hides the outline with the rest.
+    const Color oc = outlineColor * tint;
+    const float w = outlineWidth;
+    const Vec2 lo = box.min, hi = box.max;
+    mesh.quad({lo.x - w, lo.y - w}, {hi.x + w, lo.y}, {0, 0}, {1, 1}, oc, nullptr);
+    mesh.quad({lo.x - w, hi.y}, {hi.x + w, hi.y + w}, {0, 0}, {1, 1}, oc, nullptr);
+    mesh.quad({lo.x - w, lo.y}, {lo.x, hi.y}, {0, 0}, {1, 1}, oc, nullptr);
+    mesh.quad({hi.x, lo.y}, {hi.x + w, hi.y}, {0, 0}, {1, 1}, oc, nullptr);
   }
 
   if (imageType == Type::Filled) {

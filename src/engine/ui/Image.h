@@ -1,7 +1,10 @@
 #pragma once
 // A tinted picture or plain rectangle. Sliced images keep their borders (in
 // texture pixels) at the size of the picture and stretch the middle; filled
-// images show the part `fillAmount` of the picture, from the left.
+// images show the part `fillAmount` of the picture, from the left. An
+// outline is a frame of its own colour just outside the rectangle, so a
+// light mark still reads against a light background (the crosshair on the
+// sky).
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 
@@ -21,6 +24,8 @@ class Image : public Graphic {
   bool fillCenter = true;
   float fillAmount = 1;  // 0..1, Filled
   bool preserveAspect = false;
+  Color outlineColor = Color::clear();
+  float outlineWidth = 0;  // canvas units; 0: no outline
 
   void draw(UiMesh& mesh, const UiRect& localRect) override;
 };

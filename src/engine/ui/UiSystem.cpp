@@ -559,7 +559,7 @@ void UiSystem::collectUi(Scene& scene, UiDrawList& list) {
           mesh.setClip(clip.on, clip.rect);
           const UiRect r = rt->rect();
           for (Graphic* g : o.getComponents<Graphic>())
-            if (g->isActiveAndEnabled() && !hideOwn) g->draw(mesh, r);
+            if (g->isActiveAndEnabled() && g->drawn && !hideOwn) g->draw(mesh, r);
         },
         [&](GameObject& o, const Clip& clip) {
           // The caret goes over the field's text.

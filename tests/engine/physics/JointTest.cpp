@@ -98,3 +98,52 @@ TEST_F(PhysicsTest, BreakableJointBreaksUnderLoadAndIsRemoved) {
 }
 
 }  // namespace bw::physics_test
+
+namespace bw::physics_test {
+
+// Twist limits need not be symmetric (a knee bends one way): a limb spun
+// either way about the twist axis stops at the limit on that side. The twist
+// is the joint body's turn about `axis` from its pose at anchoring,
+// right-handed as Quat::angleAxis turns.
+TEST_F(PhysicsTest, CharacterJointTwistStopsAtTheLimitOnEachSide) {
+  struct Case {
+    const char* name;
+    float spin;     // deg/s about +x
+    float farthest; // the limit on that side, degrees
+  };
+  const Case cases[] = {
+      {"toward the high limit", 200, 60},
+      {"toward the low limit", -200, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* shin = box("Shin", {0, 5, 0}, {0.2f, 1, 0.2f}, floating(2));
+    auto* knee = shin->addComponent<CharacterJoint>();
+    knee->setAxis({1, 0, 0});
+    knee->setSwingAxis({0, 1, 0});
+    knee->setTwistLimits(-20, 60);
+    knee->setSwingLimits(5, 5);
+    frames(1);
+    shin->getComponent<Rigidbody>()->setAngularVelocity({c.spin, 0, 0});
+    // The signed turn about x from the pose at anchoring (identity); it may
+    // bounce off the limit, but never passes either one.
+    float lowest = 0, highest = 0;
+    for (int i = 0; i < 75; ++i) {
+      frames(1);
+      Quat q = shin->transform().rotation();
+      float twist = 2.0f * std::atan2(q.x, q.w) * kRadToDeg;
+      if (twist > 180) twist -= 360;
+      if (twist < -180) twist += 360;
+      lowest = std::min(lowest, twist);
+      highest = std::max(highest, twist);
+    }
+    EXPECT_NEAR(c.spin > 0 ? highest : lowest, c.farthest, 6.0f);
+    EXPECT_GT(lowest, -26.0f);
+    EXPECT_LT(highest, 66.0f);
+    EXPECT_GT(Quat::angleAxis(90, {1, 0, 0}).x, 0.0f) << "angleAxis turns right-handed about +x";
+    scene().destroy(shin);
+    frames(1);
+  }
+}
+
+}  // namespace bw::physics_test

@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "engine/physics/CylinderCollider.h"
 #include "engine/physics/MeshCollider.h"
 
 namespace bw::physics_test {
@@ -30,6 +31,7 @@ TEST_F(PhysicsTest, RayDoesNotHitWhatItStartsInside) {
       {"box", [](GameObject& o) { o.addComponent<BoxCollider>(Vec3{2, 2, 2}); }},
       {"sphere", [](GameObject& o) { o.addComponent<SphereCollider>(1.0f); }},
       {"capsule", [](GameObject& o) { o.addComponent<CapsuleCollider>(0.8f, 3.0f, 2); }},
+      {"cylinder", [](GameObject& o) { o.addComponent<CylinderCollider>(0.8f, 3.0f, 0); }},
       {"hull", [](GameObject& o) {
          auto* m = o.addComponent<MeshCollider>();
          m->setConvex(true);

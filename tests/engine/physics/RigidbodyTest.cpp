@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -135,6 +136,45 @@ TEST_F(PhysicsTest, NonFiniteNumbersAreRefusedAndTheOldValuesKept) {
   EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f);
   EXPECT_NEAR(p.x, 0.1f, 1e-3f);
   EXPECT_NEAR(p.y, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ValuesBeyondThePhysicalRangeAreRefusedAndTheBodyGoesOn) {
+  // 1e30 once froze a body for good; the player could then no longer move.
+  GameObject* o = box("Crate", {0, 5, 0}, {1, 1, 1}, floating(3));
+  auto* rb = o->getComponent<Rigidbody>();
+  frames(1);
+  rb->setVelocity({1, 0, 0});
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+  };
+  const Case refused[] = {
+      {"speed", [&] { rb->setVelocity({1e30f, 0, 0}); }},
+      {"speed", [&] { rb->setVelocity({0, -1001, 0}); }},
+      {"angular speed", [&] { rb->setAngularVelocity({0, 1e30f, 0}); }},
+      {"mass", [&] { rb->setMass(1e30f); }},
+      {"mass", [&] { rb->setMass(2e6f); }},
+      {"mass", [&] { rb->setMass(1e-6f); }},
+  };
+  for (const Case& c : refused) {
+    LogCapture log;
+    c.set();
+    EXPECT_EQ(log.count("refused"), 1) << c.what;
+    EXPECT_TRUE(log.contains(c.what)) << c.what;
+  }
+  EXPECT_EQ(rb->mass(), 3.0f);
+  frames(5);
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f) << "it keeps moving as before";
+  EXPECT_NEAR(o->transform().position().x, 0.1f, 1e-3f);
+
+  // The edges of the range are accepted.
+  LogCapture log;
+  rb->setMass(1e6f);
+  rb->setMass(1e-3f);
+  rb->setVelocity({0, 0, 1000});
+  EXPECT_EQ(log.count("refused"), 0);
+  EXPECT_EQ(rb->mass(), 1e-3f);
+  EXPECT_NEAR(rb->velocity().z, 1000.0f, 1e-2f);
 }
 
 TEST_F(PhysicsTest, GameMovesReachThePhysicsAndPhysicsMovesComeBack) {

@@ -8,6 +8,7 @@
 
 #include "MenusFixture.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "engine/scene/TemplateStore.h"
 
 namespace bw::test {
@@ -97,6 +98,24 @@ TEST_F(CataloguePicturesTest, AFreshTemplateIsDrawnAndStoredAndABrokenCacheFileI
   ASSERT_TRUE(stored) << error;
   EXPECT_EQ(stored->pixels(), px);
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST(CataloguePictureCaptions, ReadTheTemplateNameAsWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Block_1x1", "Block 1x1"},   {"OilDrum", "Oil Drum"},     {"TrafficCone", "Traffic Cone"},
+      {"Crate_Wood", "Crate Wood"}, {"Tire", "Tire"},            {"Pillar_3m", "Pillar 3m"},
+      {"Ball__Big_", "Ball Big"},   {"_Lamp", "Lamp"},           {"ABC", "ABC"},
+      {"", ""},                     {"Стул_Большой", "Стул Большой"}};
+  for (auto [name, caption] : cases) EXPECT_EQ(CataloguePictures::captionOf(name), caption) << name;
+}
+
+TEST_F(CataloguePicturesTest, TheCaptionGoesIntoThePictureButtonsText) {
+  build(R"([{"name": "Picture", "children": [{"name": "Caption", "active": false,
+              "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+            {"name": "Bare"}])");
+  CataloguePictures::setCaption(at("Picture"), "Oil Drum");
+  EXPECT_EQ(at("Picture/Caption").getComponent<Text>()->text, "Oil Drum") << "found while still hidden";
+  CataloguePictures::setCaption(at("Bare"), "Oil Drum");  // no text: nothing to do, nothing breaks
 }
 
 }  // namespace bw::test

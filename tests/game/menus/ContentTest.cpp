@@ -5,7 +5,11 @@
 
 #include "MenusFixture.h"
 #include "core/GUIManager.h"
+#include "core/Ragdoll.h"
+#include "core/RagdollPart.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CylinderCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -33,6 +37,50 @@ std::vector<std::string> problems(const LogCapture& log) {
 class ContentTest : public MenusTest {
  protected:
   ContentTest() : MenusTest(true) {}
+  // A ragdoll entry names a body part of its template: the root is tagged
+  // "Ragdoll", lists every part, and each part has a body of its own, is
+  // tagged "RagdollPart" and names the root as its owner. Returns 1 when
+  // `entry` is one of those parts.
+  int expectRagdollTemplate(Rigidbody& entry) {
+    GameObject& root = *entry.gameObject().transform().root();
+    SCOPED_TRACE(root.name());
+    EXPECT_TRUE(isXmlName(root.name()));
+    EXPECT_EQ(root.tag(), "Ragdoll");
+    EXPECT_EQ(root.layer(), Layers::kObject);
+    EXPECT_EQ(engine_.templates().find(root.name()), &root);
+    auto* ragdoll = root.getComponent<Ragdoll>();
+    if (!ragdoll) {
+      ADD_FAILURE() << "no Ragdoll on the root";
+      return 0;
+    }
+    EXPECT_EQ(root.getComponent<Rigidbody>(), nullptr);
+    bool listed = false;
+    float mass = 0;
+    for (const Ref<Rigidbody>& body : ragdoll->body_parts) {
+      if (!body) {
+        ADD_FAILURE() << "a part of the list is missing";
+        continue;
+      }
+      GameObject& part = body->gameObject();
+      SCOPED_TRACE(part.name());
+      listed = listed || body.get() == &entry;
+      EXPECT_TRUE(isXmlName(part.name()));
+      EXPECT_EQ(part.tag(), "RagdollPart");
+      EXPECT_EQ(part.layer(), Layers::kObject);
+      auto* owner = part.getComponent<RagdollPart>();
+      EXPECT_TRUE(owner && owner->parent.get() == &root) << "names the root as its owner";
+      EXPECT_FALSE(part.getComponentsInChildren<Collider>(true).empty());
+      EXPECT_FALSE(part.getComponentsInChildren<MeshRenderer>(true).empty());
+      mass += body->mass();
+    }
+    EXPECT_TRUE(listed) << "the entry names one of the listed parts";
+    EXPECT_EQ(root.getComponentsInChildren<Rigidbody>(true).size(), ragdoll->body_parts.size())
+        << "every body below the root is a listed part";
+    EXPECT_EQ(root.getComponentsInChildren<RagdollPart>(true).size(), ragdoll->body_parts.size());
+    EXPECT_GE(ragdoll->body_parts.size(), 10u);
+    EXPECT_NEAR(mass, 70.0f, 10.0f) << "heavy as a body";
+    return listed ? 1 : 0;
+  }
   Scene& open(const std::string& name) {
     EXPECT_TRUE(engine_.scenes().loadNow(name)) << name;
     return engine_.scene();
@@ -93,7 +141,8 @@ TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
           const MyObject& e = sub.objects_test[j];
           ASSERT_TRUE(e.obj) << sub.name << " entry " << j;
           ASSERT_TRUE(e.texture) << sub.name << " entry " << j;
-          GameObject& t = e.obj->gameObject();
+          // A ragdoll's entry names one of its parts; the template is its root.
+          GameObject& t = *e.obj->gameObject().transform().root();
           EXPECT_TRUE(t.isTemplate()) << t.name();
           EXPECT_EQ(&t, engine_.templates().find(t.name())) << "found in the store under its own name";
           names.insert(t.name());
@@ -111,11 +160,15 @@ TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMesh
   open("Sandbox");
   auto* gui = engine_.scene().find("Services")->getComponent<GUIManager>();
   ASSERT_NE(gui, nullptr);
-  int notWeld = 0;
+  int notWeld = 0, ragdollEntries = 0;
   for (const Category& cat : gui->category)
     for (const Child_Category& sub : cat.child_category)
       for (const MyObject& e : sub.objects_test) {
         ASSERT_TRUE(e.obj);
+        if (e.obj->gameObject().transform().parent()) {
+          ragdollEntries += expectRagdollTemplate(*e.obj);
+          continue;
+        }
         GameObject& t = e.obj->gameObject();
         SCOPED_TRACE(t.name());
         EXPECT_TRUE(isXmlName(t.name()));
@@ -133,6 +186,44 @@ TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMesh
         EXPECT_EQ(t.getComponentsInChildren<Rigidbody>(true).size(), 1u);
       }
   EXPECT_GT(notWeld, 0);
+  EXPECT_EQ(ragdollEntries, 1);
+}
+
+}  // namespace bw::test
+
+namespace bw::test {
+
+// Round things carry round colliders, so that they roll; the wedges slope.
+TEST_F(ContentTest, CatalogueObjectsHaveTheCollidersOfTheirShapes) {
+  struct Case {
+    const char* templateName;
+    const char* shape;  // the collider type on the root
+    int count;          // how many of them
+  };
+  const Case cases[] = {
+      {"Cylinder_1m", "CylinderCollider", 1}, {"Pillar_3m", "CylinderCollider", 1},
+      {"Tire", "CylinderCollider", 1},        {"Barrel", "CylinderCollider", 1},
+      {"OilDrum", "CylinderCollider", 1},     {"TrafficCone", "CylinderCollider", 3},
+      {"Lamp", "CylinderCollider", 3},        {"Stool", "CylinderCollider", 1},
+      {"Ball_Small", "SphereCollider", 1},    {"Ball_Big", "SphereCollider", 1},
+      {"Wedge_1m", "MeshCollider", 1},        {"Wedge_2m", "MeshCollider", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateName);
+    GameObject* t = engine_.templates().find(c.templateName);
+    ASSERT_NE(t, nullptr);
+    int found = 0;
+    for (const auto& comp : t->components()) found += comp->type().name == std::string(c.shape);
+    EXPECT_EQ(found, c.count);
+    if (auto* hull = t->getComponent<MeshCollider>()) {
+      EXPECT_TRUE(hull->convex()) << "a hull on a body";
+    }
+  }
+  // The tire's axle runs along x, like its wheel mesh.
+  auto* tire = engine_.templates().find("Tire")->getComponent<CylinderCollider>();
+  ASSERT_NE(tire, nullptr);
+  EXPECT_EQ(tire->direction(), 0);
+  EXPECT_FLOAT_EQ(tire->radius(), 0.35f);
 }
 
 }  // namespace bw::test

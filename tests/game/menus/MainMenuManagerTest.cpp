@@ -6,10 +6,11 @@ namespace bw::test {
 
 namespace {
 constexpr const char* kMenu = R"([
-  {"name": "Main", "active": true}, {"name": "Maps", "active": false},
+  {"name": "Main", "active": true, "children": [{"name": "Quit"}]}, {"name": "Maps", "active": false},
   {"name": "Saves", "active": false}, {"name": "Info", "active": false},
   {"name": "Manager", "components": [{"type": "MainMenuManager", "fields": {
-     "main_menu": "Main", "load_menu": "Maps", "saves_menu": "Saves", "info_menu": "Info"}}]}
+     "main_menu": "Main", "load_menu": "Maps", "saves_menu": "Saves", "info_menu": "Info",
+     "quit_button": "Main/Quit"}}]}
 ])";
 }
 
@@ -80,6 +81,33 @@ TEST_F(MainMenuManagerTest, OutsidePagesGoToTheHost) {
   manager->OpenVk();
   EXPECT_TRUE(log_.contains(std::string("host: open ") + MainMenuManager::kFullVersionUrl));
   EXPECT_TRUE(log_.contains(std::string("host: open ") + MainMenuManager::kCommunityUrl));
+}
+
+TEST_F(MainMenuManagerTest, EscapeOnAnyOtherPanelGoesBackToTheMainPanel) {
+  auto escape = [&] {
+    engine_.input().keyEvent(Key::Escape, true);
+    frames(1);
+    engine_.input().keyEvent(Key::Escape, false);
+    frames(1);
+  };
+  for (const char* operation : {"LoadMenu", "SavesMenu", "InfoMenu"}) {
+    manager->type().findOp(operation)->call(*manager, OpArg{});
+    frames(1);
+    ASSERT_NE(shown(), "Main") << operation;
+    escape();
+    EXPECT_EQ(shown(), "Main") << operation;
+  }
+  escape();
+  EXPECT_EQ(shown(), "Main") << "on the main panel Escape changes nothing";
+  EXPECT_FALSE(engine_.quitRequested());
+}
+
+TEST_F(MainMenuManagerTest, QuitEndsTheProgramWithStatusZeroAndShowsOnTheDesktop) {
+  EXPECT_TRUE(active("Main/Quit"));
+  EXPECT_FALSE(engine_.quitRequested());
+  manager->type().findOp("Quit")->call(*manager, OpArg{});
+  EXPECT_TRUE(engine_.quitRequested());
+  EXPECT_EQ(engine_.exitCode(), 0);
 }
 
 }  // namespace bw::test

@@ -39,7 +39,9 @@ TEST_F(TouchModeSwitchTest, DesktopKeepsTouchButtonsPressableButDoesNotDrawThem)
   EXPECT_FALSE(active("Canvas/Stick"));
   EXPECT_TRUE(active("Canvas/Hints"));
   EXPECT_TRUE(at("Canvas/Jump").activeInHierarchy());
-  EXPECT_EQ(at("Canvas/Jump").getComponent<Image>()->color.a, 0.0f);
+  const Image* jump = at("Canvas/Jump").getComponent<Image>();
+  EXPECT_FALSE(jump->drawn);
+  EXPECT_FLOAT_EQ(jump->color.a, 0.8f) << "hidden by not drawing it, not by a colour a tint can undo";
   engine_.input().keyEvent(Key::Space, true);
   frames(1);
   engine_.input().keyEvent(Key::Space, false);
@@ -53,6 +55,7 @@ TEST_F(TouchModeSwitchTest, TouchModeDrawsThemAsAuthored) {
   EXPECT_TRUE(active("Canvas/Stick"));
   EXPECT_FALSE(active("Canvas/Hints"));
   EXPECT_FLOAT_EQ(at("Canvas/Jump").getComponent<Image>()->color.a, 0.8f);
+  EXPECT_TRUE(at("Canvas/Jump").getComponent<Image>()->drawn);
 }
 
 }  // namespace bw::test

@@ -1,11 +1,13 @@
 // The tool gun on the range: boxes A and B side by side 5 m ahead, a ground
 // slab on the layer "Object", and the caption panel of the HUD.
 #include <cmath>
+#include <functional>
 
 #include "ToolsFixture.h"
 #include "core/RagdollPart.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "tools/ToolGun.h"
 #include "tools/ToolTips.h"
@@ -25,6 +27,8 @@ class ToolGunTest : public ToolsFixture {
     tips_ = hud->addComponent<ToolTips>();
     tips_->panel.reset(caption_panel_);
     tips_->main_name.reset(caption_);
+    hint_ = s.createObject("Hint", caption_panel_)->addComponent<Text>();
+    tips_->hint.reset(hint_);
 
     tool_object_ = s.createObject("ToolGun", camera_);
     shot_ = tool_object_->addComponent<AudioSource>();
@@ -62,6 +66,7 @@ class ToolGunTest : public ToolsFixture {
 
   GameObject* caption_panel_ = nullptr;
   Text* caption_ = nullptr;
+  Text* hint_ = nullptr;
   ToolTips* tips_ = nullptr;
   GameObject* tool_object_ = nullptr;
   ToolGun* tool_ = nullptr;
@@ -275,6 +280,103 @@ TEST_F(ToolGunTest, AttachmentModesWithoutTheirTemplatesLogAndPlaceNothing) {
   EXPECT_TRUE(log_.contains("no template named \"Dynamite\""));
   EXPECT_TRUE(back_manager_->history().empty());
   EXPECT_EQ(a_->transform().childCount(), 0);
+}
+
+TEST_F(ToolGunTest, TheSecondCaptionLineSaysWhatTheToolExpectsNext) {
+  const Vec3 ground{0, 0, 8};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* hint;
+  };
+  const Step steps[] = {
+      {"no tool", [&] { tool_->SetMode(0); }, "No tool: choose one in the tool menu"},
+      {"weld", [&] { tool_->SetMode(1); }, "Weld: shoot the first object"},
+      {"first pick", [&] { fireAt(a_); }, "Weld: shoot the second object to join them"},
+      {"a refused second pick", [&] { fireAt(ground); }, "Weld: shoot the second object to join them"},
+      {"second pick welds", [&] { fireAt(b_); }, "Weld: shoot the first object"},
+      {"delete", [&] { tool_->SetMode(2); }, "Delete: shoot an object to remove it"},
+      {"duplicate", [&] { tool_->SetMode(3); }, "Duplicate: shoot the object to copy"},
+      {"source picked", [&] { fireAt(b_); }, "Duplicate: shoot where the copy goes"},
+      {"copy placed on the ground", [&] { fireAt(ground); }, "Duplicate: shoot the object to copy"},
+      {"thruster", [&] { tool_->SetMode(4); }, "Thruster: shoot an object to fit one"},
+      {"hover ball", [&] { tool_->SetMode(5); }, "Hover ball: shoot an object to fit one"},
+      {"dynamite", [&] { tool_->SetMode(6); }, "Dynamite: shoot where the charge goes"},
+      {"no such mode", [&] { tool_->SetMode(9); }, ""},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    frames(1);
+    EXPECT_EQ(hint_->text, step.hint) << step.what;
+  }
+  EXPECT_EQ(caption_->text, "") << "the first line still names the mode";
+}
+
+TEST_F(ToolGunTest, APickThatGoesWithoutAShotTakesItsHintAlong) {
+  tool_->SetMode(1);
+  fireAt(a_);
+  ASSERT_EQ(hint_->text, "Weld: shoot the second object to join them");
+  scene().destroy(a_);  // taken back, say
+  frames(2);
+  EXPECT_EQ(hint_->text, "Weld: shoot the first object");
+}
+
+TEST_F(ToolGunTest, TheFirstWeldPickIsMarkedUntilTheWeldOrAModeChange) {
+  MeshRenderer* aBody = a_->addComponent<MeshRenderer>();
+  MeshRenderer* aTrim = scene().createObject("Trim", a_)->addComponent<MeshRenderer>();
+  MeshRenderer* bBody = b_->addComponent<MeshRenderer>();
+  GameObject* plain = box("Plain", {0, 0.5f, 9}, "NotWeldObject");
+  MeshRenderer* plainBody = plain->addComponent<MeshRenderer>();
+  frames(1);
+  auto marks = [&] {
+    std::string out;
+    for (MeshRenderer* r : {aBody, aTrim, bBody, plainBody})
+      out += r->highlight == ToolGun::kWeldPickMark ? "M" : r->highlight == Color::clear() ? "-" : "?";
+    return out;
+  };
+  ASSERT_EQ(marks(), "----");
+
+  tool_->SetMode(1);
+  fireAt(plain);
+  EXPECT_EQ(marks(), "----") << "a refused pick is not marked";
+  fireAt(a_);
+  EXPECT_EQ(marks(), "MM--") << "the pick with everything on it";
+  frames(3);
+  EXPECT_EQ(marks(), "MM--");
+
+  tool_->SetMode(2);
+  EXPECT_EQ(tool_->currentWeld.get(), a_) << "the pick is kept";
+  EXPECT_EQ(marks(), "----") << "but shown only in Weld mode";
+  tool_->SetMode(1);
+  EXPECT_EQ(marks(), "MM--");
+
+  tool_->setEnabled(false);  // the gravity gun in hand
+  EXPECT_EQ(marks(), "----");
+  tool_->setEnabled(true);
+  EXPECT_EQ(marks(), "MM--");
+
+  fireAt(b_);
+  frames(1);
+  EXPECT_EQ(a_->transform().parent(), b_) << "welded";
+  EXPECT_EQ(marks(), "----");
+}
+
+TEST_F(ToolGunTest, ThrusterHoverBallAndDynamiteShotsMakeNoSoundAndNoRecoil) {
+  const Vec3 ground{0, 0, 8};
+  for (int m : {4, 5, 6}) {
+    SCOPED_TRACE(m);
+    tool_->SetMode(m);
+    fireAt(a_);
+    fireAt(ground);
+    frames(1);
+    EXPECT_FALSE(shot_->isPlaying());
+    EXPECT_FALSE(recoil_->GetBool("Fire"));
+  }
+  // The same gun still sounds where it acts.
+  tool_->SetMode(2);
+  fireAt(b_);
+  EXPECT_TRUE(shot_->isPlaying());
+  EXPECT_TRUE(recoil_->GetBool("Fire"));
 }
 
 }  // namespace

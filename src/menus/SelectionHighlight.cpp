@@ -1,0 +1,98 @@
+#include "menus/SelectionHighlight.h"
+
+#include "core/CategoryChange.h"
+#include "core/GameManager.h"
+#include "core/ScriptHelper.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "tools/ToolGun.h"
+
+namespace bw {
+
+BW_REFLECT(SelectionHighlight, Component, field("selectedColor", &SelectionHighlight::selectedColor),
+           field("selectedOutline", &SelectionHighlight::selectedOutline),
+           field("outlineWidth", &SelectionHighlight::outlineWidth))
+
+namespace {
+
+enum class Choice { None, Panel, ToolMode };
+
+Choice choiceOf(const PersistentCall& call) {
+  if (!call.argument.is_number_integer()) return Choice::None;
+  if (call.component == "CategoryChange" && call.operation == "ChangeCategory") return Choice::Panel;
+  if (call.component == "GUIManager" && call.operation == "SetToolMode") return Choice::ToolMode;
+  return Choice::None;
+}
+
+bool panelShown(const PersistentCall& call) {
+  GameObject* target = call.target.get();
+  const CategoryChange* tabs = target ? target->getComponent<CategoryChange>() : nullptr;
+  if (!tabs) return false;
+  const int n = call.argument.get<int>();
+  if (n < 0 || n >= static_cast<int>(tabs->category.size())) return false;
+  const GameObject* panel = tabs->category[static_cast<size_t>(n)].get();
+  return panel && panel->activeSelf();
+}
+
+bool toolModeIs(int m) {
+  ScriptHelper* helper = ScriptHelper::Instance();
+  GameManager* gm = helper ? helper->game_manager.get() : nullptr;
+  const ToolGun* gun = gm ? gm->toolGun.get() : nullptr;
+  return gun && static_cast<int>(gun->mode) == m;
+}
+
+}  // namespace
+
+bool SelectionHighlight::isChoice(const Button& button) {
+  for (const PersistentCall& call : button.onClick.persistentCalls())
+    if (choiceOf(call) != Choice::None) return true;
+  return false;
+}
+
+bool SelectionHighlight::isChosen(const Button& button) {
+  for (const PersistentCall& call : button.onClick.persistentCalls()) {
+    switch (choiceOf(call)) {
+      case Choice::Panel:
+        if (panelShown(call)) return true;
+        break;
+      case Choice::ToolMode:
+        if (toolModeIs(call.argument.get<int>())) return true;
+        break;
+      case Choice::None:
+        break;
+    }
+  }
+  return false;
+}
+
+SelectionHighlight::Authored& SelectionHighlight::authoredOf(Image& image) {
+  for (Authored& a : authored_)
+    if (a.image.get() == &image) return a;
+  authored_.push_back({Ref<Image>(&image), image.color, image.outlineColor, image.outlineWidth});
+  return authored_.back();
+}
+
+void SelectionHighlight::onEnable() { refresh(); }
+
+void SelectionHighlight::lateUpdate() { refresh(); }
+
+void SelectionHighlight::refresh() {
+  for (Button* button : gameObject().getComponentsInChildren<Button>(true)) {
+    if (!isChoice(*button)) continue;
+    Image* image = dynamic_cast<Image*>(button->targetGraphic.get());
+    if (!image) image = button->gameObject().getComponent<Image>();
+    if (!image) continue;
+    const Authored& authored = authoredOf(*image);
+    if (isChosen(*button)) {
+      image->color = selectedColor;
+      image->outlineColor = selectedOutline;
+      image->outlineWidth = outlineWidth;
+    } else {
+      image->color = authored.color;
+      image->outlineColor = authored.outlineColor;
+      image->outlineWidth = authored.outlineWidth;
+    }
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,112 @@
+// The tool menu's marks of what is chosen: found from what each button's
+// click does, so any tab, sub-tab or mode in the data is covered.
+#include "menus/SelectionHighlight.h"
+
+#include "MenusFixture.h"
+#include "core/CategoryChange.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "tools/ToolGun.h"
+
+namespace bw::test {
+
+namespace {
+
+std::string tab(const std::string& name, const std::string& target, const std::string& op, int arg,
+                const std::string& color) {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"},
+      {"type": "Image", "fields": {"color": ")" + color + R"("}},
+      {"type": "Button", "fields": {"onClick": [{"target": ")" + target + R"(", "component": ")" +
+         (op == "ChangeCategory" ? "CategoryChange" : "GUIManager") + R"(", "operation": ")" + op +
+         R"(", "argument": )" + std::to_string(arg) + "}]}}]}";
+}
+
+// Three category tabs (the third one added later, as a catalogue grows),
+// two sub-tabs inside the first category, two mode buttons and a close
+// button that chooses nothing.
+std::string menu() {
+  const std::string cats = "Menu/Catalogue", subs = "Menu/Catalogue/P0";
+  return "[" + std::string(R"({"name": "Menu", "components": [{"type": "RectTransform"}, {"type": "SelectionHighlight",
+      "fields": {"selectedColor": "#3070d0", "selectedOutline": "#ffffff", "outlineWidth": 3}}], "children": [)") +
+         tab("A", cats, "ChangeCategory", 0, "#202020") + "," + tab("B", cats, "ChangeCategory", 1, "#303030") + "," +
+         tab("Figures", cats, "ChangeCategory", 2, "#404040") + "," + tab("M0", "Services", "SetToolMode", 0, "#505050") +
+         "," + tab("M1", "Services", "SetToolMode", 1, "#606060") + "," +
+         R"({"name": "Close", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"color": "#a02020"}},
+              {"type": "Button", "fields": {"onClick": [{"target": "Services", "component": "GUIManager",
+                                                        "operation": "ToolMenu"}]}}]},
+            {"name": "Catalogue", "components": [{"type": "CategoryChange", "fields": {"category":
+               ["Menu/Catalogue/P0", "Menu/Catalogue/P1", "Menu/Catalogue/P2"]}}], "children": [
+              {"name": "P0", "components": [{"type": "CategoryChange", "fields": {"category":
+                 ["Menu/Catalogue/P0/S0", "Menu/Catalogue/P0/S1"]}}], "children": [)" +
+         tab("Sub0", subs, "ChangeCategory", 0, "#707070") + "," + tab("Sub1", subs, "ChangeCategory", 1, "#808080") +
+         R"(, {"name": "S0"}, {"name": "S1", "active": false}]},
+              {"name": "P1", "active": false}, {"name": "P2", "active": false}]}]},
+         {"name": "Gun", "components": [{"type": "ToolGun"}]},
+         {"name": "Services", "components": [
+           {"type": "ScriptHelper", "fields": {"game_manager": "Services", "gui_manager": "Services"}},
+           {"type": "GameManager", "fields": {"toolGun": "Gun"}}, {"type": "GUIManager"}]}])";
+}
+
+}  // namespace
+
+class SelectionHighlightTest : public MenusTest {
+ protected:
+  SelectionHighlightTest() {
+    build(menu());
+    frames(1);
+  }
+  // The buttons on screen drawn as chosen, by name, in menu order.
+  std::string chosen() {
+    std::string out;
+    for (const char* path : {"Menu/A", "Menu/B", "Menu/Figures", "Menu/M0", "Menu/M1", "Menu/Close",
+                             "Menu/Catalogue/P0/Sub0", "Menu/Catalogue/P0/Sub1"}) {
+      const Image* image = at(path).getComponent<Image>();
+      if (at(path).activeInHierarchy() && image->color == Color::rgb8(0x30, 0x70, 0xd0)) {
+        EXPECT_EQ(image->outlineWidth, 3) << path;
+        out += std::string(out.empty() ? "" : " ") + at(path).name();
+      }
+    }
+    return out;
+  }
+  Color colourOf(const std::string& path) { return at(path).getComponent<Image>()->color; }
+  void click(const std::string& path) {
+    at(path).getComponent<Button>()->Press();
+    frames(1);
+  }
+};
+
+TEST_F(SelectionHighlightTest, TheShownTabsAndTheCurrentModeAreMarked) {
+  EXPECT_EQ(chosen(), "A M0 Sub0");
+  click("Menu/Figures");
+  EXPECT_EQ(chosen(), "Figures M0") << "the sub-tabs went with their category";
+  EXPECT_EQ(colourOf("Menu/Catalogue/P0/Sub0"), Color::rgb8(0x30, 0x70, 0xd0))
+      << "a hidden category keeps its sub-tab's mark for when it shows again";
+  EXPECT_EQ(colourOf("Menu/A"), Color::rgb8(0x20, 0x20, 0x20)) << "back to its own colour";
+  click("Menu/A");
+  click("Menu/Catalogue/P0/Sub1");
+  click("Menu/M1");
+  EXPECT_EQ(chosen(), "A M1 Sub1");
+  EXPECT_EQ(colourOf("Menu/Catalogue/P0/Sub0"), Color::rgb8(0x70, 0x70, 0x70));
+  EXPECT_EQ(colourOf("Menu/M0"), Color::rgb8(0x50, 0x50, 0x50));
+  EXPECT_EQ(colourOf("Menu/Close"), Color::rgb8(0xa0, 0x20, 0x20)) << "a button that chooses nothing is left alone";
+}
+
+TEST_F(SelectionHighlightTest, MarksFollowTheStateWhoeverChangesIt) {
+  // Not through the buttons: the gun's mode set directly, a panel shown by
+  // its manager, and an unknown mode that no button stands for.
+  at("Gun").getComponent<ToolGun>()->SetMode(1);
+  at("Menu/Catalogue").getComponent<CategoryChange>()->ChangeCategory(1);
+  frames(1);
+  EXPECT_EQ(chosen(), "B M1");
+  at("Gun").getComponent<ToolGun>()->SetMode(6);
+  frames(1);
+  EXPECT_EQ(chosen(), "B");
+  // While the menu is hidden nothing is touched; shown again, it is current.
+  at("Menu").setActive(false);
+  at("Menu/Catalogue").getComponent<CategoryChange>()->ChangeCategory(0);
+  at("Gun").getComponent<ToolGun>()->SetMode(0);
+  at("Menu").setActive(true);
+  EXPECT_EQ(chosen(), "A M0 Sub0") << "right on the frame it shows";
+}
+
+}  // namespace bw::test
