@@ -108,5 +108,6 @@ class GUIManager : public Component {
   std::string file_save_name_;
   bool file_save_name_set_ = false;
 };
+BW_ENUM_RANGE(GUIManager::Controller_Type, Player, Car);
 
 }  // namespace bw

@@ -76,5 +76,6 @@ class RightPanel : public Component {
   Color start_fire_color = Color::white();
   Color start_rotate_color = Color::white();
 };
+BW_ENUM_RANGE(RightPanel::Mode, GravityGun, FireMode);
 
 }  // namespace bw

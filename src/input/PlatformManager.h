@@ -40,5 +40,6 @@ class PlatformManager : public Component {
  private:
   Ref<GUIManager> gui_manager;  // taken from our own scene object at creation
 };
+BW_ENUM_RANGE(PlatformManager::Control, Pc, Mobile);
 
 }  // namespace bw

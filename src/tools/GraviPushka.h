@@ -64,5 +64,6 @@ class GraviPushka : public Component {
   void takeBuilding();
   void takeGravity();
 };
+BW_ENUM_RANGE(GraviPushka::Mode, Gravity, Bulding);
 
 }  // namespace bw

@@ -86,5 +86,6 @@ class ToolGun : public Component {
   Ref<GameObject> markedPick_;
   std::vector<Ref<MeshRenderer>> marked_;
 };
+BW_ENUM_RANGE(ToolGun::Mode, None, Dynamite);
 
 }  // namespace bw

@@ -26,6 +26,7 @@ struct BackStorage {
   std::vector<Ref<GameObject>> childrens_1;  // weld: a's direct children at the weld
   std::vector<Ref<GameObject>> childrens_2;  // weld: b's direct children at the weld
 };
+BW_ENUM_RANGE(BackStorage::Object_Type, WeldObject, DeleteObject);
 
 class BackManager : public Component {
   BW_COMPONENT(BackManager)

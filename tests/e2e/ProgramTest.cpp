@@ -60,6 +60,7 @@ TEST(Program, ScriptErrorsExitWithStatusTwoAndTheLineNumber) {
       {"utf8", "wait 1\nset StartScene Transform.name caf\xe9\ndump d.json\n", "script.txt:2: the line is not UTF-8"},
       {"int range", "wait 3\nset Canvas/MainPanel/Title Text.fontSize 1e20\n", "script.txt:2: Text.fontSize: 1e+20 is out of range", "Menu"},
       {"int range negative", "wait 3\nset Canvas/MainPanel/Title Text.fontSize -3000000000\n", "script.txt:2: Text.fontSize: -3000000000 is out of range", "Menu"},
+      {"enum range", "wait 3\nset Canvas/MainPanel/Title Text.alignment 99\n", "script.txt:2: Text.alignment: 99 is not one of the values", "Menu"},
       {"screenshot", "wait 2\nscreenshot /nonexistent-folder/shot.png\n", "script.txt:2: cannot write screenshot"},
   };
   for (const Case& c : cases) {

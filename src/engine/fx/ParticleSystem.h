@@ -129,5 +129,7 @@ class ParticleSystem : public Component {
   bool hasLastPose_ = false;
   bool warnedDuration_ = false;
 };
+BW_ENUM_RANGE(ParticleSystem::Shape, Cone, Sphere);
+BW_ENUM_RANGE(ParticleSystem::Space, Local, World);
 
 }  // namespace bw

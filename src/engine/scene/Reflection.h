@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Ref.h"
 
@@ -100,10 +101,30 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static json write(const T& v, const WriteContext&) { return std::isfinite(v) ? json(v) : json(nullptr); }
   static void read(const json& j, T& v, const ReadContext&) { v = j.get<T>(); }
 };
+// The values an enum may take when it is read from data: every enum that a
+// field reads names them next to its declaration, with BW_ENUM_RANGE for a
+// run of values (or a specialisation with its own `valid` for one with gaps).
+template <class T>
+struct EnumRange;
+
+#define BW_ENUM_RANGE(Type, First, Last)                                                       \
+  template <>                                                                                  \
+  struct EnumRange<Type> {                                                                     \
+    static constexpr int first = static_cast<int>(Type::First), last = static_cast<int>(Type::Last); \
+    static constexpr bool valid(long long v) { return v >= first && v <= last; }              \
+  }
+
+template <class T>
+T checkedEnum(const json& j) {
+  const int n = checkedInteger<int>(j);
+  if (!EnumRange<T>::valid(n)) throw std::out_of_range(j.dump() + " is not one of the values of this field");
+  return static_cast<T>(n);
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static json write(const T& v, const WriteContext&) { return static_cast<int>(v); }
-  static void read(const json& j, T& v, const ReadContext&) { v = static_cast<T>(j.get<int>()); }
+  static void read(const json& j, T& v, const ReadContext&) { v = checkedEnum<T>(j); }
 };
 template <>
 struct FieldCodec<std::string> {
@@ -356,8 +377,16 @@ OpInfo makeOp(const char* name, R (Owner::*method)()) {
 }
 template <class Owner, class R, class A>
 OpInfo makeOp(const char* name, R (Owner::*method)(A)) {
-  return {name, argKindOf<A>(),
-          [method](Component& c, const OpArg& a) { (static_cast<Owner&>(c).*method)(argFrom<A>(a)); }};
+  return {name, argKindOf<A>(), [method, name](Component& c, const OpArg& a) {
+            if constexpr (std::is_enum_v<Bare<A>>) {
+              if (!EnumRange<Bare<A>>::valid(std::get<int>(a))) {
+                Log::warning(std::string(name) + ": " + std::to_string(std::get<int>(a)) +
+                             " is not one of its values; not called");
+                return;
+              }
+            }
+            (static_cast<Owner&>(c).*method)(argFrom<A>(a));
+          }};
 }
 
 template <class Owner, class M>

@@ -44,5 +44,6 @@ class CanvasScaler : public Component {
   // scale = 2^((1 - m)·log2(w / refW) + m·log2(h / refH)).
   float scaleFor(Vec2 screen) const;
 };
+BW_ENUM_RANGE(CanvasScaler::ScaleMode, ConstantPixelSize, ScaleWithScreenSize);
 
 }  // namespace bw

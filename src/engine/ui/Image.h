@@ -29,5 +29,6 @@ class Image : public Graphic {
 
   void draw(UiMesh& mesh, const UiRect& localRect) override;
 };
+BW_ENUM_RANGE(Image::Type, Simple, Filled);
 
 }  // namespace bw

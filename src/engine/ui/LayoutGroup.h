@@ -51,6 +51,7 @@ class GridLayoutGroup : public LayoutGroup {
   void arrange() override;
   Vec2 preferredSize() const override;
 };
+BW_ENUM_RANGE(GridLayoutGroup::Constraint, Flexible, FixedRowCount);
 
 // Lists children along one axis. With child control the group sets the
 // children's size across (forced to the full width) and along (their
@@ -115,6 +116,14 @@ class ContentSizeFitter : public Component {
 
   // Resizes the rectangle (the UI system calls it every frame, children first).
   void fit();
+};
+// Not a run: 1 is no fit mode.
+template <>
+struct EnumRange<ContentSizeFitter::FitMode> {
+  static constexpr bool valid(long long v) {
+    return v == static_cast<int>(ContentSizeFitter::FitMode::Unconstrained) ||
+           v == static_cast<int>(ContentSizeFitter::FitMode::PreferredSize);
+  }
 };
 
 }  // namespace bw

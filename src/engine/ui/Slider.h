@@ -42,5 +42,6 @@ class Slider : public Selectable, public InitializePotentialDragHandler, public 
   bool created_ = false;
   float value_ = 0;
 };
+BW_ENUM_RANGE(Slider::Direction, LeftToRight, TopToBottom);
 
 }  // namespace bw

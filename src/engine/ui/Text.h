@@ -14,6 +14,7 @@ enum class TextAnchor {
   MiddleLeft, MiddleCenter, MiddleRight,
   LowerLeft, LowerCenter, LowerRight
 };
+BW_ENUM_RANGE(TextAnchor, UpperLeft, LowerRight);
 
 class Text : public Graphic {
   BW_COMPONENT(Text)
@@ -46,5 +47,7 @@ class Text : public Graphic {
   struct Cache;
   mutable std::shared_ptr<Cache> cache_;
 };
+BW_ENUM_RANGE(Text::HorizontalOverflow, Wrap, Overflow);
+BW_ENUM_RANGE(Text::VerticalOverflow, Truncate, Overflow);
 
 }  // namespace bw

@@ -73,7 +73,12 @@ TEST_F(PlatformManagerTest, TouchReadsStickPadAndCarPanelNeverTheDesktopAxes) {
 }
 
 TEST_F(PlatformManagerTest, UnknownModeGivesNoInput) {
+  // A data file cannot give one (the reader refuses it, the default stays)...
   buildWith(7);
+  EXPECT_EQ(pm().control, PlatformManager::Control::Pc);
+  EXPECT_TRUE(log_.contains("7 is not one of the values"));
+  // ...but code can, and then no device is read.
+  pm().control = static_cast<PlatformManager::Control>(7);
   touchDevices();
   input().keyEvent(Key::D, true);
   frames(2);
