@@ -123,5 +123,27 @@ TEST_F(HoverBallTest, ADisabledBallNoLongerHearsItsButtons) {
   EXPECT_EQ(ball->height, h);
 }
 
+// Taking the weld back gives A a fresh body; the ball is tied to it at once,
+// before any frame, and holds A from then on.
+TEST_F(HoverBallTest, TakingBackTheWeldTiesTheBallToItsGroupsFreshBodyAtOnce) {
+  GameObject* a = box("A", {0, 10, 0}, 10);
+  GameObject* b = box("B", {3, 10, 0}, 20);
+  HoverBall* ball = ballOn(a, {0, 10.5f, 0}, 1, 2, 2);
+  steps(1);
+  ASSERT_TRUE(bw::WeldObjects(a, b, history_));
+  steps(2);
+  ASSERT_EQ(ball->parent_rig.get(), body(b));
+  history_->Back();
+  Rigidbody* fresh = body(a);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->mass(), 10) << "the mass A had at the weld";
+  EXPECT_EQ(ball->transform().parent(), a);
+  EXPECT_EQ(ball->parent_rig.get(), fresh);
+  EXPECT_EQ(ball->joint->connectedBody(), fresh);
+  fresh->setUseGravity(true);
+  steps(100);
+  EXPECT_NEAR(ball->transform().position().y, ball->height, 0.05f) << "it holds A up";
+}
+
 }  // namespace
 }  // namespace bw::test
