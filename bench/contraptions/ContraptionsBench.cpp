@@ -1,7 +1,7 @@
 // A driven build against bare Bullet, side by side in one run: a group of
 // 1,000 welded boxes (one rigid body, the others members) with 50 thrusters
 // held on one key and 10 hover balls tied on by fixed joints, flying clear of
-// the ground. Our frame is the game's: the keypad raises the held key, the
+// the ground or resting on it. Our frame is the game's: the keypad raises the held key, the
 // thrusters push, the hover balls set their speeds, every other component
 // ticks, then one physics step; single-threaded, as the game runs. The
 // reference is the same bodies in a bare Bullet world: one compound of the
@@ -44,7 +44,8 @@ constexpr float kGroupMass = 2000;  // kg: the root's body carries the group
 constexpr float kForce = 200;       // N per thruster
 constexpr float kBallMass = 25;     // kg, as the template
 constexpr float kBallRadius = 0.25f;
-constexpr float kAltitude = 30;     // m: the group's lowest layer
+constexpr float kFlying = 30;       // m: the lowest layer's centre, clear of the ground
+constexpr float kGrounded = 0.5f;   // m: the lowest layer resting on the ground
 constexpr int kPushKey = 3;
 constexpr int kFrames = 1500;  // 30 s of game time
 
@@ -70,14 +71,14 @@ btVector3 thrusterAt(int k) { return btVector3(k % kSide, (k / kSide) * 2.0f, -0
 btVector3 ballAt(int k) { return btVector3((k % 5) * 2.0f + 0.5f, kSide - 0.5f, (k / 5) * 5.0f + 2.0f); }
 
 bw::Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-const btVector3 kOrigin(0, kAltitude, 0);
 
 struct Ours {
   std::unique_ptr<bw::Engine> engine;
   bw::PhysicsSystem physics;
   bw::KeyButton* keypad = nullptr;
 
-  Ours() {
+  explicit Ours(float altitude) {
+    const btVector3 origin(0, altitude, 0);
     bw::EngineConfig c;  // the real template store: "Thruster", "HoverBall"
     engine = std::make_unique<bw::Engine>(c);
     engine->scenes().setActive(std::make_unique<bw::Scene>("Bench", 50));
@@ -89,10 +90,13 @@ struct Ours {
     auto* hub = services->addComponent<::ButtonEvent>();
     helper->button_event = hub;
     keypad = services->addComponent<bw::KeyButton>();
+    bw::GameObject* ground = s.createObject("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<bw::BoxCollider>(bw::Vec3{400, 1, 400});
 
     bw::GameObject* root = s.createObject("Group");
     root->setTag("WeldObject");
-    root->transform().setPosition(toVec(kOrigin));
+    root->transform().setPosition(toVec(origin));
     bw::RigidbodyDesc desc;
     desc.mass = kGroupMass;
     root->addComponent<bw::Rigidbody>(desc);
@@ -107,7 +111,7 @@ struct Ours {
     bw::GameObject* thrusterTemplate = engine->templates().find("Thruster");
     bw::GameObject* ballTemplate = engine->templates().find("HoverBall");
     for (int k = 0; k < kThrusters; ++k) {
-      bw::GameObject* t = s.instantiate(*thrusterTemplate, toVec(kOrigin + thrusterAt(k)), bw::Quat::identity());
+      bw::GameObject* t = s.instantiate(*thrusterTemplate, toVec(origin + thrusterAt(k)), bw::Quat::identity());
       t->transform().setParent(root, true);
       auto* thruster = t->getComponent<bw::Thruster>();
       thruster->push_button = kPushKey;
@@ -115,7 +119,7 @@ struct Ours {
       thruster->force = kForce;
     }
     for (int k = 0; k < kBalls; ++k) {
-      bw::GameObject* b = s.instantiate(*ballTemplate, toVec(kOrigin + ballAt(k)), bw::Quat::identity());
+      bw::GameObject* b = s.instantiate(*ballTemplate, toVec(origin + ballAt(k)), bw::Quat::identity());
       b->transform().setParent(root, true);
       b->getComponent<bw::HoverBall>()->up_button = kPushKey + 2;
     }
@@ -148,7 +152,8 @@ struct Bare {
   std::vector<btRigidBody*> balls;
   std::vector<float> heights;
 
-  Bare() {
+  explicit Bare(float altitude) {
+    const btVector3 origin(0, altitude, 0);
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo ground(0, nullptr, &slab);
     bodies.push_back(std::make_unique<btRigidBody>(ground));
@@ -171,7 +176,7 @@ struct Bare {
     btRigidBody::btRigidBodyConstructionInfo info(kGroupMass, nullptr, compound.get(), inertia);
     bodies.push_back(std::make_unique<btRigidBody>(info));
     group = bodies.back().get();
-    group->setWorldTransform(btTransform(btQuaternion::getIdentity(), kOrigin + centre));
+    group->setWorldTransform(btTransform(btQuaternion::getIdentity(), origin + centre));
     tune(*group);
     world.addRigidBody(group);
 
@@ -181,12 +186,12 @@ struct Bare {
       btRigidBody::btRigidBodyConstructionInfo bi(kBallMass, nullptr, &ballShape, ballInertia);
       bodies.push_back(std::make_unique<btRigidBody>(bi));
       btRigidBody* ball = bodies.back().get();
-      btVector3 at = kOrigin + ballAt(k);
+      btVector3 at = origin + ballAt(k);
       ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
       tune(*ball);
       world.addRigidBody(ball);
       btTransform inBall = btTransform::getIdentity();
-      btTransform inGroup(btQuaternion::getIdentity(), at - (kOrigin + centre));
+      btTransform inGroup(btQuaternion::getIdentity(), at - (origin + centre));
       auto joint = std::make_unique<btFixedConstraint>(*ball, *group, inBall, inGroup);
       world.addConstraint(joint.get(), true);
       joints.push_back(std::move(joint));
@@ -224,10 +229,14 @@ struct Bare {
   }
 };
 
+// Arg 0: the group flies, held up by its balls (no contacts: the physics
+// step is at its cheapest). Arg 1: it rests on the ground and the thrusters
+// shove it along (the bottom layer's hundred boxes touch the ground).
 void DrivenBuild(benchmark::State& state) {
+  const bool grounded = state.range(0) != 0;
   for (auto _ : state) {
-    Ours ours;
-    Bare bare;
+    Ours ours(grounded ? kGrounded : kFlying);
+    Bare bare(grounded ? kGrounded : kFlying);
     std::vector<double> o, b, ratios;
     for (int f = 0; f < kFrames; ++f) {
       auto runOurs = [&] {
@@ -255,14 +264,14 @@ void DrivenBuild(benchmark::State& state) {
     state.counters["ours_ms"] = mean(o);
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
-    std::printf("driven build, 1000 welded boxes, 50 thrusters held, 10 hover balls: ours %.3f ms/frame "
+    std::printf("driven build %s, 1000 welded boxes, 50 thrusters held, 10 hover balls: ours %.3f ms/frame "
                 "(median %.3f), bare %.3f ms/frame (median %.3f), median ratio %.3f (goal <= 1.2)\n",
-                mean(o), median(o), mean(b), median(b), r);
+                grounded ? "on the ground" : "in the air", mean(o), median(o), mean(b), median(b), r);
     std::printf("after %d frames the group moves at (%.2f, %.2f, %.2f) m/s here, (%.2f, %.2f, %.2f) m/s bare\n",
                 kFrames, vo.x, vo.y, vo.z, vb.x(), vb.y(), vb.z());
   }
 }
-BENCHMARK(DrivenBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrivenBuild)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
