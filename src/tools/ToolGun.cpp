@@ -1,7 +1,13 @@
 #include "tools/ToolGun.h"
 
+#include "contraptions/Dynamite.h"
+#include "contraptions/HoverBall.h"
+#include "contraptions/Parameter.h"
+#include "contraptions/Thruster.h"
 #include "core/ObjectModel.h"
 #include "core/RagdollPart.h"
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -59,11 +65,11 @@ std::string ToolGun::nextStep() const {
     case Mode::Duplicate:
       return currentDuplicate ? "Duplicate: shoot where the copy goes" : "Duplicate: shoot the object to copy";
     case Mode::Thruster:
-      return "Thruster: not available yet";
+      return "Thruster: shoot an object to fit one";
     case Mode::HoverBall:
-      return "Hover ball: not available yet";
+      return "Hover ball: shoot an object to fit one";
     case Mode::Dynamite:
-      return "Dynamite: not available yet";
+      return "Dynamite: shoot where the charge goes";
   }
   return {};
 }
@@ -212,19 +218,84 @@ void ToolGun::Duplicate(GameObject* gam, const Vec3& pos) {
   if (back_manager) back_manager->AddDelete(clone);
 }
 
-bool ToolGun::Thruster(GameObject*, const Vec3&, const Vec3&) {
-  Log::info("ToolGun: placing thrusters is not available yet");
-  return false;
+namespace {
+
+// The attachment's template from the store, or null (logged).
+GameObject* attachmentTemplate(const char* name) {
+  GameObject* t = Engine::current().templates().find(name);
+  if (!t) Log::warning(std::string("ToolGun: no template named \"") + name + "\" to place");
+  return t;
 }
 
-bool ToolGun::HoverBall(GameObject*, const Vec3&) {
-  Log::info("ToolGun: placing hover balls is not available yet");
-  return false;
+// The scene's parameter panel, or null (logged: the template's values stay).
+Parameter* placementSettings(const char* what) {
+  ScriptHelper* services = ScriptHelper::Instance();
+  Parameter* p = services ? services->parameter.get() : nullptr;
+  if (!p) Log::warning(std::string("ToolGun: no parameter panel in the scene; the ") + what + " keeps its template's settings");
+  return p;
 }
 
-bool ToolGun::Dynamite(const Vec3&) {
-  Log::info("ToolGun: placing dynamite is not available yet");
-  return false;
+}  // namespace
+
+bool ToolGun::Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation) {
+  GameObject* t = attachmentTemplate("Thruster");
+  if (!t) return false;
+  GameObject* clone = scene().instantiate(*t, hit, Quat::euler(rotation));
+  if (!clone) return false;
+  clone->transform().setParent(GetParentObject(parent), true);
+  clone->setName(t->name());
+  if (auto* thruster = clone->getComponent<bw::Thruster>()) {
+    if (Parameter* p = placementSettings("thruster")) {
+      thruster->push_button = p->thrusterSettings.push_button;
+      thruster->pull_button = p->thrusterSettings.pull_button;
+      thruster->force = p->thrusterSettings.force;
+    }
+  } else {
+    Log::warning("ToolGun: the template \"Thruster\" has no Thruster component");
+  }
+  if (back_manager) back_manager->AddDelete(clone);
+  return true;
+}
+
+bool ToolGun::HoverBall(GameObject* parent, const Vec3& hit) {
+  GameObject* t = attachmentTemplate("HoverBall");
+  if (!t) return false;
+  GameObject* clone = scene().instantiate(*t, hit, Quat::identity());
+  if (!clone) return false;
+  // The height is left as the template has it (0): the ball takes its own
+  // height on its first frame.
+  if (auto* ball = clone->getComponent<bw::HoverBall>()) {
+    if (Parameter* p = placementSettings("hover ball")) {
+      ball->up_button = p->hoverSerttings.up_button;
+      ball->down_button = p->hoverSerttings.down_button;
+      ball->speed = p->hoverSerttings.speed;
+    }
+  } else {
+    Log::warning("ToolGun: the template \"HoverBall\" has no HoverBall component");
+  }
+  clone->setName(t->name());
+  clone->transform().setParent(GetParentObject(parent), true);
+  if (back_manager) back_manager->AddDelete(clone);
+  return true;
+}
+
+bool ToolGun::Dynamite(const Vec3& hit) {
+  GameObject* t = attachmentTemplate("Dynamite");
+  if (!t) return false;
+  // A root object of its own, in the template's own rotation.
+  GameObject* clone = scene().instantiate(*t, hit, t->transform().rotation());
+  if (!clone) return false;
+  if (auto* charge = clone->getComponent<bw::Dynamite>()) {
+    if (Parameter* p = placementSettings("dynamite")) {
+      charge->butNum = p->dynamiteSettings.button;
+      charge->time = p->dynamiteSettings.time;
+    }
+  } else {
+    Log::warning("ToolGun: the template \"Dynamite\" has no Dynamite component");
+  }
+  clone->setName(t->name());
+  if (back_manager) back_manager->AddDelete(clone);
+  return true;
 }
 
 GameObject* ToolGun::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }

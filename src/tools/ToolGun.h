@@ -57,7 +57,7 @@ class ToolGun : public Component {
   // Clones gam (its whole group) at pos with gam's rotation.
   void Duplicate(GameObject* gam, const Vec3& pos);
   // Attachment placers: true when something was placed, which the shot
-  // then sounds for. None is available yet, so these modes stay silent.
+  // then sounds for; without its template a placer places nothing.
   bool Thruster(GameObject* parent, const Vec3& hit, const Vec3& rotation);
   bool HoverBall(GameObject* parent, const Vec3& hit);
   bool Dynamite(const Vec3& hit);

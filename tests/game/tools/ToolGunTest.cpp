@@ -267,14 +267,17 @@ TEST_F(ToolGunTest, TheCaptionPanelShowsExactlyWhileTheGunIsEnabled) {
   EXPECT_TRUE(caption_panel_->activeSelf());
 }
 
-TEST_F(ToolGunTest, AttachmentModesLogThatPlacingIsNotAvailableYet) {
-  tool_->SetMode(static_cast<int>(ToolGun::Mode::Thruster));
-  fireAt(a_);
-  tool_->SetMode(static_cast<int>(ToolGun::Mode::Dynamite));
-  fireAt(a_);
+// This range has no template store: each placer says so and places and
+// records nothing.
+TEST_F(ToolGunTest, AttachmentModesWithoutTheirTemplatesLogAndPlaceNothing) {
+  for (ToolGun::Mode m : {ToolGun::Mode::Thruster, ToolGun::Mode::HoverBall, ToolGun::Mode::Dynamite}) {
+    tool_->SetMode(static_cast<int>(m));
+    fireAt(a_);
+  }
   frames(1);
-  EXPECT_TRUE(log_.contains("placing thrusters is not available yet"));
-  EXPECT_TRUE(log_.contains("placing dynamite is not available yet"));
+  EXPECT_TRUE(log_.contains("no template named \"Thruster\""));
+  EXPECT_TRUE(log_.contains("no template named \"HoverBall\""));
+  EXPECT_TRUE(log_.contains("no template named \"Dynamite\""));
   EXPECT_TRUE(back_manager_->history().empty());
   EXPECT_EQ(a_->transform().childCount(), 0);
 }
@@ -296,9 +299,9 @@ TEST_F(ToolGunTest, TheSecondCaptionLineSaysWhatTheToolExpectsNext) {
       {"duplicate", [&] { tool_->SetMode(3); }, "Duplicate: shoot the object to copy"},
       {"source picked", [&] { fireAt(b_); }, "Duplicate: shoot where the copy goes"},
       {"copy placed on the ground", [&] { fireAt(ground); }, "Duplicate: shoot the object to copy"},
-      {"thruster", [&] { tool_->SetMode(4); }, "Thruster: not available yet"},
-      {"hover ball", [&] { tool_->SetMode(5); }, "Hover ball: not available yet"},
-      {"dynamite", [&] { tool_->SetMode(6); }, "Dynamite: not available yet"},
+      {"thruster", [&] { tool_->SetMode(4); }, "Thruster: shoot an object to fit one"},
+      {"hover ball", [&] { tool_->SetMode(5); }, "Hover ball: shoot an object to fit one"},
+      {"dynamite", [&] { tool_->SetMode(6); }, "Dynamite: shoot where the charge goes"},
       {"no such mode", [&] { tool_->SetMode(9); }, ""},
   };
   for (const Step& step : steps) {

@@ -1,0 +1,116 @@
+#include "contraptions/HoverBall.h"
+
+#include <algorithm>
+
+#include "core/ObjectModel.h"
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
+#include "input/ButtonEvent.h"
+
+namespace bw {
+
+BW_REFLECT_RECORD(HoverSettings, field("up_button", &HoverSettings::up_button),
+                  field("down_button", &HoverSettings::down_button), field("speed", &HoverSettings::speed),
+                  field("speed_text", &HoverSettings::speed_text))
+
+BW_REFLECT(HoverBall, Component,
+           field("up_button", &HoverBall::up_button),
+           field("down_button", &HoverBall::down_button),
+           field("speed", &HoverBall::speed),
+           field("parent_rig", &HoverBall::parent_rig),
+           field("height", &HoverBall::height),
+           field("joint", &HoverBall::joint),
+           field("my_rig", &HoverBall::my_rig),
+           op("Up", &HoverBall::Up),
+           op("Down", &HoverBall::Down),
+           op("UpdateMove", &HoverBall::UpdateMove),
+           op("ResetRigdbodyParent", &HoverBall::ResetRigdbodyParent))
+
+GameObject* HoverBall::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+
+float HoverBall::verticalSpeed(float target, float y) {
+  return kGain * std::clamp(target - y, -kMaxError, kMaxError);
+}
+
+Rigidbody* HoverBall::rootBody() const {
+  GameObject* root = GetParentObject(&gameObject());
+  if (!root || root == &gameObject()) return nullptr;
+  return root->getComponent<Rigidbody>();
+}
+
+Rigidbody* HoverBall::liveParent() const {
+  Rigidbody* body = parent_rig.get();
+  return body && !body->isDestroyed() ? body : nullptr;
+}
+
+void HoverBall::start() {
+  parent_rig.reset(rootBody());
+  my_rig.reset(gameObject().getComponent<Rigidbody>());
+  joint.reset(gameObject().getComponent<FixedJoint>());
+  if (FixedJoint* j = joint.get()) j->setConnectedBody(parent_rig.get());
+  if (!parent_rig) return;  // unbound: the buttons never move it
+  if (height == 0) height = transform().position().y;
+  ScriptHelper* services = ScriptHelper::Instance();
+  ::ButtonEvent* hub = services ? services->button_event.get() : nullptr;
+  if (!hub) {
+    Log::warning("HoverBall on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
+    return;
+  }
+  hub->PressButton.add(this, &HoverBall::Up);
+  hub->PressButton.add(this, &HoverBall::Down);
+  hub_.reset(hub);
+}
+
+void HoverBall::onDisable() {
+  ::ButtonEvent* hub = hub_.get();
+  if (!hub) return;
+  hub->PressButton.remove(this, &HoverBall::Up);
+  hub->PressButton.remove(this, &HoverBall::Down);
+  hub_.reset();
+}
+
+void HoverBall::ResetRigdbodyParent() {
+  parent_rig.reset(rootBody());
+  // Re-connecting re-anchors the joint at the current poses, so an unbound
+  // ball that keeps looking every frame must not re-connect every frame.
+  FixedJoint* j = joint.get();
+  if (j && j->connectedBody() != parent_rig.get()) j->setConnectedBody(parent_rig.get());
+}
+
+void HoverBall::Up(int num) {
+  if (num != up_button) return;
+  if (!liveParent()) {
+    ResetRigdbodyParent();
+    return;
+  }
+  height += speed * Engine::current().time().deltaTime();
+}
+
+void HoverBall::Down(int num) {
+  if (num != down_button) return;
+  if (!liveParent()) {
+    ResetRigdbodyParent();
+    return;
+  }
+  height -= speed * Engine::current().time().deltaTime();
+}
+
+void HoverBall::update() { UpdateMove(); }
+
+void HoverBall::UpdateMove() {
+  if (!liveParent()) {
+    ResetRigdbodyParent();
+    return;
+  }
+  Rigidbody* body = my_rig.get();
+  if (!body) return;
+  const Vec3 v = body->velocity();
+  body->setVelocity({v.x, verticalSpeed(height, transform().position().y), v.z});
+}
+
+}  // namespace bw

@@ -1,0 +1,58 @@
+#pragma once
+// The map scene's parameter panel: the values that the tool gun gives the
+// next thrusters, hover balls and dynamite charges it places, and the
+// player's walking speed, jump velocity and flight speed. The panel's
+// controls call the setters; each value setter also writes the value into
+// its label, when the panel has one.
+#include <string>
+
+#include "contraptions/Dynamite.h"
+#include "contraptions/HoverBall.h"
+#include "contraptions/Thruster.h"
+#include "engine/scene/Component.h"
+
+namespace bw {
+
+class PlayerControllerRigidbody;
+
+struct PlayerSetting {
+  BW_RECORD(PlayerSetting)
+  Ref<Text> speed_text;      // label of the walking speed
+  Ref<Text> jump_text;       // label of the jump velocity
+  Ref<Text> fly_speed_text;  // label of the flight speed
+  Ref<PlayerControllerRigidbody> player_controller;
+};
+
+class Parameter : public Component {
+  BW_COMPONENT(Parameter)
+
+ public:
+  ThrusterSettings thrusterSettings;
+  HoverSettings hoverSerttings;
+  DynamiteSettings dynamiteSettings;
+  PlayerSetting playerSettings;
+
+  void SetThusterValue(float value);  // newtons
+  void SetThusterPush(int button);
+  void SetThusterPull(int button);
+  void SetHoverValue(float value);  // m/s
+  void SetHoverUp(int button);
+  void SetHoverDown(int button);
+  void SetDynamiteValue(float value);  // seconds
+  void SetDynamiteButton(int button);
+  void SetPlayerSpeedValue(float value);      // m/s
+  void SetPlayerJumpValue(float value);       // m/s
+  void SetPlayerFlySpeedValue(float value);   // m/s
+
+  // A float as a label shows it: the shortest decimal text that reads back
+  // as the same float ("1000", "2.5", "0.1").
+  static std::string labelText(float value);
+
+ private:
+  // False (logged) for a value a control cannot give: not a finite number,
+  // or a button outside the keypad's 0..9.
+  bool acceptValue(float value, const char* what) const;
+  bool acceptButton(int button, const char* what) const;
+};
+
+}  // namespace bw

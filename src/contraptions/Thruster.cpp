@@ -1,0 +1,125 @@
+#include "contraptions/Thruster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ObjectModel.h"
+#include "core/ScriptHelper.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
+#include "input/ButtonEvent.h"
+
+namespace bw {
+
+BW_REFLECT_RECORD(ThrusterSettings, field("push_button", &ThrusterSettings::push_button),
+                  field("pull_button", &ThrusterSettings::pull_button), field("force", &ThrusterSettings::force),
+                  field("force_text", &ThrusterSettings::force_text))
+
+BW_REFLECT(Thruster, Component,
+           field("push_button", &Thruster::push_button),
+           field("pull_button", &Thruster::pull_button),
+           field("force", &Thruster::force),
+           field("rig", &Thruster::rig),
+           field("fire", &Thruster::fire),
+           field("audio_source", &Thruster::audio_source),
+           op("Push", &Thruster::Push),
+           op("NotPush", &Thruster::NotPush),
+           op("Pull", &Thruster::Pull),
+           op("NotPull", &Thruster::NotPull),
+           op("ResetRigdbodyParent", &Thruster::ResetRigdbodyParent))
+
+namespace {
+// Bodies of these masses are driven a hundred times harder (pushing: both;
+// pulling: only the heavier).
+constexpr float kHeavyMass = 1000;
+constexpr float kHalfHeavyMass = 500;
+constexpr float kHeavyFactor = 100;
+}  // namespace
+
+bool Thruster::massIsAbout(float m, float M) { return std::fabs(m - M) < 1e-6f * std::max(std::fabs(m), M); }
+
+GameObject* Thruster::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+
+void Thruster::start() {
+  rig.reset(gameObject().getComponentInParent<Rigidbody>());
+  audio_source.reset(gameObject().getComponent<AudioSource>());
+  if (!rig) return;  // inert for good: nothing to push
+  ScriptHelper* services = ScriptHelper::Instance();
+  ::ButtonEvent* hub = services ? services->button_event.get() : nullptr;
+  if (!hub) {
+    Log::warning("Thruster on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
+    return;
+  }
+  hub->PressButton.add(this, &Thruster::Push);
+  hub->UpButton.add(this, &Thruster::NotPush);
+  hub->PressButton.add(this, &Thruster::Pull);
+  hub->UpButton.add(this, &Thruster::NotPull);
+  hub_.reset(hub);
+}
+
+void Thruster::onDisable() {
+  ::ButtonEvent* hub = hub_.get();
+  if (!hub) return;
+  hub->PressButton.remove(this, &Thruster::Push);
+  hub->UpButton.remove(this, &Thruster::NotPush);
+  hub->PressButton.remove(this, &Thruster::Pull);
+  hub->UpButton.remove(this, &Thruster::NotPull);
+  hub_.reset();
+}
+
+void Thruster::ResetRigdbodyParent() {
+  GameObject* root = GetParentObject(gameObject().transform().parent());
+  rig.reset(root ? root->getComponent<Rigidbody>() : nullptr);
+}
+
+Rigidbody* Thruster::liveRig() const {
+  Rigidbody* body = rig.get();
+  return body && !body->isDestroyed() ? body : nullptr;
+}
+
+void Thruster::thrust(float newtons) {
+  Rigidbody* body = liveRig();
+  body->addForceAtPosition(transform().forward() * newtons, transform().position(), ForceMode::Force);
+}
+
+void Thruster::Push(int num) {
+  if (num != push_button) return;
+  Rigidbody* body = liveRig();
+  if (!body) {
+    // Its group was welded into another: this press only finds the new body.
+    ResetRigdbodyParent();
+    return;
+  }
+  const float m = body->mass();
+  thrust(massIsAbout(m, kHeavyMass) || massIsAbout(m, kHalfHeavyMass) ? force * kHeavyFactor : force);
+  if (ParticleSystem* flame = fire.get(); flame && !flame->isPlaying()) flame->Play();
+  if (AudioSource* sound = audio_source.get(); sound && !sound->isPlaying()) sound->Play();
+}
+
+void Thruster::Pull(int num) {
+  if (num != pull_button) return;
+  Rigidbody* body = liveRig();
+  if (!body) {
+    ResetRigdbodyParent();
+    return;
+  }
+  thrust(massIsAbout(body->mass(), kHeavyMass) ? -force * kHeavyFactor : -force);
+  if (AudioSource* sound = audio_source.get(); sound && !sound->isPlaying()) sound->Play();
+}
+
+void Thruster::NotPush(int num) {
+  if (num != push_button) return;
+  if (ParticleSystem* flame = fire.get(); flame && flame->isPlaying()) flame->Stop();
+  if (AudioSource* sound = audio_source.get(); sound && sound->isPlaying()) sound->Stop();
+}
+
+void Thruster::NotPull(int num) {
+  if (num != pull_button) return;
+  if (AudioSource* sound = audio_source.get(); sound && sound->isPlaying()) sound->Stop();
+}
+
+}  // namespace bw

@@ -1,0 +1,63 @@
+#pragma once
+// A thruster: an attachment that pushes or pulls the weld group it hangs on
+// while one of its two numbered buttons is held. It has no rigid body of its
+// own; it adds its force to the group root's body at its own position, so an
+// off-centre thruster also turns the group. It listens to the scene's
+// numbered-button hub from its first frame on.
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+class ButtonEvent;
+
+namespace bw {
+
+class Rigidbody;
+class ParticleSystem;
+class AudioSource;
+class Text;
+
+// What the parameter panel gives the next thrusters placed.
+struct ThrusterSettings {
+  BW_RECORD(ThrusterSettings)
+  int push_button = 1;
+  int pull_button = 2;
+  float force = 1000;  // newtons
+  Ref<Text> force_text;  // the panel's label of `force`; may be unset
+};
+
+class Thruster : public Component {
+  BW_COMPONENT(Thruster)
+
+ public:
+  int push_button = 0;
+  int pull_button = 0;
+  float force = 0;  // newtons
+  Ref<Rigidbody> rig;             // the body it drives: its group root's
+  Ref<ParticleSystem> fire;       // the flame; set in the template
+  Ref<AudioSource> audio_source;  // its own thrust sound, taken on the first frame
+
+  // Handlers of the hub's PressButton (every frame a button is held) and
+  // UpButton (on release).
+  void Push(int num);
+  void NotPush(int num);
+  void Pull(int num);
+  void NotPull(int num);
+  // Finds the group root's body again (after a weld or its undo).
+  void ResetRigdbodyParent();
+  static GameObject* GetParentObject(GameObject* gam);
+
+  // A mass m counts as about M by the engine's approximate float equality.
+  static bool massIsAbout(float m, float M);
+
+  void start() override;
+  void onDisable() override;
+
+ private:
+  // The body in `rig` while it lives and is not being removed this frame.
+  Rigidbody* liveRig() const;
+  void thrust(float newtons);
+
+  Ref<::ButtonEvent> hub_;  // where it subscribed; unset while inert
+};
+
+}  // namespace bw
