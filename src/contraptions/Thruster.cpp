@@ -5,6 +5,7 @@
 
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/log/Log.h"
@@ -86,29 +87,45 @@ void Thruster::thrust(float newtons) {
   body->addForceAtPosition(transform().forward() * newtons, transform().position(), ForceMode::Force);
 }
 
+float Thruster::pushNewtons(const Rigidbody& body) const {
+  const float m = body.mass();
+  return massIsAbout(m, kHeavyMass) || massIsAbout(m, kHalfHeavyMass) ? force * kHeavyFactor : force;
+}
+
+float Thruster::pullNewtons(const Rigidbody& body) const {
+  return massIsAbout(body.mass(), kHeavyMass) ? -force * kHeavyFactor : -force;
+}
+
 void Thruster::Push(int num) {
   if (num != push_button) return;
-  Rigidbody* body = liveRig();
-  if (!body) {
+  if (!liveRig()) {
     // Its group was welded into another: this press only finds the new body.
     ResetRigdbodyParent();
+    pushFrame_ = kNotPressed;
     return;
   }
-  const float m = body->mass();
-  thrust(massIsAbout(m, kHeavyMass) || massIsAbout(m, kHalfHeavyMass) ? force * kHeavyFactor : force);
+  pushFrame_ = static_cast<long long>(Engine::current().time().frameCount());
   if (ParticleSystem* flame = fire.get(); flame && !flame->isPlaying()) flame->Play();
   if (AudioSource* sound = audio_source.get(); sound && !sound->isPlaying()) sound->Play();
 }
 
 void Thruster::Pull(int num) {
   if (num != pull_button) return;
-  Rigidbody* body = liveRig();
-  if (!body) {
+  if (!liveRig()) {
     ResetRigdbodyParent();
+    pullFrame_ = kNotPressed;
     return;
   }
-  thrust(massIsAbout(body->mass(), kHeavyMass) ? -force * kHeavyFactor : -force);
+  pullFrame_ = static_cast<long long>(Engine::current().time().frameCount());
   if (AudioSource* sound = audio_source.get(); sound && !sound->isPlaying()) sound->Play();
+}
+
+void Thruster::fixedUpdate() {
+  Rigidbody* body = liveRig();
+  if (!body) return;
+  const auto now = static_cast<long long>(Engine::current().time().frameCount());
+  if (now - pushFrame_ <= 1) thrust(pushNewtons(*body));
+  if (now - pullFrame_ <= 1) thrust(pullNewtons(*body));
 }
 
 void Thruster::NotPush(int num) {

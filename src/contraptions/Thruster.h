@@ -50,12 +50,21 @@ class Thruster : public Component {
   static bool massIsAbout(float m, float M);
 
   void start() override;
+  void fixedUpdate() override;
   void onDisable() override;
 
  private:
   // The body in `rig` while it lives and is not being removed this frame.
   Rigidbody* liveRig() const;
   void thrust(float newtons);
+  float pushNewtons(const Rigidbody& body) const;
+  float pullNewtons(const Rigidbody& body) const;
+
+  // A press drives every physics step of the frame after it, however many
+  // that frame has, so a held thruster pushes with its force at any frame
+  // rate (a force added once a frame would count once per physics step).
+  static constexpr long long kNotPressed = -2;
+  long long pushFrame_ = kNotPressed, pullFrame_ = kNotPressed;  // frame count at the last press
 
   Ref<::ButtonEvent> hub_;  // where it subscribed; unset while inert
 };

@@ -50,6 +50,30 @@ TEST_F(ThrusterTest, PushAndPullAreAHundredfoldForTheHeavyMassesAndPullOnlyForAT
   }
 }
 
+// A press drives the physics steps of its frame, however many there are: a
+// second held gives force x 1 s of momentum at 144, 60, 30 or 25 frames a
+// second (a force added once a frame gave 1.2 times that at 60 and 0.6 at 30).
+TEST_F(ThrusterTest, AHeldThrusterPushesAlikeAtAnyFrameRate) {
+  const float force = 20, mass = 10;
+  int i = 0;
+  for (float fps : {144.0f, 60.0f, 30.0f, 25.0f}) {
+    SCOPED_TRACE(fps);
+    GameObject* group = box("Group" + std::to_string(i), {10.0f * static_cast<float>(i), 20, 0}, mass);
+    ++i;
+    thrusterOn(group, group->transform().position(), {0, 0, 1}, 1, 2, force);
+    steps(1);
+    const int held = static_cast<int>(std::lround(fps));  // one second of frames
+    for (int f = 0; f < held; ++f) {
+      hub_->Press(1);
+      frames(1, 1.0f / fps);
+    }
+    hub_->Up(1);
+    EXPECT_NEAR(body(group)->velocity().z, force * 1.0f / mass, 0.03f * force / mass);
+    scene().destroy(group);
+    steps(1);
+  }
+}
+
 TEST_F(ThrusterTest, PushAndPullOnOneButtonRunBothEveryFrame) {
   struct Case {
     float mass;
