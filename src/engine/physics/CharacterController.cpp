@@ -149,7 +149,7 @@ int CharacterController::move(const Vec3& d) {
   Transform& t = transform();
   Engine* engine = Engine::currentOrNull();
   float dt = engine ? engine->time().deltaTime() : 0.0f;
-  if (!slot_) {
+  if (!slotId_) {
     // Not in a physics world (disabled): nothing to collide with.
     t.translate(d);
     grounded_ = false;
@@ -159,7 +159,7 @@ int CharacterController::move(const Vec3& d) {
   }
   PhysicsWorld::Impl& w = *PhysicsWorld::of(scene()).impl_;
   w.flush();
-  ColliderSlot& slot = *slot_;
+  ColliderSlot& slot = *w.slotOf(*this);
   btCollisionObject* self = slot.object.get();
   GameObject& owner = gameObject();
 

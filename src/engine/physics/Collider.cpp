@@ -19,7 +19,7 @@ Collider::~Collider() = default;
 void Collider::onEnable() { PhysicsWorld::of(scene()).impl_->addCollider(*this); }
 
 void Collider::onDisable() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->removeCollider(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->removeCollider(*this);
 }
 
 void Collider::setTrigger(bool trigger) {
@@ -29,12 +29,16 @@ void Collider::setTrigger(bool trigger) {
 }
 
 void Collider::shapeChanged() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->colliderChanged(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->colliderChanged(*this);
+}
+
+physics_detail::ColliderSlot* Collider::slot() const {
+  return slotId_ ? PhysicsWorld::of(scene()).impl_->slotOf(*this) : nullptr;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (slot_) return slot_->owner ? slot_->owner->rb : nullptr;
-  if (slot_ == nullptr && dynamic_cast<const CharacterController*>(this)) return nullptr;
+  if (physics_detail::ColliderSlot* s = slot()) return s->owner ? s->owner->rb : nullptr;
+  if (dynamic_cast<const CharacterController*>(this)) return nullptr;
   for (const GameObject* o = &gameObject(); o; o = o->transform().parent())
     for (auto& c : o->components())
       if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->isDestroyed() && rb->isActiveAndEnabled()) return rb;

@@ -44,16 +44,23 @@ Joint::~Joint() = default;
 void Joint::onEnable() { PhysicsWorld::of(scene()).impl_->addJoint(*this); }
 
 void Joint::onDisable() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->removeJoint(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->removeJoint(*this);
 }
 
 void Joint::changed(bool reanchor) {
-  if (slot_) PhysicsWorld::of(scene()).impl_->jointChanged(*this, reanchor);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->jointChanged(*this, reanchor);
 }
 
 Rigidbody* Joint::body() const { return gameObject().getComponent<Rigidbody>(); }
 
-bool Joint::isConnected() const { return slot_ && slot_->constraint; }
+physics_detail::JointSlot* Joint::slot() const {
+  return slotId_ ? PhysicsWorld::of(scene()).impl_->slotOf(*this) : nullptr;
+}
+
+bool Joint::isConnected() const {
+  physics_detail::JointSlot* s = slot();
+  return s && s->constraint;
+}
 
 void Joint::setConnectedBody(Rigidbody* b) {
   // Setting the body it already holds keeps the anchoring it has.

@@ -8,6 +8,7 @@
 // Every setter refuses non-finite numbers with a log line and keeps the old
 // value.
 #include "engine/math/Math.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/scene/Component.h"
 
 namespace bw {
@@ -116,7 +117,7 @@ class Rigidbody : public Component {
   void renderPose(Vec3& position, Quat& rotation) const;
 
   // In the physics world (enabled on an active object).
-  bool isSimulated() const { return body_ != nullptr; }
+  bool isSimulated() const { return static_cast<bool>(bodyId_); }
 
  private:
   friend class PhysicsWorld;
@@ -124,9 +125,11 @@ class Rigidbody : public Component {
   void onDisable() final;
   PhysicsWorld* world() const;
   void teleportBody(const Vec3& position, const Quat& rotation);
+  // Its record in the scene's PhysicsWorld, null while not simulated.
+  physics_detail::Body* simBody() const;
 
   RigidbodyDesc desc_;
-  physics_detail::Body* body_ = nullptr;  // owned by the scene's PhysicsWorld while simulated
+  physics_detail::SlotId bodyId_;  // in the scene's PhysicsWorld while simulated
 };
 
 }  // namespace bw
