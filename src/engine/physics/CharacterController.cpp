@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
 
@@ -114,10 +115,7 @@ void CharacterController::setHeight(float h) {
 }
 
 void CharacterController::setCenter(const Vec3& c) {
-  if (!c.isFinite()) {
-    Log::warning("CharacterController on \"" + gameObject().name() + "\": non-finite center refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();
@@ -142,10 +140,7 @@ void CharacterController::setSkinWidth(float metres) {
 Collider::Shape CharacterController::shape() const { return Shape::capsule(center_, radius_, height_, 1); }
 
 int CharacterController::move(const Vec3& d) {
-  if (!d.isFinite()) {
-    Log::warning("CharacterController on \"" + gameObject().name() + "\": non-finite move refused");
-    return touched_;
-  }
+  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "move", d)) return touched_;
   Transform& t = transform();
   Engine* engine = Engine::currentOrNull();
   float dt = engine ? engine->time().deltaTime() : 0.0f;

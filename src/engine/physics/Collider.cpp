@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -118,10 +119,7 @@ Bounds Collider::bounds() const {
 }
 
 void PrimitiveCollider::setCenter(const Vec3& c) {
-  if (!c.isFinite()) {
-    Log::warning("collider on \"" + gameObject().name() + "\": non-finite center refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("collider", gameObject().name()), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();

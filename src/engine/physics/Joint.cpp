@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
@@ -34,7 +35,7 @@ BW_REFLECT(CharacterJoint, Joint,
 namespace {
 bool refused(const Joint& j, const char* what, bool finite) {
   if (finite) return false;
-  Log::warning(std::string("joint on \"") + j.gameObject().name() + "\": non-finite " + what + " refused");
+  logNonFinite(refusalSubject("joint", j.gameObject().name()), what);
   return true;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 bool refuse(const Rigidbody& rb, const char* what, bool finite) {
   if (finite) return false;
-  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": non-finite " + what + " refused");
+  logNonFinite(refusalSubject("Rigidbody", rb.gameObject().name()), what);
   return true;
 }
 
