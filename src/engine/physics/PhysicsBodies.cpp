@@ -82,8 +82,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
   }
   if (b->rigid) {
     // A body that comes back later starts at rest.
-    rb.desc_.velocity = Vec3{};
-    rb.desc_.angularVelocity = Vec3{};
+    rb.initial_ = RigidbodyState{};
   }
   rb.bodyId_ = {};
   // Its colliders go to the next body above, or become static.
@@ -182,9 +181,10 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
 void PhysicsWorld::Impl::rebuildBody(Body& b) {
   b.dirty = false;
   Rigidbody& rb = *b.rb;
-  const RigidbodyDesc& desc = rb.desc_;
+  const RigidbodySettings& settings = rb.settings_;
+  const RigidbodyState& initial = rb.initial_;
   Transform& t = rb.transform();
-  bool kinematic = desc.isKinematic;
+  bool kinematic = settings.isKinematic;
   b.seenScale = t.lossyScale();
 
   btVector3 oldCom = b.com;
@@ -268,7 +268,7 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     markBodyJointsDirty(b);
   }
 
-  float mass = kinematic ? 0.0f : std::max(desc.mass, 1e-7f);
+  float mass = kinematic ? 0.0f : std::max(settings.mass, 1e-7f);
   btVector3 inertia(0, 0, 0);
   if (!kinematic) {
     if (b.solids.empty())
@@ -283,8 +283,8 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     b.rigid->setUserPointer(&b.proxy);
     b.rigid->setSleepingThresholds(kSleepLinear, kSleepAngular);
     b.rigid->setCenterOfMassTransform(bodyTransformFor(b, objPos, objRot));
-    b.rigid->setLinearVelocity(toBt(desc.velocity));
-    b.rigid->setAngularVelocity(toBt(desc.angularVelocity * kDegToRad));
+    b.rigid->setLinearVelocity(toBt(initial.velocity));
+    b.rigid->setAngularVelocity(toBt(initial.angularVelocity * kDegToRad));
     b.activeShape = shape;
     if (fresh) b.compound = std::move(fresh);
     b.seenVersion = t.version();
@@ -378,7 +378,7 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {
     markDirty(b);
     return;
   }
-  const RigidbodyDesc& d = b.rb->desc_;
+  const RigidbodySettings& d = b.rb->settings_;
   btRigidBody& r = *b.rigid;
   r.setDamping(bulletDamping(d.drag, lastStep), bulletDamping(d.angularDrag, lastStep));
   r.setAngularFactor(d.freezeRotation ? 0.0f : 1.0f);

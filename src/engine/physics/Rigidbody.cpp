@@ -51,9 +51,9 @@ btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
 
 }  // namespace
 
-Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
+Rigidbody::Rigidbody(const RigidbodyDesc& desc) : settings_(desc), initial_(desc) {
   // Not on an object yet: bad numbers fall back to the defaults.
-  RigidbodyDesc fallback;
+  RigidbodySettings fallback;
   auto fix = [](float& v, float def, bool isMass) {
     const bool bad = isMass ? !(v >= kMinMass && v <= kMaxMass) : !(std::isfinite(v) && v >= 0.0f);
     if (bad) {
@@ -61,15 +61,22 @@ Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
       v = def;
     }
   };
-  fix(desc_.mass, fallback.mass, true);
-  fix(desc_.drag, fallback.drag, false);
-  fix(desc_.angularDrag, fallback.angularDrag, false);
-  if (!desc_.velocity.isFinite() || desc_.velocity.length() > kMaxSpeed) desc_.velocity = Vec3{};
-  if (!desc_.angularVelocity.isFinite() || desc_.angularVelocity.length() > kMaxAngularSpeed)
-    desc_.angularVelocity = Vec3{};
+  fix(settings_.mass, fallback.mass, true);
+  fix(settings_.drag, fallback.drag, false);
+  fix(settings_.angularDrag, fallback.angularDrag, false);
+  if (!initial_.velocity.isFinite() || initial_.velocity.length() > kMaxSpeed) initial_.velocity = Vec3{};
+  if (!initial_.angularVelocity.isFinite() || initial_.angularVelocity.length() > kMaxAngularSpeed)
+    initial_.angularVelocity = Vec3{};
 }
 
 Rigidbody::~Rigidbody() = default;
+
+RigidbodyDesc Rigidbody::desc() const {
+  RigidbodyDesc d;
+  static_cast<RigidbodySettings&>(d) = settings_;
+  static_cast<RigidbodyState&>(d) = initial_;
+  return d;
+}
 
 PhysicsWorld* Rigidbody::world() const { return &PhysicsWorld::of(scene()); }
 
@@ -88,39 +95,39 @@ void Rigidbody::setMass(float kg) {
   if (kg < kMinMass || kg > kMaxMass) {
     Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " kg refused (" +
                  std::to_string(kMinMass) + " to " + std::to_string(kMaxMass) + " kg); kept " +
-                 std::to_string(desc_.mass));
+                 std::to_string(settings_.mass));
     return;
   }
-  if (kg == desc_.mass) return;
-  desc_.mass = kg;
+  if (kg == settings_.mass) return;
+  settings_.mass = kg;
   if (body) world()->impl_->bodySettingsChanged(*body, true);
 }
 
 void Rigidbody::setDrag(float drag) {
   Body* body = simBody();
   if (refuse(*this, "drag", std::isfinite(drag))) return;
-  desc_.drag = std::max(0.0f, drag);
+  settings_.drag = std::max(0.0f, drag);
   if (body) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setAngularDrag(float drag) {
   Body* body = simBody();
   if (refuse(*this, "angular drag", std::isfinite(drag))) return;
-  desc_.angularDrag = std::max(0.0f, drag);
+  settings_.angularDrag = std::max(0.0f, drag);
   if (body) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setUseGravity(bool on) {
   Body* body = simBody();
-  if (on == desc_.useGravity) return;
-  desc_.useGravity = on;
+  if (on == settings_.useGravity) return;
+  settings_.useGravity = on;
   if (body) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setKinematic(bool kinematic) {
   Body* body = simBody();
-  if (kinematic == desc_.isKinematic) return;
-  desc_.isKinematic = kinematic;
+  if (kinematic == settings_.isKinematic) return;
+  settings_.isKinematic = kinematic;
   if (!body) return;
   PhysicsWorld::Impl& w = *world()->impl_;
   w.bodySettingsChanged(*body, true);
@@ -130,14 +137,14 @@ void Rigidbody::setKinematic(bool kinematic) {
 
 void Rigidbody::setFreezeRotation(bool freeze) {
   Body* body = simBody();
-  if (freeze == desc_.freezeRotation) return;
-  desc_.freezeRotation = freeze;
+  if (freeze == settings_.freezeRotation) return;
+  settings_.freezeRotation = freeze;
   if (body) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setInterpolation(bool on) {
   Body* body = simBody();
-  desc_.interpolation = on;
+  settings_.interpolation = on;
   if (body) {
     body->prevPosition = body->currPosition;
     body->prevRotation = body->currRotation;
@@ -147,7 +154,7 @@ void Rigidbody::setInterpolation(bool on) {
 Vec3 Rigidbody::velocity() const {
   Body* body = simBody();
   if (body && body->rigid) return fromBt(body->rigid->getLinearVelocity());
-  return desc_.velocity;
+  return initial_.velocity;
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
@@ -157,14 +164,14 @@ void Rigidbody::setVelocity(const Vec3& v) {
     r->setLinearVelocity(toBt(v));
     if (!body->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
   } else {
-    desc_.velocity = v;
+    initial_.velocity = v;
   }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
   Body* body = simBody();
   if (body && body->rigid) return fromBt(body->rigid->getAngularVelocity()) * kRadToDeg;
-  return desc_.angularVelocity;
+  return initial_.angularVelocity;
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
@@ -176,7 +183,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
     r->setAngularVelocity(toBt(w * kDegToRad));
     if (!body->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
   } else {
-    desc_.angularVelocity = w;
+    initial_.angularVelocity = w;
   }
 }
 
@@ -187,8 +194,8 @@ Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
     const btRigidBody& r = *body->rigid;
     return fromBt(r.getVelocityInLocalPoint(toBt(worldPoint) - r.getCenterOfMassPosition()));
   }
-  Vec3 w = desc_.angularVelocity * kDegToRad;
-  return desc_.velocity + Vec3::cross(w, worldPoint - transform().position());
+  Vec3 w = initial_.angularVelocity * kDegToRad;
+  return initial_.velocity + Vec3::cross(w, worldPoint - transform().position());
 }
 
 Vec3 Rigidbody::position() const {
@@ -281,7 +288,7 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
   if (refuse(*this, "force", f.isFinite())) return;
   btRigidBody* r = bulletBody(body, body ? world() : nullptr);
   if (!r || body->builtKinematic) return;
-  float m = desc_.mass;
+  float m = settings_.mass;
   switch (mode) {
     case ForceMode::Force: r->applyCentralForce(toBt(f)); break;
     case ForceMode::Acceleration: r->applyCentralForce(toBt(f * m)); break;
@@ -297,7 +304,7 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
   btRigidBody* r = bulletBody(body, body ? world() : nullptr);
   if (!r || body->builtKinematic) return;
   btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
-  float m = desc_.mass;
+  float m = settings_.mass;
   switch (mode) {
     case ForceMode::Force: r->applyForce(toBt(f), rel); break;
     case ForceMode::Acceleration: r->applyForce(toBt(f * m), rel); break;
@@ -332,7 +339,7 @@ void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius,
   if (refuse(*this, "explosion", std::isfinite(force) && centre.isFinite() && std::isfinite(radius) &&
                                      std::isfinite(upwardsModifier)))
     return;
-  if (!body || desc_.isKinematic) return;
+  if (!body || settings_.isKinematic) return;
   Vec3 com = worldCenterOfMass();
   float distance = Vec3::distance(com, centre);
   if (radius > 0.0f && distance >= radius) return;
@@ -367,7 +374,7 @@ void Rigidbody::renderPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
   position = t.position();
   rotation = t.rotation();
-  if (!desc_.interpolation || !body || !body->rigid || body->builtKinematic) return;
+  if (!settings_.interpolation || !body || !body->rigid || body->builtKinematic) return;
   if (t.version() != body->seenVersion) return;  // moved by the game since the step
   Engine* e = Engine::currentOrNull();
   float f = e ? clamp01(e->time().fixedStepFraction()) : 1.0f;
