@@ -1,3 +1,8 @@
+// PhysicsWorld itself: the world's life, the step and the pending changes.
+// Its other concerns live beside it, one file each: PhysicsBodies (rigid
+// bodies and their compounds), PhysicsColliders (registration and static
+// colliders), PhysicsShapes, PhysicsJoints, PhysicsSync (poses between the
+// scene and Bullet), PhysicsTriggers and PhysicsQueries.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>

@@ -90,7 +90,6 @@ void Rigidbody::onDisable() {
 }
 
 void Rigidbody::setMass(float kg) {
-  Body* body = simBody();
   if (refuse(*this, "mass", std::isfinite(kg))) return;
   if (kg < kMinMass || kg > kMaxMass) {
     Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " kg refused (" +
@@ -100,34 +99,31 @@ void Rigidbody::setMass(float kg) {
   }
   if (kg == settings_.mass) return;
   settings_.mass = kg;
-  if (body) world()->impl_->bodySettingsChanged(*body, true);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, true);
 }
 
 void Rigidbody::setDrag(float drag) {
-  Body* body = simBody();
   if (refuse(*this, "drag", std::isfinite(drag))) return;
   settings_.drag = std::max(0.0f, drag);
-  if (body) world()->impl_->bodySettingsChanged(*body, false);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setAngularDrag(float drag) {
-  Body* body = simBody();
   if (refuse(*this, "angular drag", std::isfinite(drag))) return;
   settings_.angularDrag = std::max(0.0f, drag);
-  if (body) world()->impl_->bodySettingsChanged(*body, false);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setUseGravity(bool on) {
-  Body* body = simBody();
   if (on == settings_.useGravity) return;
   settings_.useGravity = on;
-  if (body) world()->impl_->bodySettingsChanged(*body, false);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setKinematic(bool kinematic) {
-  Body* body = simBody();
   if (kinematic == settings_.isKinematic) return;
   settings_.isKinematic = kinematic;
+  Body* body = simBody();
   if (!body) return;
   PhysicsWorld::Impl& w = *world()->impl_;
   w.bodySettingsChanged(*body, true);
@@ -136,15 +132,14 @@ void Rigidbody::setKinematic(bool kinematic) {
 }
 
 void Rigidbody::setFreezeRotation(bool freeze) {
-  Body* body = simBody();
   if (freeze == settings_.freezeRotation) return;
   settings_.freezeRotation = freeze;
-  if (body) world()->impl_->bodySettingsChanged(*body, false);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setInterpolation(bool on) {
-  Body* body = simBody();
   settings_.interpolation = on;
+  Body* body = simBody();
   if (body) {
     body->prevPosition = body->currPosition;
     body->prevRotation = body->currRotation;
@@ -158,8 +153,8 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
-  Body* body = simBody();
   if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", v.length(), kMaxSpeed, "m/s")) return;
+  Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
     r->setLinearVelocity(toBt(v));
     if (!body->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
@@ -175,10 +170,10 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
-  Body* body = simBody();
   if (refuse(*this, "angular velocity", w.isFinite()) ||
       refuseBeyond(*this, "angular speed", w.length(), kMaxAngularSpeed, "deg/s"))
     return;
+  Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
     r->setAngularVelocity(toBt(w * kDegToRad));
     if (!body->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
@@ -188,8 +183,8 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 }
 
 Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
-  Body* body = simBody();
   if (!worldPoint.isFinite()) return velocity();
+  Body* body = simBody();
   if (body && body->rigid) {
     const btRigidBody& r = *body->rigid;
     return fromBt(r.getVelocityInLocalPoint(toBt(worldPoint) - r.getCenterOfMassPosition()));
@@ -253,8 +248,8 @@ void Rigidbody::teleportBody(const Vec3& p, const Quat& q) {
 }
 
 void Rigidbody::movePosition(const Vec3& p) {
-  Body* body = simBody();
   if (refuse(*this, "position", p.isFinite())) return;
+  Body* body = simBody();
   if (!body) {
     transform().setPosition(p);
     return;
@@ -265,8 +260,8 @@ void Rigidbody::movePosition(const Vec3& p) {
 }
 
 void Rigidbody::moveRotation(const Quat& q) {
-  Body* body = simBody();
   if (refuse(*this, "rotation", q.isFinite())) return;
+  Body* body = simBody();
   if (!body) {
     transform().setRotation(q);
     return;
@@ -284,8 +279,8 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 }
 
 void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
-  Body* body = simBody();
   if (refuse(*this, "force", f.isFinite())) return;
+  Body* body = simBody();
   btRigidBody* r = bulletBody(body, body ? world() : nullptr);
   if (!r || body->builtKinematic) return;
   float m = settings_.mass;
@@ -299,8 +294,8 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
-  Body* body = simBody();
   if (refuse(*this, "force", f.isFinite() && worldPoint.isFinite())) return;
+  Body* body = simBody();
   btRigidBody* r = bulletBody(body, body ? world() : nullptr);
   if (!r || body->builtKinematic) return;
   btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
@@ -315,8 +310,8 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
 }
 
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
-  Body* body = simBody();
   if (refuse(*this, "torque", torque.isFinite())) return;
+  Body* body = simBody();
   btRigidBody* r = bulletBody(body, body ? world() : nullptr);
   if (!r || body->builtKinematic) return;
   switch (mode) {
@@ -335,10 +330,10 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {
-  Body* body = simBody();
   if (refuse(*this, "explosion", std::isfinite(force) && centre.isFinite() && std::isfinite(radius) &&
                                      std::isfinite(upwardsModifier)))
     return;
+  Body* body = simBody();
   if (!body || settings_.isKinematic) return;
   Vec3 com = worldCenterOfMass();
   float distance = Vec3::distance(com, centre);
@@ -370,10 +365,10 @@ void Rigidbody::sleep() {
 }
 
 void Rigidbody::renderPose(Vec3& position, Quat& rotation) const {
-  Body* body = simBody();
   const Transform& t = transform();
   position = t.position();
   rotation = t.rotation();
+  Body* body = simBody();
   if (!settings_.interpolation || !body || !body->rigid || body->builtKinematic) return;
   if (t.version() != body->seenVersion) return;  // moved by the game since the step
   Engine* e = Engine::currentOrNull();
