@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsFixture.h"
+
 namespace bw::physics_detail {
 namespace {
 
@@ -137,3 +139,41 @@ TEST(SlotPool, RecordsStillAliveEndWithThePool) {
 
 }  // namespace
 }  // namespace bw::physics_detail
+
+// Through the world: bodies that leave and come back while others take their
+// freed records each still drive only their own body.
+
+namespace bw::physics_test {
+namespace {
+
+TEST_F(PhysicsTest, BodiesThatLeaveAndReturnWhileOthersTakeTheirRecordsKeepTheirOwn) {
+  GameObject* a = box("A", {0, 10, 0}, {1, 1, 1}, floating());
+  GameObject* b = box("B", {5, 10, 0}, {1, 1, 1}, floating());
+  frames(1);
+  auto* ra = a->getComponent<Rigidbody>();
+  auto* rb = b->getComponent<Rigidbody>();
+  ra->setEnabled(false);  // frees A's record
+  GameObject* c = box("C", {10, 10, 0}, {1, 1, 1}, floating());  // takes it
+  ra->setEnabled(true);   // A gets another
+  auto* rc = c->getComponent<Rigidbody>();
+  frames(1);
+  ASSERT_TRUE(ra->isSimulated() && rb->isSimulated() && rc->isSimulated());
+  EXPECT_EQ(world().stats().bodies, 3);
+  ra->setVelocity({1, 0, 0});
+  rb->setVelocity({0, 2, 0});
+  rc->setVelocity({0, 0, 3});
+  frames(1);
+  EXPECT_TRUE(near(ra->velocity(), {1, 0, 0}, 1e-4f));
+  EXPECT_TRUE(near(rb->velocity(), {0, 2, 0}, 1e-4f));
+  EXPECT_TRUE(near(rc->velocity(), {0, 0, 3}, 1e-4f));
+  EXPECT_TRUE(near(a->transform().position(), {0.02f, 10, 0}, 1e-3f));
+  EXPECT_TRUE(near(c->transform().position(), {10, 10, 0.06f}, 1e-3f));
+  rc->setEnabled(false);
+  frames(1);
+  EXPECT_FALSE(rc->isSimulated());
+  EXPECT_EQ(world().stats().bodies, 2);
+  EXPECT_TRUE(near(ra->velocity(), {1, 0, 0}, 1e-4f));  // A's record untouched by C's end
+}
+
+}  // namespace
+}  // namespace bw::physics_test
