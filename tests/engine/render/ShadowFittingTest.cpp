@@ -46,11 +46,15 @@ std::vector<Vec3> shadowedCorners(const RenderView& v, float distance) {
 
 const std::vector<ViewCase>& viewCases() {
   static const std::vector<ViewCase> cases = {
-      {"level view, sun high", {0, 1.6f, 0}, {0, 0, 0}, 60, 16.0f / 9.0f, 0.1f, 1000, 50, Vec3{0.3f, 1, 0.2f}.normalized(), 2048},
-      {"looking down, low sun", {5, 20, -3}, {60, 30, 0}, 60, 4.0f / 3.0f, 0.3f, 500, 40, Vec3{1, 0.2f, 0}.normalized(), 1024},
+      {"level view, sun high", {0, 1.6f, 0}, {0, 0, 0}, 60, 16.0f / 9.0f, 0.1f, 1000, 50,
+       Vec3{0.3f, 1, 0.2f}.normalized(), 2048},
+      {"looking down, low sun", {5, 20, -3}, {60, 30, 0}, 60, 4.0f / 3.0f, 0.3f, 500, 40,
+       Vec3{1, 0.2f, 0}.normalized(), 1024},
       {"sun straight overhead", {-40, 2, 12}, {10, 200, 0}, 75, 1.5f, 0.1f, 1000, 100, Vec3{0, 1, 0}, 4096},
-      {"far plane nearer than the shadow distance", {0, 5, 0}, {0, 90, 0}, 45, 1, 0.1f, 30, 80, Vec3{-0.5f, 0.7f, 0.5f}.normalized(), 512},
-      {"narrow lens, tall window", {100, 50, 100}, {-20, 315, 5}, 20, 0.5f, 1, 2000, 60, Vec3{0.1f, 0.9f, -0.4f}.normalized(), 2048},
+      {"far plane nearer than the shadow distance", {0, 5, 0}, {0, 90, 0}, 45, 1, 0.1f, 30, 80,
+       Vec3{-0.5f, 0.7f, 0.5f}.normalized(), 512},
+      {"narrow lens, tall window", {100, 50, 100}, {-20, 315, 5}, 20, 0.5f, 1, 2000, 60,
+       Vec3{0.1f, 0.9f, -0.4f}.normalized(), 2048},
   };
   return cases;
 }
