@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 
 namespace bw {
 
@@ -49,10 +50,7 @@ Scene& Engine::scene() {
 }
 
 void Engine::setGravity(const Vec3& g) {
-  if (!g.isFinite()) {
-    Log::warning("non-finite gravity refused");
-    return;
-  }
+  if (refuseNonFinite({}, "gravity", g)) return;
   gravity_ = g;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
@@ -19,10 +20,7 @@ BoxCollider::BoxCollider(const Vec3& size, const Vec3& center) {
 }
 
 void BoxCollider::setSize(const Vec3& s) {
-  if (!s.isFinite()) {
-    Log::warning("BoxCollider on \"" + gameObject().name() + "\": non-finite size refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("BoxCollider", gameObject().name()), "size", s)) return;
   Vec3 m = magnitude(s);
   if (m == size_) return;
   size_ = m;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
@@ -21,10 +22,7 @@ CapsuleCollider::CapsuleCollider(float radius, float height, int direction, cons
 }
 
 void CapsuleCollider::setRadius(float r) {
-  if (!std::isfinite(r)) {
-    Log::warning("CapsuleCollider on \"" + gameObject().name() + "\": non-finite radius refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("CapsuleCollider", gameObject().name()), "radius", r)) return;
   r = std::fabs(r);
   if (r == radius_) return;
   radius_ = r;
@@ -32,10 +30,7 @@ void CapsuleCollider::setRadius(float r) {
 }
 
 void CapsuleCollider::setHeight(float h) {
-  if (!std::isfinite(h)) {
-    Log::warning("CapsuleCollider on \"" + gameObject().name() + "\": non-finite height refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("CapsuleCollider", gameObject().name()), "height", h)) return;
   h = std::fabs(h);
   if (h == height_) return;
   height_ = h;

@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
 
@@ -114,10 +115,7 @@ void CharacterController::setHeight(float h) {
 }
 
 void CharacterController::setCenter(const Vec3& c) {
-  if (!c.isFinite()) {
-    Log::warning("CharacterController on \"" + gameObject().name() + "\": non-finite center refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();
@@ -142,14 +140,11 @@ void CharacterController::setSkinWidth(float metres) {
 Collider::Shape CharacterController::shape() const { return Shape::capsule(center_, radius_, height_, 1); }
 
 int CharacterController::move(const Vec3& d) {
-  if (!d.isFinite()) {
-    Log::warning("CharacterController on \"" + gameObject().name() + "\": non-finite move refused");
-    return touched_;
-  }
+  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "move", d)) return touched_;
   Transform& t = transform();
   Engine* engine = Engine::currentOrNull();
   float dt = engine ? engine->time().deltaTime() : 0.0f;
-  if (!slot_) {
+  if (!slotId_) {
     // Not in a physics world (disabled): nothing to collide with.
     t.translate(d);
     grounded_ = false;
@@ -159,7 +154,7 @@ int CharacterController::move(const Vec3& d) {
   }
   PhysicsWorld::Impl& w = *PhysicsWorld::of(scene()).impl_;
   w.flush();
-  ColliderSlot& slot = *slot_;
+  ColliderSlot& slot = *w.slotOf(*this);
   btCollisionObject* self = slot.object.get();
   GameObject& owner = gameObject();
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,7 +20,7 @@ Collider::~Collider() = default;
 void Collider::onEnable() { PhysicsWorld::of(scene()).impl_->addCollider(*this); }
 
 void Collider::onDisable() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->removeCollider(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->removeCollider(*this);
 }
 
 void Collider::setTrigger(bool trigger) {
@@ -29,12 +30,16 @@ void Collider::setTrigger(bool trigger) {
 }
 
 void Collider::shapeChanged() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->colliderChanged(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->colliderChanged(*this);
+}
+
+physics_detail::ColliderSlot* Collider::slot() const {
+  return slotId_ ? PhysicsWorld::of(scene()).impl_->slotOf(*this) : nullptr;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (slot_) return slot_->owner ? slot_->owner->rb : nullptr;
-  if (slot_ == nullptr && dynamic_cast<const CharacterController*>(this)) return nullptr;
+  if (physics_detail::ColliderSlot* s = slot()) return s->owner ? s->owner->rb : nullptr;
+  if (dynamic_cast<const CharacterController*>(this)) return nullptr;
   for (const GameObject* o = &gameObject(); o; o = o->transform().parent())
     for (auto& c : o->components())
       if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->isDestroyed() && rb->isActiveAndEnabled()) return rb;
@@ -114,10 +119,7 @@ Bounds Collider::bounds() const {
 }
 
 void PrimitiveCollider::setCenter(const Vec3& c) {
-  if (!c.isFinite()) {
-    Log::warning("collider on \"" + gameObject().name() + "\": non-finite center refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("collider", gameObject().name()), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();

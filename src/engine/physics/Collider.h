@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/scene/Component.h"
 
 namespace bw {
@@ -70,7 +71,7 @@ class Collider : public Component {
   // World-space bounds of the shape at the object's current pose.
   Bounds bounds() const;
   // Registered with the scene's physics world.
-  bool isSimulated() const { return slot_ != nullptr; }
+  bool isSimulated() const { return static_cast<bool>(slotId_); }
 
   virtual Shape shape() const = 0;
 
@@ -83,9 +84,11 @@ class Collider : public Component {
   friend class CharacterController;
   void onEnable() final;
   void onDisable() final;
+  // Its record in the scene's PhysicsWorld, null while not registered.
+  physics_detail::ColliderSlot* slot() const;
 
   bool isTrigger_ = false;
-  physics_detail::ColliderSlot* slot_ = nullptr;  // owned by the scene's PhysicsWorld while registered
+  physics_detail::SlotId slotId_;  // in the scene's PhysicsWorld while registered
 };
 
 // Shared by the primitive shapes: a local offset of the shape's centre.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
@@ -34,7 +35,7 @@ BW_REFLECT(CharacterJoint, Joint,
 namespace {
 bool refused(const Joint& j, const char* what, bool finite) {
   if (finite) return false;
-  Log::warning(std::string("joint on \"") + j.gameObject().name() + "\": non-finite " + what + " refused");
+  logNonFinite(refusalSubject("joint", j.gameObject().name()), what);
   return true;
 }
 }  // namespace
@@ -44,16 +45,23 @@ Joint::~Joint() = default;
 void Joint::onEnable() { PhysicsWorld::of(scene()).impl_->addJoint(*this); }
 
 void Joint::onDisable() {
-  if (slot_) PhysicsWorld::of(scene()).impl_->removeJoint(*this);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->removeJoint(*this);
 }
 
 void Joint::changed(bool reanchor) {
-  if (slot_) PhysicsWorld::of(scene()).impl_->jointChanged(*this, reanchor);
+  if (slotId_) PhysicsWorld::of(scene()).impl_->jointChanged(*this, reanchor);
 }
 
 Rigidbody* Joint::body() const { return gameObject().getComponent<Rigidbody>(); }
 
-bool Joint::isConnected() const { return slot_ && slot_->constraint; }
+physics_detail::JointSlot* Joint::slot() const {
+  return slotId_ ? PhysicsWorld::of(scene()).impl_->slotOf(*this) : nullptr;
+}
+
+bool Joint::isConnected() const {
+  physics_detail::JointSlot* s = slot();
+  return s && s->constraint;
+}
 
 void Joint::setConnectedBody(Rigidbody* b) {
   // Setting the body it already holds keeps the anchoring it has.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/math/Math.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/scene/Component.h"
 
 namespace bw {
@@ -51,7 +52,8 @@ class Joint : public Component {
   virtual Kind kind() const = 0;
   // Tells the world to make the constraint again (limits changed...).
   void changed(bool reanchor = false);
-  physics_detail::JointSlot* slot() const { return slot_; }
+  // Its record in the scene's PhysicsWorld, null while not enabled.
+  physics_detail::JointSlot* slot() const;
 
  private:
   friend class PhysicsWorld;
@@ -65,7 +67,7 @@ class Joint : public Component {
   Vec3 axis_{1, 0, 0};
   bool enableCollision_ = false;
   float breakForce_ = kUnbreakable;
-  physics_detail::JointSlot* slot_ = nullptr;  // owned by the scene's PhysicsWorld while enabled
+  physics_detail::SlotId slotId_;  // in the scene's PhysicsWorld while enabled
 };
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 
@@ -42,7 +43,7 @@ void MeshCollider::setMesh(const std::string& builtinName) {
 void MeshCollider::setPoints(const std::vector<Vec3>& points) {
   for (const Vec3& p : points)
     if (!p.isFinite()) {
-      Log::warning("MeshCollider on \"" + gameObject().name() + "\": non-finite point refused; mesh kept");
+      logNonFinite(refusalSubject("MeshCollider", gameObject().name()), "point", "mesh kept");
       return;
     }
   points_ = points;

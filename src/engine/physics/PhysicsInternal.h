@@ -3,11 +3,13 @@
 // outside src/engine/physics includes this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SlotPool.h"
 
 namespace bw {
 
@@ -20,6 +22,10 @@ inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+inline Vec3 absVec(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// The simulated rigid body on `o` itself (not above it), if any.
+Rigidbody* simulatedBodyOn(const GameObject& o);
 
 // Collision groups (Bullet's broadphase filter bits, our own meaning).
 enum Group : int {
@@ -63,6 +69,7 @@ struct BuiltShape {
 
 // A registered collider.
 struct ColliderSlot {
+  SlotId id;  // in Impl::colliderPool
   Collider* collider = nullptr;
   CharacterController* character = nullptr;
   Body* owner = nullptr;  // the body it belongs to; null when standalone
@@ -90,6 +97,7 @@ struct ColliderSlot {
 
 // A simulated rigid body.
 struct Body {
+  SlotId id;  // in Impl::bodyPool
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> rigid;
   std::unique_ptr<btCompoundShape> compound;
@@ -125,6 +133,7 @@ struct Body {
 };
 
 struct JointSlot {
+  SlotId id;  // in Impl::jointPool
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
   Body* a = nullptr;
@@ -173,6 +182,12 @@ struct PhysicsWorld::Impl {
   Vec3 gravity{0, -9.81f, 0};
   float lastStep = 0.02f;
 
+  // The records; declared after the Bullet world, so they end before it.
+  // Components hold their ids; the lists below point into the pools.
+  physics_detail::SlotPool<physics_detail::Body> bodyPool;
+  physics_detail::SlotPool<physics_detail::ColliderSlot> colliderPool;
+  physics_detail::SlotPool<physics_detail::JointSlot> jointPool;
+
   std::vector<physics_detail::Body*> bodies;
   std::vector<physics_detail::ColliderSlot*> standalones;
   std::vector<physics_detail::Body*> dirtyBodies;
@@ -200,8 +215,13 @@ struct PhysicsWorld::Impl {
   void jointChanged(Joint& j, bool reanchor);
   void parentChanged(GameObject& obj);
 
+  // The records of components; null when the component has none here.
+  physics_detail::Body* bodyOf(const Rigidbody& rb);
+  physics_detail::ColliderSlot* slotOf(const Collider& c);
+  physics_detail::JointSlot* slotOf(const Joint& j);
+
   // ---- internals ----
-  physics_detail::Body* ownerFor(GameObject& obj, const physics_detail::Body* skip = nullptr) const;
+  physics_detail::Body* ownerFor(GameObject& obj, const physics_detail::Body* skip = nullptr);
   void attach(physics_detail::ColliderSlot& s, physics_detail::Body& b);
   void detach(physics_detail::ColliderSlot& s);
   void makeStandalone(physics_detail::ColliderSlot& s);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,7 +24,7 @@ constexpr float kLongestRay = 100000.0f;  // metres; longer rays lose Bullet's p
 
 bool validQuery(const Vec3& a, const Vec3& b, float length, const char* what) {
   if (a.isFinite() && b.isFinite() && !std::isnan(length)) return true;
-  Log::warning(std::string(what) + ": non-finite input refused");
+  logNonFinite(what, "input");
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 bool refuse(const Rigidbody& rb, const char* what, bool finite) {
   if (finite) return false;
-  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": non-finite " + what + " refused");
+  logNonFinite(refusalSubject("Rigidbody", rb.gameObject().name()), what);
   return true;
 }
 
@@ -50,9 +51,9 @@ btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
 
 }  // namespace
 
-Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
+Rigidbody::Rigidbody(const RigidbodyDesc& desc) : settings_(desc), initial_(desc) {
   // Not on an object yet: bad numbers fall back to the defaults.
-  RigidbodyDesc fallback;
+  RigidbodySettings fallback;
   auto fix = [](float& v, float def, bool isMass) {
     const bool bad = isMass ? !(v >= kMinMass && v <= kMaxMass) : !(std::isfinite(v) && v >= 0.0f);
     if (bad) {
@@ -60,23 +61,32 @@ Rigidbody::Rigidbody(const RigidbodyDesc& desc) : desc_(desc) {
       v = def;
     }
   };
-  fix(desc_.mass, fallback.mass, true);
-  fix(desc_.drag, fallback.drag, false);
-  fix(desc_.angularDrag, fallback.angularDrag, false);
-  if (!desc_.velocity.isFinite() || desc_.velocity.length() > kMaxSpeed) desc_.velocity = Vec3{};
-  if (!desc_.angularVelocity.isFinite() || desc_.angularVelocity.length() > kMaxAngularSpeed)
-    desc_.angularVelocity = Vec3{};
+  fix(settings_.mass, fallback.mass, true);
+  fix(settings_.drag, fallback.drag, false);
+  fix(settings_.angularDrag, fallback.angularDrag, false);
+  if (!initial_.velocity.isFinite() || initial_.velocity.length() > kMaxSpeed) initial_.velocity = Vec3{};
+  if (!initial_.angularVelocity.isFinite() || initial_.angularVelocity.length() > kMaxAngularSpeed)
+    initial_.angularVelocity = Vec3{};
 }
 
 Rigidbody::~Rigidbody() = default;
 
+RigidbodyDesc Rigidbody::desc() const {
+  RigidbodyDesc d;
+  static_cast<RigidbodySettings&>(d) = settings_;
+  static_cast<RigidbodyState&>(d) = initial_;
+  return d;
+}
+
 PhysicsWorld* Rigidbody::world() const { return &PhysicsWorld::of(scene()); }
+
+Body* Rigidbody::simBody() const { return bodyId_ ? world()->impl_->bodyOf(*this) : nullptr; }
 
 void Rigidbody::onEnable() { world()->impl_->addBody(*this); }
 
 void Rigidbody::onDisable() {
   // Enabled again, it comes back at rest where its object is.
-  if (body_) world()->impl_->removeBody(*this);
+  if (bodyId_) world()->impl_->removeBody(*this);
 }
 
 void Rigidbody::setMass(float kg) {
@@ -84,113 +94,122 @@ void Rigidbody::setMass(float kg) {
   if (kg < kMinMass || kg > kMaxMass) {
     Log::warning("Rigidbody on \"" + gameObject().name() + "\": mass " + std::to_string(kg) + " kg refused (" +
                  std::to_string(kMinMass) + " to " + std::to_string(kMaxMass) + " kg); kept " +
-                 std::to_string(desc_.mass));
+                 std::to_string(settings_.mass));
     return;
   }
-  if (kg == desc_.mass) return;
-  desc_.mass = kg;
-  if (body_) world()->impl_->bodySettingsChanged(*body_, true);
+  if (kg == settings_.mass) return;
+  settings_.mass = kg;
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, true);
 }
 
 void Rigidbody::setDrag(float drag) {
   if (refuse(*this, "drag", std::isfinite(drag))) return;
-  desc_.drag = std::max(0.0f, drag);
-  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+  settings_.drag = std::max(0.0f, drag);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setAngularDrag(float drag) {
   if (refuse(*this, "angular drag", std::isfinite(drag))) return;
-  desc_.angularDrag = std::max(0.0f, drag);
-  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+  settings_.angularDrag = std::max(0.0f, drag);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setUseGravity(bool on) {
-  if (on == desc_.useGravity) return;
-  desc_.useGravity = on;
-  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+  if (on == settings_.useGravity) return;
+  settings_.useGravity = on;
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setKinematic(bool kinematic) {
-  if (kinematic == desc_.isKinematic) return;
-  desc_.isKinematic = kinematic;
-  if (!body_) return;
+  if (kinematic == settings_.isKinematic) return;
+  settings_.isKinematic = kinematic;
+  Body* body = simBody();
+  if (!body) return;
   PhysicsWorld::Impl& w = *world()->impl_;
-  w.bodySettingsChanged(*body_, true);
+  w.bodySettingsChanged(*body, true);
   // The switch takes effect at once, so that velocities set right after it hold.
   w.flush();
 }
 
 void Rigidbody::setFreezeRotation(bool freeze) {
-  if (freeze == desc_.freezeRotation) return;
-  desc_.freezeRotation = freeze;
-  if (body_) world()->impl_->bodySettingsChanged(*body_, false);
+  if (freeze == settings_.freezeRotation) return;
+  settings_.freezeRotation = freeze;
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 
 void Rigidbody::setInterpolation(bool on) {
-  desc_.interpolation = on;
-  if (body_) {
-    body_->prevPosition = body_->currPosition;
-    body_->prevRotation = body_->currRotation;
+  settings_.interpolation = on;
+  Body* body = simBody();
+  if (body) {
+    body->prevPosition = body->currPosition;
+    body->prevRotation = body->currRotation;
   }
 }
 
 Vec3 Rigidbody::velocity() const {
-  if (body_ && body_->rigid) return fromBt(body_->rigid->getLinearVelocity());
-  return desc_.velocity;
+  Body* body = simBody();
+  if (body && body->rigid) return fromBt(body->rigid->getLinearVelocity());
+  return initial_.velocity;
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
   if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", v.length(), kMaxSpeed, "m/s")) return;
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+  Body* body = simBody();
+  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
     r->setLinearVelocity(toBt(v));
-    if (!body_->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
+    if (!body->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
   } else {
-    desc_.velocity = v;
+    initial_.velocity = v;
   }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  if (body_ && body_->rigid) return fromBt(body_->rigid->getAngularVelocity()) * kRadToDeg;
-  return desc_.angularVelocity;
+  Body* body = simBody();
+  if (body && body->rigid) return fromBt(body->rigid->getAngularVelocity()) * kRadToDeg;
+  return initial_.angularVelocity;
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
   if (refuse(*this, "angular velocity", w.isFinite()) ||
       refuseBeyond(*this, "angular speed", w.length(), kMaxAngularSpeed, "deg/s"))
     return;
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
+  Body* body = simBody();
+  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
     r->setAngularVelocity(toBt(w * kDegToRad));
-    if (!body_->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
+    if (!body->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
   } else {
-    desc_.angularVelocity = w;
+    initial_.angularVelocity = w;
   }
 }
 
 Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
   if (!worldPoint.isFinite()) return velocity();
-  if (body_ && body_->rigid) {
-    const btRigidBody& r = *body_->rigid;
+  Body* body = simBody();
+  if (body && body->rigid) {
+    const btRigidBody& r = *body->rigid;
     return fromBt(r.getVelocityInLocalPoint(toBt(worldPoint) - r.getCenterOfMassPosition()));
   }
-  Vec3 w = desc_.angularVelocity * kDegToRad;
-  return desc_.velocity + Vec3::cross(w, worldPoint - transform().position());
+  Vec3 w = initial_.angularVelocity * kDegToRad;
+  return initial_.velocity + Vec3::cross(w, worldPoint - transform().position());
 }
 
 Vec3 Rigidbody::position() const {
-  if (body_ && body_->rigid) {
+  Body* body = simBody();
+  if (body && body->rigid) {
     Vec3 p;
     Quat q;
-    world()->impl_->objectPoseOf(*body_, p, q);
+    world()->impl_->objectPoseOf(*body, p, q);
     return p;
   }
   return transform().position();
 }
 
 Quat Rigidbody::rotation() const {
-  if (body_ && body_->rigid) {
+  Body* body = simBody();
+  if (body && body->rigid) {
     Vec3 p;
     Quat q;
-    world()->impl_->objectPoseOf(*body_, p, q);
+    world()->impl_->objectPoseOf(*body, p, q);
     return q;
   }
   return transform().rotation();
@@ -214,8 +233,9 @@ void Rigidbody::setRotation(const Quat& qIn) {
 // Puts the Bullet body at the pose the transform was just given, with no
 // interpolation from where it was.
 void Rigidbody::teleportBody(const Vec3& p, const Quat& q) {
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr)) {
-    Body& b = *body_;
+  Body* body = simBody();
+  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
+    Body& b = *body;
     r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));
     if (!b.builtKinematic) r->activate(true);
     b.seenVersion = transform().version();
@@ -229,37 +249,41 @@ void Rigidbody::teleportBody(const Vec3& p, const Quat& q) {
 
 void Rigidbody::movePosition(const Vec3& p) {
   if (refuse(*this, "position", p.isFinite())) return;
-  if (!body_) {
+  Body* body = simBody();
+  if (!body) {
     transform().setPosition(p);
     return;
   }
-  if (!body_->hasMove) body_->moveRotation = rotation();
-  body_->hasMove = true;
-  body_->movePosition = p;
+  if (!body->hasMove) body->moveRotation = rotation();
+  body->hasMove = true;
+  body->movePosition = p;
 }
 
 void Rigidbody::moveRotation(const Quat& q) {
   if (refuse(*this, "rotation", q.isFinite())) return;
-  if (!body_) {
+  Body* body = simBody();
+  if (!body) {
     transform().setRotation(q);
     return;
   }
-  if (!body_->hasMove) body_->movePosition = position();
-  body_->hasMove = true;
-  body_->moveRotation = q.normalized();
+  if (!body->hasMove) body->movePosition = position();
+  body->hasMove = true;
+  body->moveRotation = q.normalized();
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  if (body_ && body_->rigid) return fromBt(body_->rigid->getCenterOfMassPosition());
-  if (body_) return transform().position() + transform().rotation() * fromBt(body_->com);
+  Body* body = simBody();
+  if (body && body->rigid) return fromBt(body->rigid->getCenterOfMassPosition());
+  if (body) return transform().position() + transform().rotation() * fromBt(body->com);
   return transform().position();
 }
 
 void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
   if (refuse(*this, "force", f.isFinite())) return;
-  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
-  if (!r || body_->builtKinematic) return;
-  float m = desc_.mass;
+  Body* body = simBody();
+  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  if (!r || body->builtKinematic) return;
+  float m = settings_.mass;
   switch (mode) {
     case ForceMode::Force: r->applyCentralForce(toBt(f)); break;
     case ForceMode::Acceleration: r->applyCentralForce(toBt(f * m)); break;
@@ -271,10 +295,11 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
 
 void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
   if (refuse(*this, "force", f.isFinite() && worldPoint.isFinite())) return;
-  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
-  if (!r || body_->builtKinematic) return;
+  Body* body = simBody();
+  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  if (!r || body->builtKinematic) return;
   btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
-  float m = desc_.mass;
+  float m = settings_.mass;
   switch (mode) {
     case ForceMode::Force: r->applyForce(toBt(f), rel); break;
     case ForceMode::Acceleration: r->applyForce(toBt(f * m), rel); break;
@@ -286,8 +311,9 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
 
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
   if (refuse(*this, "torque", torque.isFinite())) return;
-  btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr);
-  if (!r || body_->builtKinematic) return;
+  Body* body = simBody();
+  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  if (!r || body->builtKinematic) return;
   switch (mode) {
     case ForceMode::Force: r->applyTorque(toBt(torque)); break;
     case ForceMode::Impulse: r->applyTorqueImpulse(toBt(torque)); break;
@@ -307,7 +333,8 @@ void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius,
   if (refuse(*this, "explosion", std::isfinite(force) && centre.isFinite() && std::isfinite(radius) &&
                                      std::isfinite(upwardsModifier)))
     return;
-  if (!body_ || desc_.isKinematic) return;
+  Body* body = simBody();
+  if (!body || settings_.isKinematic) return;
   Vec3 com = worldCenterOfMass();
   float distance = Vec3::distance(com, centre);
   if (radius > 0.0f && distance >= radius) return;
@@ -318,14 +345,19 @@ void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius,
   addForce(dir * strength, mode);
 }
 
-bool Rigidbody::isSleeping() const { return body_ && body_->rigid && !body_->builtKinematic && !body_->rigid->isActive(); }
+bool Rigidbody::isSleeping() const {
+  Body* body = simBody();
+  return body && body->rigid && !body->builtKinematic && !body->rigid->isActive();
+}
 
 void Rigidbody::wakeUp() {
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr); r && !body_->builtKinematic) r->activate(true);
+  Body* body = simBody();
+  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr); r && !body->builtKinematic) r->activate(true);
 }
 
 void Rigidbody::sleep() {
-  if (btRigidBody* r = bulletBody(body_, body_ ? world() : nullptr); r && !body_->builtKinematic) {
+  Body* body = simBody();
+  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr); r && !body->builtKinematic) {
     r->setLinearVelocity(btVector3(0, 0, 0));
     r->setAngularVelocity(btVector3(0, 0, 0));
     r->setActivationState(ISLAND_SLEEPING);
@@ -336,12 +368,13 @@ void Rigidbody::renderPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
   position = t.position();
   rotation = t.rotation();
-  if (!desc_.interpolation || !body_ || !body_->rigid || body_->builtKinematic) return;
-  if (t.version() != body_->seenVersion) return;  // moved by the game since the step
+  Body* body = simBody();
+  if (!settings_.interpolation || !body || !body->rigid || body->builtKinematic) return;
+  if (t.version() != body->seenVersion) return;  // moved by the game since the step
   Engine* e = Engine::currentOrNull();
   float f = e ? clamp01(e->time().fixedStepFraction()) : 1.0f;
-  position = Vec3::lerpUnclamped(body_->prevPosition, body_->currPosition, f);
-  rotation = Quat::slerp(body_->prevRotation, body_->currRotation, f);
+  position = Vec3::lerpUnclamped(body->prevPosition, body->currPosition, f);
+  rotation = Quat::slerp(body->prevRotation, body->currRotation, f);
 }
 
 }  // namespace bw

@@ -8,6 +8,7 @@
 // Every setter refuses non-finite numbers with a log line and keeps the old
 // value.
 #include "engine/math/Math.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/scene/Component.h"
 
 namespace bw {
@@ -25,8 +26,9 @@ enum class ForceMode {
   VelocityChange,  // metres per second, at once (mass ignored)
 };
 
-// The settings of a rigid body, with their defaults in one place.
-struct RigidbodyDesc {
+// What a rigid body is, with the defaults in one place: kept for its whole
+// life and changed only through its setters.
+struct RigidbodySettings {
   float mass = 1.0f;          // kg, > 0
   float drag = 0.0f;          // linear damping, 1/s: v *= max(0, 1 - drag * dt) every step
   float angularDrag = 0.05f;  // angular damping, 1/s, the same rule
@@ -34,9 +36,17 @@ struct RigidbodyDesc {
   bool isKinematic = false;     // moved only by the game (transform, movePosition)
   bool freezeRotation = false;  // the solver never turns it
   bool interpolation = false;   // renderPose blends the last two fixed-step poses
-  Vec3 velocity;                // m/s, at start
-  Vec3 angularVelocity;         // deg/s, at start
 };
+
+// How a rigid body moves when it enters the simulation; from then on the
+// simulation owns its motion.
+struct RigidbodyState {
+  Vec3 velocity;         // m/s
+  Vec3 angularVelocity;  // deg/s
+};
+
+// Both, to create a body from one struct.
+struct RigidbodyDesc : RigidbodySettings, RigidbodyState {};
 
 class Rigidbody : public Component {
   BW_COMPONENT(Rigidbody)
@@ -52,21 +62,22 @@ class Rigidbody : public Component {
   explicit Rigidbody(const RigidbodyDesc& desc);
   ~Rigidbody() override;
 
-  const RigidbodyDesc& desc() const { return desc_; }
+  const RigidbodySettings& settings() const { return settings_; }
+  RigidbodyDesc desc() const;
 
-  float mass() const { return desc_.mass; }
+  float mass() const { return settings_.mass; }
   void setMass(float kg);
-  float drag() const { return desc_.drag; }
+  float drag() const { return settings_.drag; }
   void setDrag(float drag);
-  float angularDrag() const { return desc_.angularDrag; }
+  float angularDrag() const { return settings_.angularDrag; }
   void setAngularDrag(float drag);
-  bool useGravity() const { return desc_.useGravity; }
+  bool useGravity() const { return settings_.useGravity; }
   void setUseGravity(bool on);
-  bool isKinematic() const { return desc_.isKinematic; }
+  bool isKinematic() const { return settings_.isKinematic; }
   void setKinematic(bool kinematic);
-  bool freezeRotation() const { return desc_.freezeRotation; }
+  bool freezeRotation() const { return settings_.freezeRotation; }
   void setFreezeRotation(bool freeze);
-  bool interpolation() const { return desc_.interpolation; }
+  bool interpolation() const { return settings_.interpolation; }
   void setInterpolation(bool on);
 
   // Linear velocity of the body's centre of mass, m/s.
@@ -116,7 +127,7 @@ class Rigidbody : public Component {
   void renderPose(Vec3& position, Quat& rotation) const;
 
   // In the physics world (enabled on an active object).
-  bool isSimulated() const { return body_ != nullptr; }
+  bool isSimulated() const { return static_cast<bool>(bodyId_); }
 
  private:
   friend class PhysicsWorld;
@@ -124,9 +135,14 @@ class Rigidbody : public Component {
   void onDisable() final;
   PhysicsWorld* world() const;
   void teleportBody(const Vec3& position, const Quat& rotation);
+  // Its record in the scene's PhysicsWorld, null while not simulated.
+  physics_detail::Body* simBody() const;
 
-  RigidbodyDesc desc_;
-  physics_detail::Body* body_ = nullptr;  // owned by the scene's PhysicsWorld while simulated
+  RigidbodySettings settings_;
+  // The motion it starts with when it enters the simulation, and holds while
+  // it is out of it.
+  RigidbodyState initial_;
+  physics_detail::SlotId bodyId_;  // in the scene's PhysicsWorld while simulated
 };
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
@@ -15,10 +16,7 @@ SphereCollider::SphereCollider(float radius, const Vec3& center) {
 }
 
 void SphereCollider::setRadius(float r) {
-  if (!std::isfinite(r)) {
-    Log::warning("SphereCollider on \"" + gameObject().name() + "\": non-finite radius refused");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("SphereCollider", gameObject().name()), "radius", r)) return;
   r = std::fabs(r);
   if (r == radius_) return;
   radius_ = r;

@@ -7,18 +7,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <unordered_map>
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrustumCulling.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderPose.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowFitting.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -38,90 +40,6 @@ QualitySettings QualitySettings::forLevel(int level) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// ---- shaders ----------------------------------------------------------------
-
-class Program {
- public:
-  bool build(const std::string& folder, const std::string& name, bool gles) {
-    std::string vs, fs;
-    if (!readFile(folder + "/" + name + ".vert", vs) || !readFile(folder + "/" + name + ".frag", fs)) {
-      Log::error("shader " + name + ": cannot read " + folder + "/" + name + ".vert/.frag");
-      return false;
-    }
-    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                      "precision highp sampler2DShadow;\n#define BW_GLES 1\n"
-                                    : "#version 330 core\n#define BW_GLES 0\n";
-    GLuint v = compile(GL_VERTEX_SHADER, header + vs, name + ".vert");
-    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, name + ".frag");
-    if (!v || !f) {
-      if (v) glDeleteShader(v);
-      if (f) glDeleteShader(f);
-      return false;
-    }
-    id_ = glCreateProgram();
-    glAttachShader(id_, v);
-    glAttachShader(id_, f);
-    glLinkProgram(id_);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint linked = 0;
-    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      char log[2048] = {0};
-      glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-      Log::error("shader " + name + " does not link: " + log);
-      glDeleteProgram(id_);
-      id_ = 0;
-      return false;
-    }
-    return true;
-  }
-  ~Program() {
-    if (id_) glDeleteProgram(id_);
-  }
-  void use() const { glUseProgram(id_); }
-  GLint loc(const char* uniform) {
-    auto it = locations_.find(uniform);
-    if (it != locations_.end()) return it->second;
-    GLint l = glGetUniformLocation(id_, uniform);
-    locations_.emplace(uniform, l);
-    return l;
-  }
-  void set(const char* u, float v) { glUniform1f(loc(u), v); }
-  void set(const char* u, int v) { glUniform1i(loc(u), v); }
-  void set(const char* u, Vec2 v) { glUniform2f(loc(u), v.x, v.y); }
-  void set(const char* u, const Vec3& v) { glUniform3f(loc(u), v.x, v.y, v.z); }
-  void set(const char* u, const Mat4& m) { glUniformMatrix4fv(loc(u), 1, GL_FALSE, m.data()); }
-
- private:
-  static bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-  }
-  static GLuint compile(GLenum stage, const std::string& source, const std::string& what) {
-    GLuint s = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint compiled = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-      char log[2048] = {0};
-      glGetShaderInfoLog(s, sizeof log, nullptr, log);
-      Log::error("shader " + what + " does not compile: " + log);
-      glDeleteShader(s);
-      return 0;
-    }
-    return s;
-  }
-  GLuint id_ = 0;
-  std::unordered_map<std::string, GLint> locations_;
-};
 
 // ---- colour helpers ---------------------------------------------------------
 
@@ -194,49 +112,6 @@ void fillInstance(Instance& out, const Mat4& model, const MeshRenderer& r) {
   out.emission[2] = r.emission.b + r.highlight.b * h * 0.25f;
 }
 
-struct Plane {
-  Vec3 n;
-  float d;
-};
-
-// The six clip planes of a view-projection matrix (GL clip space), normals inward.
-std::array<Plane, 6> frustumPlanes(const Mat4& m) {
-  auto row = [&](int r) { return std::array<float, 4>{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
-  auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-  std::array<Plane, 6> planes;
-  const std::array<float, 4>* rows[3] = {&r0, &r1, &r2};
-  for (int i = 0; i < 3; ++i) {
-    const auto& r = *rows[i];
-    for (int sign = 0; sign < 2; ++sign) {
-      float k = sign == 0 ? 1.0f : -1.0f;
-      Vec3 n{r3[0] + k * r[0], r3[1] + k * r[1], r3[2] + k * r[2]};
-      float d = r3[3] + k * r[3];
-      float len = n.length();
-      planes[static_cast<size_t>(i * 2 + sign)] = len > 0 ? Plane{n / len, d / len} : Plane{n, d};
-    }
-  }
-  return planes;
-}
-
-bool sphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
-  for (const Plane& p : planes)
-    if (Vec3::dot(p.n, c) + p.d < -r) return false;
-  return true;
-}
-
-struct ViewSetup {
-  Vec3 eye;
-  Quat rotation;
-  float fov = 60, nearClip = 0.1f, farClip = 1000, aspect = 1;
-  Mat4 view, proj, viewProj;
-};
-
-void finishView(ViewSetup& v) {
-  v.view = Mat4::view(v.eye, v.rotation);
-  v.proj = Mat4::perspective(v.fov, v.aspect, v.nearClip, v.farClip);
-  v.viewProj = v.proj * v.view;
-}
-
 struct Lighting {
   bool hasSun = false;
   Vec3 sunTowards{0, 1, 0};  // toward the sun
@@ -277,50 +152,28 @@ struct GpuMesh {
   float radius = 0;
 };
 
-struct Target {
-  GLuint fbo = 0, color = 0, depth = 0;  // renderbuffers or a texture (color)
-  int width = 0, height = 0, samples = 0;
-  bool colorIsTexture = false;
-  void release() {
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (colorIsTexture && color) glDeleteTextures(1, &color);
-    if (!colorIsTexture && color) glDeleteRenderbuffers(1, &color);
-    if (depth) glDeleteRenderbuffers(1, &depth);
-    *this = {};
-  }
-};
-
 }  // namespace
 
 // ---- the GL side ------------------------------------------------------------
 
 struct Renderer::Impl {
   bool gles = false;
-  Program mesh, shadow, sky, billboard, ui;
+  ShaderProgram mesh, shadow, sky, billboard, ui;
   GpuMesh meshes[static_cast<int>(MeshId::Count)];
   GLuint instanceBuffer = 0;
   GLuint skyVao = 0;
   GLuint billboardVao = 0, billboardBuffer = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
-  GLuint white = 0;
   GLuint samplerRepeat = 0, samplerRepeatNearest = 0, samplerClamp = 0, samplerNearest = 0;
   GLint maxSamples = 1;
 
-  Target scene;     // 3D pass, maybe multisampled, render-scale size
-  Target resolved;  // single-sample copy when scaling a multisampled pass
-  Target frame;     // the finished frame with the UI, window size
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
-  Target pictureMs, picture;
+  RenderTarget scene;     // 3D pass, maybe multisampled, render-scale size
+  RenderTarget resolved;  // single-sample copy when scaling a multisampled pass
+  RenderTarget frame;     // the finished frame with the UI, window size
+  ShadowTarget shadowMap;
+  RenderTarget pictureMs, picture;
 
-  struct Tracked {
-    std::weak_ptr<Texture> texture;
-    Texture* raw;
-    GLuint handle;
-    bool mips;
-  };
-  std::vector<Tracked> textures;
-  int framesSincePurge = 0;
+  TextureCache textures;
 
   // Reused every frame.
   std::vector<DrawItem> items;
@@ -371,12 +224,7 @@ struct Renderer::Impl {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    const uint8_t whitePixel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    textures.init();
 
     samplerRepeat = makeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT);
     samplerRepeatNearest = makeSampler(GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST, GL_REPEAT);
@@ -407,22 +255,13 @@ struct Renderer::Impl {
     glDeleteVertexArrays(3, vaos);
     GLuint samplers[] = {samplerRepeat, samplerRepeatNearest, samplerClamp, samplerNearest};
     glDeleteSamplers(4, samplers);
-    if (white) glDeleteTextures(1, &white);
     scene.release();
     resolved.release();
     frame.release();
     pictureMs.release();
     picture.release();
-    releaseShadow();
-    // Textures outlive the context: forget their handles so a later
-    // renderer uploads them again.
-    for (Tracked& t : textures) {
-      if (auto tex = t.texture.lock()) {
-        tex->gpuHandle = 0;
-        tex->gpuVersion = 0;
-      }
-      glDeleteTextures(1, &t.handle);
-    }
+    shadowMap.release();
+    // The texture cache lets go of its textures when it ends, after this.
   }
 
   void uploadMesh(MeshId id) {
@@ -471,132 +310,6 @@ struct Renderer::Impl {
     (void)m;
   }
 
-  // ---- textures ----
-  GLuint textureFor(const TextureRef& ref, bool mips) {
-    Texture* t = ref.get();
-    if (!t || t->width() <= 0 || t->height() <= 0 ||
-        t->pixels().size() < static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4)
-      return white;
-    Tracked* tracked = nullptr;
-    if (t->gpuHandle) {
-      for (Tracked& k : textures)
-        if (k.raw == t && k.handle == t->gpuHandle && !k.texture.expired()) {
-          tracked = &k;
-          break;
-        }
-    }
-    if (!tracked) {
-      GLuint h = 0;
-      glGenTextures(1, &h);
-      textures.push_back({ref, t, h, false});
-      tracked = &textures.back();
-      t->gpuHandle = h;
-      t->gpuVersion = 0;
-    }
-    glBindTexture(GL_TEXTURE_2D, tracked->handle);
-    bool changed = t->gpuVersion != t->version();
-    if (changed) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   t->pixels().data());
-      t->gpuVersion = t->version();
-      tracked->mips = false;
-    }
-    if (mips && !tracked->mips) {
-      glGenerateMipmap(GL_TEXTURE_2D);
-      tracked->mips = true;
-    }
-    return tracked->handle;
-  }
-
-  void purgeTextures() {
-    if (++framesSincePurge < 120) return;
-    framesSincePurge = 0;
-    for (size_t i = 0; i < textures.size();) {
-      if (textures[i].texture.expired()) {
-        glDeleteTextures(1, &textures[i].handle);
-        textures[i] = textures.back();
-        textures.pop_back();
-      } else {
-        ++i;
-      }
-    }
-  }
-
-  // ---- targets ----
-  static void makeTarget(Target& t, int w, int h, int samples, bool colorTexture, bool depth) {
-    if (t.fbo && t.width == w && t.height == h && t.samples == samples) return;
-    t.release();
-    t.width = w;
-    t.height = h;
-    t.samples = samples;
-    t.colorIsTexture = colorTexture;
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    if (colorTexture) {
-      glGenTextures(1, &t.color);
-      glBindTexture(GL_TEXTURE_2D, t.color);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    } else {
-      glGenRenderbuffers(1, &t.color);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-      if (samples > 1)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-      else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    }
-    if (depth) {
-      glGenRenderbuffers(1, &t.depth);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-      if (samples > 1)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-      else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-      Log::error("render target " + std::to_string(w) + "x" + std::to_string(h) + " incomplete (status " +
-                 std::to_string(status) + ")");
-  }
-
-  void releaseShadow() {
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    shadowFbo = shadowTex = 0;
-    shadowSize = 0;
-  }
-
-  void ensureShadow(int size) {
-    if (size == shadowSize && shadowFbo) return;
-    releaseShadow();
-    if (size <= 0) return;
-    shadowSize = size;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::error("shadow map " + std::to_string(size) + " incomplete; shadows off");
-      releaseShadow();
-    }
-  }
-
   // ---- gathering ----
   void addItem(MeshRenderer& r, const Mat4& model) {
     MeshId id = r.meshId();
@@ -638,49 +351,17 @@ struct Renderer::Impl {
                  GL_STREAM_DRAW);
   }
 
-  Mat4 shadowMatrix(const ViewSetup& v, const Lighting& light, float distance, float& texelWorld) {
-    // A sphere around the part of the view that gets shadows, fixed in size
-    // so that snapping to texels keeps the shadows from crawling.
-    float far = std::min(distance, v.farClip);
-    float t = std::tan(v.fov * kDegToRad * 0.5f);
-    Vec3 corners[8];
-    int k = 0;
-    for (float d : {v.nearClip, far})
-      for (float sx : {-1.0f, 1.0f})
-        for (float sy : {-1.0f, 1.0f}) corners[k++] = v.eye + v.rotation * Vec3{sx * d * t * v.aspect, sy * d * t, d};
-    // The sphere centre on the view axis nearest to all corners.
-    float hFar2 = far * far * t * t * (1 + v.aspect * v.aspect);
-    float hNear2 = v.nearClip * v.nearClip * t * t * (1 + v.aspect * v.aspect);
-    float z = std::clamp((far * far + hFar2 - v.nearClip * v.nearClip - hNear2) / (2 * (far - v.nearClip)),
-                         v.nearClip, far);
-    Vec3 centre = v.eye + v.rotation * Vec3{0, 0, z};
-    float radius = 0;
-    for (const Vec3& c : corners) radius = std::max(radius, (c - centre).length());
-    radius = std::ceil(radius * 4.0f) / 4.0f;
-
-    Vec3 dir = -light.sunTowards;
-    Quat rot = Quat::lookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up());
-    Mat4 lightRot = Mat4::rotation(rot.inverse());
-    Vec3 c = lightRot.transformPoint(centre);
-    texelWorld = 2 * radius / static_cast<float>(shadowSize);
-    c.x = std::floor(c.x / texelWorld) * texelWorld;
-    c.y = std::floor(c.y / texelWorld) * texelWorld;
-    const float behind = 80;  // metres of casters between the sun and the shadowed part
-    Mat4 ortho = Mat4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind,
-                                    c.z + radius);
-    return ortho * lightRot;
-  }
-
-  void drawBuckets(std::vector<Bucket>& buckets, Program& p, RenderPassStats& stats, bool textured) {
+  void drawBuckets(std::vector<Bucket>& buckets, ShaderProgram& p, RenderPassStats& stats, bool textured) {
     for (Bucket& b : buckets) {
       GpuMesh& m = meshes[static_cast<int>(b.mesh)];
       glBindVertexArray(m.vao);
       bindInstances(m, b.firstInstance);
       if (textured) {
         glActiveTexture(GL_TEXTURE0);
-        GLuint tex = textureFor(*b.ref, true);
+        GLuint tex = textures.textureFor(*b.ref, true);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glBindSampler(0, tex != white && b.texture && !b.texture->linearFilter ? samplerRepeatNearest : samplerRepeat);
+        const bool nearest = tex != textures.white() && b.texture && !b.texture->linearFilter;
+        glBindSampler(0, nearest ? samplerRepeatNearest : samplerRepeat);
       }
       glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                               static_cast<GLsizei>(b.items.size()));
@@ -691,18 +372,22 @@ struct Renderer::Impl {
   }
 
   // Shadow pass, opaque pass and sky into the bound target of w x h.
-  void drawWorld(const ViewSetup& v, const Lighting& light, const QualitySettings& q, GLuint targetFbo, int w, int h,
+  void drawWorld(const RenderView& v, const Lighting& light, const QualitySettings& q, GLuint targetFbo, int w, int h,
                  RenderStats& stats, bool drawSky, const Color& clear, Clock::time_point buildStarted) {
     auto viewPlanes = frustumPlanes(v.viewProj);
     bool shadows = light.hasSun && light.shadows && q.shadowMapSize > 0;
-    if (shadows) ensureShadow(q.shadowMapSize);
-    shadows = shadows && shadowFbo;
+    if (shadows) shadowMap.ensure(q.shadowMapSize);
+    shadows = shadows && shadowMap.fbo;
 
     opaque.clear();
     casters.clear();
     float texelWorld = 0;
     Mat4 lightViewProj;
-    if (shadows) lightViewProj = shadowMatrix(v, light, q.shadowDistance, texelWorld);
+    if (shadows) {
+      ShadowFit fit = fitShadow(v, light.sunTowards, q.shadowDistance, shadowMap.size);
+      lightViewProj = fit.lightViewProj;
+      texelWorld = fit.texelWorld;
+    }
     auto lightPlanes = frustumPlanes(lightViewProj);
     for (uint32_t i = 0; i < items.size(); ++i) {
       const DrawItem& it = items[i];
@@ -716,8 +401,8 @@ struct Renderer::Impl {
     uploadBuckets();
 
     if (shadows) {
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-      glViewport(0, 0, shadowSize, shadowSize);
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
+      glViewport(0, 0, shadowMap.size, shadowMap.size);
       glDepthMask(GL_TRUE);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_DEPTH_TEST);
@@ -751,7 +436,7 @@ struct Renderer::Impl {
     mesh.set("uShadowMap", 1);
     mesh.set("uShadowOn", shadows ? 1.0f : 0.0f);
     mesh.set("uShadowStrength", light.shadowStrength);
-    mesh.set("uShadowTexel", Vec2{shadowSize ? 1.0f / shadowSize : 0.0f, shadowSize ? 1.0f / shadowSize : 0.0f});
+    mesh.set("uShadowTexel", Vec2{shadowMap.size ? 1.0f / shadowMap.size : 0.0f, shadowMap.size ? 1.0f / shadowMap.size : 0.0f});
     mesh.set("uShadowDistance", q.shadowDistance);
     mesh.set("uSunDir", light.sunTowards);
     mesh.set("uSunColor", light.hasSun ? light.sunColor : Vec3{0, 0, 0});
@@ -764,10 +449,10 @@ struct Renderer::Impl {
     mesh.set("uFogColor", linear(light.horizon));
     mesh.set("uFogDensity", light.fogDensity);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap.texture : 0);
     glBindSampler(1, 0);
     // Some drivers refuse a shadow sampler with nothing bound: keep a depth texture there.
-    if (!shadows && shadowTex) glBindTexture(GL_TEXTURE_2D, shadowTex);
+    if (!shadows && shadowMap.texture) glBindTexture(GL_TEXTURE_2D, shadowMap.texture);
     drawBuckets(opaque, mesh, stats.opaque, true);
 
     if (drawSky) {
@@ -791,7 +476,7 @@ struct Renderer::Impl {
     glBindVertexArray(0);
   }
 
-  void drawBillboards(const ViewSetup& v, RenderStats& stats) {
+  void drawBillboards(const RenderView& v, RenderStats& stats) {
     if (billboardBatches.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -823,7 +508,7 @@ struct Renderer::Impl {
                    billboardUpload.data(), GL_STREAM_DRAW);
       glActiveTexture(GL_TEXTURE0);
       bool textured = batch.texture != nullptr;
-      glBindTexture(GL_TEXTURE_2D, textured ? textureFor(batch.texture, false) : white);
+      glBindTexture(GL_TEXTURE_2D, textured ? textures.textureFor(batch.texture, false) : textures.white());
       glBindSampler(0, samplerClamp);
       billboard.set("uUseTexture", textured ? 1.0f : 0.0f);
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(billboardUpload.size()));
@@ -879,7 +564,7 @@ struct Renderer::Impl {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
-      GLuint tex = c.texture ? textureFor(c.texture, false) : white;
+      GLuint tex = c.texture ? textures.textureFor(c.texture, false) : textures.white();
       glBindTexture(GL_TEXTURE_2D, tex);
       glBindSampler(0, c.texture && c.texture->linearFilter ? samplerClamp : samplerNearest);
       ui.set("uCoverage", c.alphaTexture && c.texture ? 1.0f : 0.0f);
@@ -923,18 +608,18 @@ void Renderer::renderFrame(Scene& scene, int width, int height, const std::vecto
   int samples = std::clamp(q.msaaSamples, 1, g.maxSamples);
   int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
   int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
-  if (q.shadowMapSize <= 0) g.releaseShadow();
-  Impl::makeTarget(g.scene, sw, sh, samples, false, true);
-  Impl::makeTarget(g.frame, width, height, 1, true, false);
+  if (q.shadowMapSize <= 0) g.shadowMap.release();
+  g.scene.ensure(sw, sh, samples, false, true);
+  g.frame.ensure(width, height, 1, true, false);
   bool needResolve = samples > 1 && (sw != width || sh != height);
   if (needResolve)
-    Impl::makeTarget(g.resolved, sw, sh, 1, true, false);
+    g.resolved.ensure(sw, sh, 1, true, false);
   else
     g.resolved.release();
 
   RenderWorld* world = scene.findExtension<RenderWorld>();
   Camera* camera = world ? world->activeCamera() : nullptr;
-  ViewSetup view;
+  RenderView view;
   if (camera) {
     Vec3 eye;
     Quat rot;
@@ -945,7 +630,7 @@ void Renderer::renderFrame(Scene& scene, int width, int height, const std::vecto
     view.nearClip = std::max(camera->nearClip, 1e-3f);
     view.farClip = std::max(camera->farClip, view.nearClip * 1.01f);
     view.aspect = static_cast<float>(width) / static_cast<float>(height);
-    finishView(view);
+    view.finish();
 
     auto buildStarted = Clock::now();
     g.items.clear();
@@ -981,7 +666,7 @@ void Renderer::renderFrame(Scene& scene, int width, int height, const std::vecto
     g.drawUi(g.uiList, width, height, stats_);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  g.purgeTextures();
+  g.textures.purge();
   frameWidth_ = width;
   frameHeight_ = height;
   stats_.cpuMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -1049,7 +734,7 @@ bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
   float radius = std::max((hi - lo).length() * 0.5f, 0.01f);
 
   // Three-quarter view: from the front left, a little above.
-  ViewSetup v;
+  RenderView v;
   v.fov = 30;
   v.aspect = 1;
   v.rotation = Quat::euler(25, 35, 0);
@@ -1057,7 +742,7 @@ bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
   v.eye = centre - v.rotation * Vec3::forward() * distance;
   v.nearClip = std::max(0.01f, distance - radius * 1.5f);
   v.farClip = distance + radius * 1.5f;
-  finishView(v);
+  v.finish();
 
   // The scene's sun and sky colours, with the sun always over the viewer's left shoulder.
   Scene* active = Engine::currentOrNull() ? Engine::current().scenes().active() : nullptr;
@@ -1074,8 +759,8 @@ bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
   q.shadowDistance = v.farClip;
 
   int samples = std::min(4, g.maxSamples);
-  Impl::makeTarget(g.pictureMs, size, size, samples, false, true);
-  Impl::makeTarget(g.picture, size, size, 1, true, false);
+  g.pictureMs.ensure(size, size, samples, false, true);
+  g.picture.ensure(size, size, 1, true, false);
   RenderStats pictureStats;
   g.drawWorld(v, light, q, g.pictureMs.fbo, size, size, pictureStats, false, Color(0, 0, 0, 0), Clock::now());
   Impl::blit(g.pictureMs.fbo, size, size, g.picture.fbo, size, size);

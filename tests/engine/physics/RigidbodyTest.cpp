@@ -104,6 +104,32 @@ TEST_F(PhysicsTest, ExplosionImpulseFallsOffLinearlyToNothingAtItsRadius) {
   EXPECT_TRUE(near(outside->getComponent<Rigidbody>()->velocity(), {}, 1e-6f));
 }
 
+// A body's settings are what it is and stay with it; its starting motion is
+// used once, when it enters the simulation, and a body that leaves it and
+// comes back starts at rest.
+TEST_F(PhysicsTest, SettingsOutliveARemovalButTheStartingMotionIsUsedOnce) {
+  RigidbodyDesc d = floating(3);
+  d.drag = 0.5f;
+  d.freezeRotation = true;
+  d.velocity = {2, 0, 0};
+  GameObject* o = box("Crate", {0, 5, 0}, {1, 1, 1}, d);
+  auto* rb = o->getComponent<Rigidbody>();
+  frames(1);
+  EXPECT_GT(rb->velocity().x, 1.9f);  // started with its velocity, a little drag taken
+  rb->setEnabled(false);
+  rb->setEnabled(true);
+  frames(1);
+  EXPECT_TRUE(near(rb->velocity(), {0, 0, 0}, 1e-5f));
+  const RigidbodySettings& kept = rb->settings();
+  EXPECT_EQ(kept.mass, 3.0f);
+  EXPECT_EQ(kept.drag, 0.5f);
+  EXPECT_FALSE(kept.useGravity);
+  EXPECT_TRUE(kept.freezeRotation);
+  const RigidbodyDesc now = rb->desc();
+  EXPECT_EQ(now.mass, 3.0f);
+  EXPECT_TRUE(near(now.velocity, {0, 0, 0}, 0));
+}
+
 TEST_F(PhysicsTest, NonFiniteNumbersAreRefusedAndTheOldValuesKept) {
   GameObject* o = box("Crate", {0, 5, 0}, {1, 1, 1}, floating(3));
   auto* rb = o->getComponent<Rigidbody>();

@@ -1,0 +1,150 @@
+// Poses between the scene and PhysicsWorld: what the game moved goes to
+// Bullet before a step, what Bullet simulated comes back after it.
+#include <cmath>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace bw {
+
+using namespace physics_detail;
+
+namespace {
+
+bool nearlyEqual(const Vec3& a, const Vec3& b) { return (a - b).sqrLength() < 1e-10f; }
+bool nearlyEqual(const Quat& a, const Quat& b) { return std::fabs(Quat::dot(a, b)) > 1.0f - 1e-9f; }
+
+}  // namespace
+
+void PhysicsWorld::Impl::pushTransforms() {
+  for (size_t i = 0; i < standalones.size(); ++i) {
+    ColliderSlot& s = *standalones[i];
+    const Transform& t = s.collider->transform();
+    if (t.version() == s.seenVersion) continue;
+    if (!(absVec(t.lossyScale()) == s.builtScale)) {
+      s.shapeDirty = true;
+      removeStandalone(s);
+      buildStandalone(s);
+      --i;  // the slot moved to the end of the list; whatever took its place is looked at next
+      continue;
+    }
+    placeStandalone(s);
+  }
+  bool rebuilt = false;
+  for (Body* bp : bodies) {
+    Body& b = *bp;
+    if (!b.rigid) continue;
+    Transform& t = b.rb->transform();
+    if (t.version() != b.seenVersion) {
+      Vec3 scale = t.lossyScale();
+      if (!(scale == b.seenScale)) {
+        b.seenScale = scale;
+        rebuildBody(b);
+        rebuilt = true;
+      }
+      Vec3 p = t.position();
+      Quat q = t.rotation();
+      if (!nearlyEqual(p, b.seenPosition) || !nearlyEqual(q, b.seenRotation)) {
+        if (b.builtKinematic) {
+          // The game carries it: travel there, pushing what is in the way
+          // (Bullet derives the velocity from the pose it comes from).
+          b.rigid->setWorldTransform(bodyTransformFor(b, p, q));
+        } else {
+          b.rigid->setCenterOfMassTransform(bodyTransformFor(b, p, q));
+          b.rigid->activate(true);
+          b.prevPosition = b.currPosition = p;
+          b.prevRotation = b.currRotation = q;
+        }
+      }
+      b.seenVersion = t.version();
+      b.seenPosition = p;
+      b.seenRotation = q;
+    }
+    if (b.childColliders) {
+      for (ColliderSlot* s : b.colliders) {
+        Vec3 rp, rs;
+        Quat rq;
+        if (relativePose(b, *s, rp, rq, rs) && (!(rp == s->relPosition) || !(rq == s->relRotation) || !(rs == s->relScale))) {
+          rebuildBody(b);
+          rebuilt = true;
+          break;
+        }
+      }
+    }
+    if (b.hasMove) {
+      b.hasMove = false;
+      btTransform target = bodyTransformFor(b, b.movePosition, b.moveRotation);
+      if (b.builtKinematic) {
+        b.rigid->setWorldTransform(target);  // Bullet derives the velocity from the last pose
+        b.writeBack = true;
+      } else {
+        b.rigid->setCenterOfMassTransform(target);
+        b.rigid->activate(true);
+      }
+    }
+    for (ColliderSlot* s : b.triggers)
+      if (s->object) s->object->setWorldTransform(b.rigid->getWorldTransform() * childTransform(b, *s));
+  }
+  if (rebuilt) flush();  // joints re-anchored by the rebuilds
+}
+
+void PhysicsWorld::Impl::pullPoses() {
+  auto write = [this](Body& b) {
+    Vec3 p;
+    Quat q;
+    objectPoseOf(b, p, q);
+    Transform& t = b.rb->transform();
+    if (!p.isFinite() || !q.isFinite()) {
+      Log::error("physics: \"" + b.rb->gameObject().name() + "\" left the finite world; put back at rest");
+      b.rigid->setCenterOfMassTransform(bodyTransformFor(b, b.seenPosition, b.seenRotation));
+      b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+      b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+      p = b.seenPosition;
+      q = b.seenRotation;
+    }
+    t.setPositionAndRotation(p, q);
+    b.seenVersion = t.version();
+    b.seenPosition = p;
+    b.seenRotation = q;
+    b.prevPosition = b.currPosition;
+    b.prevRotation = b.currRotation;
+    b.currPosition = p;
+    b.currRotation = q;
+  };
+  for (Body* bp : bodies) {
+    Body& b = *bp;
+    if (!b.rigid || !b.inWorld) continue;
+    if (b.builtKinematic) {
+      if (b.writeBack) {
+        b.writeBack = false;
+        write(b);
+      }
+      continue;
+    }
+    if (b.rigid->isActive()) {
+      write(b);
+    } else {
+      b.prevPosition = b.currPosition;
+      b.prevRotation = b.currRotation;
+    }
+  }
+  // A body below another moved with it when that one was written: put it
+  // back where its own simulation has it.
+  for (int pass = 0; pass < 8; ++pass) {
+    bool any = false;
+    for (Body* bp : bodies) {
+      Body& b = *bp;
+      if (!b.rigid || !b.inWorld || b.builtKinematic) continue;
+      if (b.rb->transform().version() != b.seenVersion) {
+        write(b);
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+}
+
+}  // namespace bw
