@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "RenderFixture.h"
-#include "RenderTestLook.h"
+#include "engine/render/RenderFixture.h"
+#include "engine/render/RenderTestLook.h"
 
 namespace bw::test {
 namespace {
