@@ -71,8 +71,9 @@ int runScript(const std::string& text) {
   return bw::fuzz::automationScript(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-// Runs share `shard` of `shards` of the seeds and of `mutations` mutations of
-// them; returns how many inputs were well-formed enough to pass `accepted`.
+// Runs shard `shard` of `shards`: every shards-th seed and mutations/shards
+// mutations of the seeds, from a generator seeded by the shard. Returns how
+// many of the inputs run were well-formed enough to pass `accepted`.
 int seededRun(const std::string& name, int (*target)(const uint8_t*, size_t), int mutations,
               bool (*accepted)(const std::string&), int shard = 0, int shards = 1) {
   auto seeds = corpus(name);
@@ -80,8 +81,10 @@ int seededRun(const std::string& name, int (*target)(const uint8_t*, size_t), in
   if (seeds.empty()) return 0;
   std::mt19937 rng(1234 + shard);
   int good = 0;
-  for (size_t i = shard; i < seeds.size(); i += shards)
+  for (size_t i = shard; i < seeds.size(); i += shards) {
+    good += accepted(seeds[i]);
     target(reinterpret_cast<const uint8_t*>(seeds[i].data()), seeds[i].size());
+  }
   for (int i = 0; i < mutations / shards; ++i) {
     std::string m = mutate(seeds[i % seeds.size()], rng, seeds);
     if (i % 2) m = mutate(m, rng, seeds);

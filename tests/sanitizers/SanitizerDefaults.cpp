@@ -9,9 +9,13 @@ const char* __asan_default_options() { return "abort_on_error=1:detect_stack_use
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
-// Memory that is not ours and is kept on purpose until exit.
-const char* __lsan_default_suppressions() {
-  return "";
-}
+// No leak is suppressed. Mesa's GL driver keeps 240 bytes (three blocks)
+// reachable from its own globals until exit, but it is unloaded before the
+// leak check runs: its globals are gone, the blocks look lost and their stacks
+// point into an unmapped "<unknown module>", which no suppression can name.
+// Sanitized programs therefore never unmap a shared library: the check still
+// scans the driver's globals, sees the blocks held, and any leak it reports
+// has a readable stack.
+int dlclose(void*) { return 0; }
 
 }  // extern "C"
