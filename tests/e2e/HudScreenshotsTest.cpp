@@ -7,8 +7,7 @@
 
 #include "ProgramRun.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
+// stb_image itself comes with the engine, which this suite links.
 #include <stb/stb_image.h>
 
 namespace bw::e2e {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "TempDir.h"
 
 namespace bw::e2e {
 
@@ -16,9 +17,7 @@ struct RunResult {
 };
 
 inline std::filesystem::path workDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("brasswick-e2e-" + std::to_string(::getpid())) / name;
-  std::filesystem::create_directories(dir);
-  return dir;
+  return bw::test::testTempDir(name);
 }
 
 inline std::string readFile(const std::filesystem::path& p) {

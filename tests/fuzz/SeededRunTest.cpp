@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TempDir.h"
+#include "engine/log/Log.h"
 #include "targets/FuzzTargets.h"
 
 namespace {
@@ -53,16 +55,37 @@ std::string mutate(const std::string& s, std::mt19937& rng, const std::vector<st
   return m;
 }
 
-// Returns how many inputs were well-formed enough to pass `accepted`.
+// Runs a fuzz target in a folder of its own, where the scripts' dumps land.
+class InTempFolder {
+ public:
+  explicit InTempFolder(const std::string& name) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(bw::test::testTempDir(name));
+  }
+  ~InTempFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+int runScript(const std::string& text) {
+  return bw::fuzz::automationScript(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// Runs shard `shard` of `shards`: every shards-th seed and mutations/shards
+// mutations of the seeds, from a generator seeded by the shard. Returns how
+// many of the inputs run were well-formed enough to pass `accepted`.
 int seededRun(const std::string& name, int (*target)(const uint8_t*, size_t), int mutations,
-              bool (*accepted)(const std::string&)) {
+              bool (*accepted)(const std::string&), int shard = 0, int shards = 1) {
   auto seeds = corpus(name);
   EXPECT_FALSE(seeds.empty());
   if (seeds.empty()) return 0;
-  std::mt19937 rng(1234);
+  std::mt19937 rng(1234 + shard);
   int good = 0;
-  for (auto& s : seeds) target(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-  for (int i = 0; i < mutations; ++i) {
+  for (size_t i = shard; i < seeds.size(); i += shards) {
+    good += accepted(seeds[i]);
+    target(reinterpret_cast<const uint8_t*>(seeds[i].data()), seeds[i].size());
+  }
+  for (int i = 0; i < mutations / shards; ++i) {
     std::string m = mutate(seeds[i % seeds.size()], rng, seeds);
     if (i % 2) m = mutate(m, rng, seeds);
     good += accepted(m);
@@ -81,9 +104,61 @@ TEST(Fuzz, DataFilesNeverCrashTheEngine) {
   EXPECT_GT(parsed, 150);
 }
 
-TEST(Fuzz, ScriptsNeverCrashTheEngine) {
+// Each script builds the whole map, so the run is cut in shards that ctest
+// runs side by side.
+constexpr int kScriptShards = 3;
+class ScriptShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScriptShard, ScriptsNeverCrashTheEngine) {
+  InTempFolder here("script-run");
   int before = bw::fuzz::scriptsRun();
-  seededRun("script", bw::fuzz::automationScript, 1500, [](const std::string&) { return true; });
+  seededRun("script", bw::fuzz::automationScript, 1500, [](const std::string&) { return true; }, GetParam(),
+            kScriptShards);
   // Most mutations must still reach the frames, not stop at the parser.
-  EXPECT_GT(bw::fuzz::scriptsRun() - before, 300);
+  EXPECT_GT(bw::fuzz::scriptsRun() - before, 300 / kScriptShards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, ScriptShard, ::testing::Range(0, kScriptShards));
+
+// The script target plays on a real map, so that calls and sets reach the
+// game's components instead of stopping at a missing one.
+TEST(Fuzz, ScriptsActOnTheMapsComponents) {
+  InTempFolder here("script-map");
+  struct Case {
+    const char* script;
+    int status;
+  };
+  const Case cases[] = {
+      {"call Services GameManager.Buld Block_1x1\nwait 2\n", 0},
+      {"call Services GUIManager.SetToolMode 2\nwait 1\n", 0},
+      {"set Player PlayerControllerRigidbody.rotation [60, 0, 0]\nwait 1\n", 0},
+      {"key press W\nwait 2\ndump map.json\n", 0},
+      {"call Services NoSuchComponent.Buld Block_1x1\n", 2},
+  };
+  for (const Case& c : cases) {
+    bw::LogCapture log;
+    const int before = bw::fuzz::scriptsRun();
+    runScript(c.script);
+    EXPECT_EQ(bw::fuzz::scriptsRun(), before + 1) << c.script;
+    EXPECT_EQ(bw::fuzz::lastScriptStatus(), c.status) << c.script;
+    if (c.status == 0) {
+      for (const std::string& line : log.texts()) EXPECT_EQ(line.find("fuzz:"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists("map.json"));
+}
+
+// Scripts that would write outside the folder the fuzzer runs in are not run.
+TEST(Fuzz, ScriptsWriteOnlyIntoTheirFolder) {
+  InTempFolder here("script-files");
+  const char* refused[] = {"dump /tmp/x.json\n", "dump ../x.json\n", "wait 1\n  screenshot   a/b.png\n", "dump ..\n"};
+  for (const char* script : refused) {
+    const int before = bw::fuzz::scriptsRun();
+    runScript(script);
+    EXPECT_EQ(bw::fuzz::scriptsRun(), before) << script;
+  }
+  const int before = bw::fuzz::scriptsRun();
+  runScript("dump /dev/null\ndump here.json\n");
+  EXPECT_EQ(bw::fuzz::scriptsRun(), before + 1);
+  EXPECT_TRUE(std::filesystem::exists("here.json"));
 }

@@ -102,7 +102,8 @@ bool Prefs::save() {
   namespace fs = std::filesystem;
   json doc = json::object();
   for (auto& [key, raw] : unreadable_) doc[key] = json::parse(raw);
-  for (auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
+  // Not a structured binding: clang before 16 cannot capture one in a lambda.
+  for (auto& entry : values_) std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
   std::error_code ec;
   fs::path target(path_);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);

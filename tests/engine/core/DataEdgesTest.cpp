@@ -11,14 +11,13 @@
 #include "engine/app/SceneDump.h"
 #include "engine/log/Utf8.h"
 #include "engine/prefs/Prefs.h"
+#include "TempDir.h"
 
 namespace bw::test {
 namespace {
 
 std::filesystem::path tempDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("brasswick-edges-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return testTempDir("edges");
 }
 
 std::string readAll(const std::filesystem::path& path) {

@@ -6,14 +6,13 @@
 
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "TempDir.h"
 
 namespace bw::test {
 
 namespace {
 std::string tempPath(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("brasswick-prefs-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return (testTempDir("prefs") / name).string();
 }
 std::string readAll(const std::string& path) {
   std::ifstream in(path);

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneFile.h"
+#include "TempDir.h"
 
 namespace bw::test {
 
@@ -54,9 +55,7 @@ struct Picture {
 };
 
 inline std::filesystem::path renderTempDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("brasswick-render-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return testTempDir("render");
 }
 
 class RenderFixture {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TempDir.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ const Dialect kDialects[] = {
 TEST(ShaderValidation, EveryShaderIsValidGlsl330AndEs300) {
   ASSERT_EQ(std::system("glslangValidator --version > /dev/null 2>&1"), 0) << "glslangValidator is not installed";
   fs::path folder = fs::path(BRASSWICK_SOURCE_DIR) / "assets" / "shaders";
-  fs::path out = fs::temp_directory_path() / ("brasswick-shaders-" + std::to_string(::getpid()));
-  fs::create_directories(out);
+  fs::path out = bw::test::testTempDir("shaders");
   std::vector<std::string> stages;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string ext = entry.path().extension().string();
@@ -58,7 +58,7 @@ TEST(ShaderValidation, EveryShaderIsValidGlsl330AndEs300) {
 TEST(ShaderValidation, ValidatorRejectsDesktopOnlyConstructsInEs) {
   // An implicit int-to-float conversion passes GLSL 3.30 but not ES 3.00:
   // the check above would catch a shader written only for the desktop.
-  fs::path file = fs::temp_directory_path() / ("brasswick-shader-probe-" + std::to_string(::getpid()) + ".frag");
+  fs::path file = bw::test::testTempDir("shader-probe") / "probe.frag";
   std::ofstream(file) << kDialects[1].header << "out vec4 c;\nvoid main() { float x = 1; c = vec4(x); }\n";
   std::string cmd = "glslangValidator '" + file.string() + "' > /dev/null 2>&1";
   EXPECT_NE(std::system(cmd.c_str()), 0);

@@ -1,34 +1,21 @@
 #pragma once
-// A headless engine with an empty map scene and a log capture, for the game's
-// component tests: build objects from a few lines of JSON, step frames.
+// The engine fixture on an empty map scene (build index 2), for the game's
+// component tests: build objects from a few lines of JSON, step frames, find
+// objects and components by path.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/EngineFixture.h"
 
 namespace bw::test {
 
-class GameTest : public ::testing::Test {
+class GameTest : public EngineTest {
  protected:
-  explicit GameTest(bool loadTemplates = false) : engine_(config(loadTemplates)) {
-    engine_.scenes().setActive(std::make_unique<Scene>("Test", 2));
-  }
-  static EngineConfig config(bool loadTemplates) {
-    EngineConfig c;
-    c.loadTemplates = loadTemplates;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  Input& input() { return engine_.input(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
-  // Builds the objects of a JSON scene text into the active scene.
-  void build(const std::string& text) { buildScene(scene(), json::parse(text), engine_.templates(), "test"); }
+  explicit GameTest(bool loadTemplates = false) : EngineTest(headlessConfig(loadTemplates), "Test", 2) {}
+
   GameObject& find(const std::string& path) {
     GameObject* o = scene().find(path);
     if (!o) throw std::runtime_error("no object " + path);
@@ -40,9 +27,6 @@ class GameTest : public ::testing::Test {
     if (!c) throw std::runtime_error("no component on " + path);
     return *c;
   }
-
-  Engine engine_;
-  LogCapture log_;
 };
 
 // Vectors compared component-wise within `tol`.

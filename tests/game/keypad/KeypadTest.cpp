@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "core/ScriptHelper.h"
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
+#include "engine/EngineFixture.h"
 #include "engine/scene/Scene.h"
 #include "input/ButtonEvent.h"
 #include "input/KeyButton.h"
@@ -27,10 +26,9 @@ class KeypadRecorder : public Component {
   void heardUp(int num) { out->push_back(label + "U" + std::to_string(num)); }
 };
 
-class KeypadTest : public ::testing::Test {
+class KeypadTest : public bw::test::EngineTest {
  protected:
-  KeypadTest() : engine_(config()) {
-    engine_.scenes().setActive(std::make_unique<Scene>("Keypad", 2));
+  KeypadTest() : EngineTest(bw::test::headlessConfig(), "Keypad", 2) {
     Scene& s = engine_.scene();
     GameObject* services = s.createObject("Services");
     hub_ = services->addComponent<ButtonEvent>();
@@ -47,14 +45,6 @@ class KeypadTest : public ::testing::Test {
     hub_->PressButton.add([this](int n) { heard_.push_back("P" + std::to_string(n)); });
     hub_->UpButton.add([this](int n) { heard_.push_back("U" + std::to_string(n)); });
   }
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine_.frame(1.0f / 60.0f);
-  }
   static std::vector<std::string> repeat(const std::vector<std::string>& part, int times) {
     std::vector<std::string> out;
     for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
@@ -66,8 +56,6 @@ class KeypadTest : public ::testing::Test {
     return out;
   }
 
-  Engine engine_;
-  LogCapture log_;
   ButtonEvent* hub_ = nullptr;
   KeyButton* keypad_ = nullptr;
   std::vector<GameObject*> keys_;

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/scene/TemplateStore.h"
+#include "TempDir.h"
 
 namespace bw::test {
 
@@ -24,7 +25,7 @@ std::string crate(const std::string& name, const std::string& color) {
 class CataloguePicturesTest : public MenusTest {
  protected:
   CataloguePicturesTest() {
-    cache_ = std::filesystem::temp_directory_path() / ("brasswick-pictures-" + std::to_string(::getpid()));
+    cache_ = testTempDir("pictures");
     std::filesystem::remove_all(cache_);
     ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
   }

@@ -1,31 +1,20 @@
 #pragma once
-// A headless engine with an empty scene, a log capture and a frame helper,
-// for the menu and HUD components.
+// The engine fixture on an empty scene, for the menu and HUD components:
+// objects from a JSON list, looked up by path.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <stdexcept>
 #include <string>
 
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/EngineFixture.h"
 
 namespace bw::test {
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public EngineTest {
  protected:
-  explicit MenusTest(bool loadTemplates = false) : engine_(config(loadTemplates)) {
-    engine_.scenes().setActive(std::make_unique<Scene>("Test", 7));
-  }
-  static EngineConfig config(bool loadTemplates) {
-    EngineConfig c;
-    c.loadTemplates = loadTemplates;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine_.frame(dt);
-  }
+  explicit MenusTest(bool loadTemplates = false) : EngineTest(headlessConfig(loadTemplates), "Test", 7) {}
+
+  // Builds a JSON list of objects into the active scene.
   void build(const std::string& objectsJson) {
     buildScene(scene(), json::parse("{\"objects\": " + objectsJson + "}"), engine_.templates(), "test");
   }
@@ -36,9 +25,6 @@ class MenusTest : public ::testing::Test {
     return *o;
   }
   bool active(const std::string& path) { return at(path).activeSelf(); }
-
-  LogCapture log_;  // first, so that it hears the engine's start
-  Engine engine_;
 };
 
 }  // namespace bw::test

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "game/core/GameTestFixture.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "TempDir.h"
 
 namespace bw::test {
 
@@ -78,8 +79,7 @@ TEST_F(PlayerLivesTest, TheThirdHitShowsTheDeathPanelAndRebindsItsButtonOnce) {
 }
 
 TEST_F(PlayerLivesTest, TheDeathPanelsButtonReloadsTheMapByItsBuildIndex) {
-  const auto dir = std::filesystem::temp_directory_path() / "brasswick-player-lives";
-  std::filesystem::create_directories(dir);
+  const auto dir = testTempDir("player-lives");
   const auto file = dir / "Test.json";
   std::ofstream(file) << R"({"name": "Test", "build_index": 2, "objects": [{"name": "Fresh"}]})";
   engine_.scenes().addScene({"Test", 2, file.string()});

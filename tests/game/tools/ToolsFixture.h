@@ -11,8 +11,7 @@
 #include "core/GameManager.h"
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
-#include "engine/app/Engine.h"
-#include "engine/log/Log.h"
+#include "engine/EngineFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,13 +24,12 @@
 
 namespace bw::test {
 
-class ToolsFixture : public ::testing::Test {
+class ToolsFixture : public EngineTest {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  ToolsFixture() : engine_(config()) {
+  ToolsFixture() : EngineTest(headlessConfig(), "ToolRange", 2) {
     engine_.addSystem(&physics_);
-    engine_.scenes().setActive(std::make_unique<Scene>("ToolRange", 2));
     Scene& s = scene();
     s.beginBatch();
 
@@ -68,15 +66,10 @@ class ToolsFixture : public ::testing::Test {
     s.endBatch();
   }
 
-  static EngineConfig config() {
-    EngineConfig c;
-    c.loadTemplates = false;
-    return c;
-  }
-  Scene& scene() { return engine_.scene(); }
-  void frames(int n = 1) {
-    for (int i = 0; i < n; ++i) engine_.frame(kDt);
-  }
+  // The scene goes while the physics system still runs.
+  ~ToolsFixture() override { engine_.scenes().setActive(nullptr); }
+
+  void frames(int n = 1) { EngineTest::frames(n, kDt); }
 
   // A 1 m buildable box (10 kg) with its collider on itself.
   GameObject* box(const std::string& name, const Vec3& position, const std::string& tag = "WeldObject",
@@ -105,9 +98,7 @@ class ToolsFixture : public ::testing::Test {
   void lookYaw(float degrees) { camera_->transform().setRotation(Quat::euler(0, degrees, 0)); }
   Rigidbody* bodyOf(GameObject* obj) { return obj ? obj->getComponent<Rigidbody>() : nullptr; }
 
-  PhysicsSystem physics_;  // outlives the engine that calls it
-  Engine engine_;
-  LogCapture log_;
+  PhysicsSystem physics_;
   GameObject* ground_ = nullptr;
   GameObject* player_ = nullptr;
   GameObject* camera_ = nullptr;
