@@ -122,83 +122,102 @@ const nlohmann::json& screenPoint(const nlohmann::json& dump, const std::string&
 
 }  // namespace
 
-TEST(HudScreenshots, TheDesktopDrawsNoActionButtonsWhileHoldingOrRotating) {
-  // A block spawned below the view is grabbed (the fire button turns orange)
-  // and rotated (the rotate button turns blue). On the desktop neither button
-  // is drawn, so their corners of the screen look as before the grab. The
-  // second run draws the rotate button, to show the check sees a button.
-  auto scriptFor = [](const std::string& extra) {
-    return std::string(kToSandbox) + extra +
-           "mouse move 0 -200\nwait 5\n"
-           "key press Q\nwait 3\n"
-           "click HUD/ToolMenu/Catalogue/Construction/Blocks/Grid/Picture-Block_1x1\nwait 2\n"
-           "key press Q\nwait 40\n"
-           "screenshot idle.png\n"
-           "mouse click Left\nwait 40\n"
-           "key press R\nwait 10\n"
-           "dump rotating.json\nscreenshot rotating.png\nquit\n";
-  };
-  auto dir = workDir("shot-undrawn");
-  RunResult r = runProgram(dir, scriptFor(""), "--frames 600");
-  ASSERT_EQ(r.status, 0) << r.log;
-  auto drawnDir = workDir("shot-undrawn-control");
-  RunResult control =
-      runProgram(drawnDir, scriptFor("set HUD/PlayPanel/ActionPanel/Rotate Image.drawn true\n"), "--frames 600");
-  ASSERT_EQ(control.status, 0) << control.log;
+// A block spawned below the view is grabbed (the fire button turns orange)
+// and rotated (the rotate button turns blue); screenshots before the grab and
+// while rotating, with the rotation's dump. Each run is a test of its own, so
+// that no one test renders for long.
+struct HoldingShots {
+  nlohmann::json rotating;
+  std::shared_ptr<Picture> idle, now;
+};
+HoldingShots holdAndRotate(const std::string& name, const std::string& extra) {
+  const std::string script = std::string(kToSandbox) + extra +
+                             "mouse move 0 -200\nwait 5\n"
+                             "key press Q\nwait 3\n"
+                             "click HUD/ToolMenu/Catalogue/Construction/Blocks/Grid/Picture-Block_1x1\nwait 2\n"
+                             "key press Q\nwait 40\n"
+                             "screenshot idle.png\n"
+                             "mouse click Left\nwait 40\n"
+                             "key press R\nwait 10\n"
+                             "dump rotating.json\nscreenshot rotating.png\nquit\n";
+  auto dir = workDir(name);
+  RunResult r = runProgram(dir, script, "--frames 600");
+  EXPECT_EQ(r.status, 0) << r.log;
+  HoldingShots out;
+  out.rotating = readJson(dir / "rotating.json");
+  out.idle = shot(dir / "idle.png");
+  out.now = shot(dir / "rotating.png");
+  return out;
+}
 
-  nlohmann::json rotating = readJson(dir / "rotating.json");
-  ASSERT_FALSE(rotating.is_discarded());
+bool heldAndRotated(const nlohmann::json& rotating) {
   const nlohmann::json* panelObject = objectAt(rotating, "HUD/PlayPanel/ActionPanel");
   const nlohmann::json* panel = panelObject ? component(*panelObject, "RightPanel") : nullptr;
-  ASSERT_NE(panel, nullptr);
-  ASSERT_EQ((*panel)["fields"]["press"], true) << "the block is held";
-  ASSERT_EQ((*panel)["fields"]["rotate"], true) << "and rotated";
-  auto idle = shot(dir / "idle.png"), now = shot(dir / "rotating.png");
-  auto controlIdle = shot(drawnDir / "idle.png"), controlNow = shot(drawnDir / "rotating.png");
-  ASSERT_TRUE(idle && now && controlIdle && controlNow);
-  for (const char* button : {"HUD/PlayPanel/ActionPanel/Fire", "HUD/PlayPanel/ActionPanel/Rotate"}) {
-    const nlohmann::json& at = screenPoint(rotating, button);
-    ASSERT_GT(at[0].get<double>(), 0) << button;
-    EXPECT_LT(differenceAround(*idle, *now, at[0], at[1], 40), 4.0) << button;
-  }
-  const nlohmann::json& rotate = screenPoint(rotating, "HUD/PlayPanel/ActionPanel/Rotate");
-  EXPECT_GT(differenceAround(*controlIdle, *controlNow, rotate[0], rotate[1], 40), 30.0)
-      << "a drawn rotate button shows its blue";
+  return panel && (*panel)["fields"]["press"] == true && (*panel)["fields"]["rotate"] == true;
 }
 
-TEST(HudScreenshots, MenuButtonsLightUpUnderTheMouse) {
-  struct Case {
-    const char* name;
-    std::string toMenu;
-    const char* button;
-  };
-  const Case cases[] = {
-      {"main", "wait 3\n", "Canvas/MainPanel/Play"},
-      {"pause", std::string(kToSandbox) + "key press Escape\nwait 3\n", "HUD/PauseMenu/Box/Resume"},
-      {"tools", std::string(kToSandbox) + "key press Q\nwait 3\n", "HUD/ToolMenu/Modes/Mode4"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto dir = workDir(std::string("shot-hover-") + c.name);
-    RunResult look = runProgram(dir, c.toMenu + "dump menu.json\nquit\n", "--frames 400");
-    ASSERT_EQ(look.status, 0) << look.log;
-    nlohmann::json menu = readJson(dir / "menu.json");
-    ASSERT_FALSE(menu.is_discarded());
-    const nlohmann::json& at = screenPoint(menu, c.button);
-    ASSERT_GT(at[0].get<double>(), 0);
-    const double dx = at[0].get<double>() - menu["mouse_position"][0].get<double>();
-    const double dy = at[1].get<double>() - menu["mouse_position"][1].get<double>();
-    RunResult run = runProgram(dir,
-                               c.toMenu + "screenshot away.png\nmouse move " + std::to_string(dx) + " " +
-                                   std::to_string(dy) + "\nwait 3\nscreenshot over.png\nquit\n",
-                               "--frames 400");
-    ASSERT_EQ(run.status, 0) << run.log;
-    auto away = shot(dir / "away.png"), over = shot(dir / "over.png");
-    ASSERT_TRUE(away && over);
-    // Beside the label, on the button's own colour.
-    const double x = at[0].get<double>() - 55, y = at[1].get<double>();
-    EXPECT_GT(brightnessAt(*over, x, y), brightnessAt(*away, x, y) + 15) << "x " << x << " y " << y;
+TEST(HudScreenshots, TheDesktopDrawsNoActionButtonsWhileHoldingOrRotating) {
+  // On the desktop neither button is drawn, so their corners of the screen
+  // look as before the grab.
+  HoldingShots s = holdAndRotate("shot-undrawn", "");
+  ASSERT_FALSE(s.rotating.is_discarded());
+  ASSERT_TRUE(heldAndRotated(s.rotating)) << "the block is held and rotated";
+  ASSERT_TRUE(s.idle && s.now);
+  for (const char* button : {"HUD/PlayPanel/ActionPanel/Fire", "HUD/PlayPanel/ActionPanel/Rotate"}) {
+    const nlohmann::json& at = screenPoint(s.rotating, button);
+    ASSERT_GT(at[0].get<double>(), 0) << button;
+    EXPECT_LT(differenceAround(*s.idle, *s.now, at[0], at[1], 40), 4.0) << button;
   }
 }
+
+TEST(HudScreenshots, ADrawnRotateButtonWouldShowItsTint) {
+  // The same run with the rotate button drawn: the check above does see a button.
+  HoldingShots s = holdAndRotate("shot-undrawn-control", "set HUD/PlayPanel/ActionPanel/Rotate Image.drawn true\n");
+  ASSERT_FALSE(s.rotating.is_discarded());
+  ASSERT_TRUE(heldAndRotated(s.rotating));
+  ASSERT_TRUE(s.idle && s.now);
+  const nlohmann::json& rotate = screenPoint(s.rotating, "HUD/PlayPanel/ActionPanel/Rotate");
+  EXPECT_GT(differenceAround(*s.idle, *s.now, rotate[0], rotate[1], 40), 30.0) << "a drawn rotate button shows its blue";
+}
+
+// One menu a test, so that no one test renders for long.
+struct HoverCase {
+  const char* name;
+  std::string toMenu;
+  const char* button;
+};
+void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
+class MenuHover : public ::testing::TestWithParam<HoverCase> {};
+
+TEST_P(MenuHover, ButtonsLightUpUnderTheMouse) {
+  const HoverCase& c = GetParam();
+  auto dir = workDir(std::string("shot-hover-") + c.name);
+  RunResult look = runProgram(dir, c.toMenu + "dump menu.json\nquit\n", "--frames 400");
+  ASSERT_EQ(look.status, 0) << look.log;
+  nlohmann::json menu = readJson(dir / "menu.json");
+  ASSERT_FALSE(menu.is_discarded());
+  const nlohmann::json& at = screenPoint(menu, c.button);
+  ASSERT_GT(at[0].get<double>(), 0);
+  const double dx = at[0].get<double>() - menu["mouse_position"][0].get<double>();
+  const double dy = at[1].get<double>() - menu["mouse_position"][1].get<double>();
+  RunResult run = runProgram(dir,
+                             c.toMenu + "screenshot away.png\nmouse move " + std::to_string(dx) + " " +
+                                 std::to_string(dy) + "\nwait 3\nscreenshot over.png\nquit\n",
+                             "--frames 400");
+  ASSERT_EQ(run.status, 0) << run.log;
+  auto away = shot(dir / "away.png"), over = shot(dir / "over.png");
+  ASSERT_TRUE(away && over);
+  // Beside the label, on the button's own colour.
+  const double x = at[0].get<double>() - 55, y = at[1].get<double>();
+  EXPECT_GT(brightnessAt(*over, x, y), brightnessAt(*away, x, y) + 15) << "x " << x << " y " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(HudScreenshots, MenuHover,
+                         ::testing::Values(HoverCase{"main", "wait 3\n", "Canvas/MainPanel/Play"},
+                                           HoverCase{"pause", std::string(kToSandbox) + "key press Escape\nwait 3\n",
+                                                     "HUD/PauseMenu/Box/Resume"},
+                                           HoverCase{"tools", std::string(kToSandbox) + "key press Q\nwait 3\n",
+                                                     "HUD/ToolMenu/Modes/Mode4"}),
+                         [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace bw::e2e
