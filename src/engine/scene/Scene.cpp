@@ -309,23 +309,23 @@ void Scene::sweepDestroyed(const std::vector<GameObject*>& tops, const std::vect
   // Every list that held a destroyed object is filtered once: the roots, the
   // children of each living parent that lost some, and the tick lists.
   auto isGone = [](const GameObject* o) { return !o->liveness_.alive(); };
-  std::vector<GameObject*> parents;
+  std::vector<std::pair<GameObject*, GameObject*>> moved;  // (object, its parent), to tell the systems
   bool rootsChanged = false;
   for (GameObject* o : tops) {
-    GameObject* p = o->transform_.parent_;
-    if (!p)
+    if (GameObject* p = o->transform_.parent_)
+      moved.emplace_back(o, p);
+    else
       rootsChanged = true;
-    else if (p->liveness_.alive())
-      parents.push_back(p);
   }
   if (rootsChanged) std::erase_if(roots_, isGone);
+  std::vector<GameObject*> parents;
+  for (auto& [o, p] : moved)
+    if (p->liveness_.alive()) parents.push_back(p);
   std::sort(parents.begin(), parents.end());
   parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
   for (GameObject* p : parents) std::erase_if(p->transform_.children_, isGone);
   ++hierarchyVersion_;
-  for (GameObject* o : tops) {
-    GameObject* oldParent = o->transform_.parent_;
-    if (!oldParent) continue;
+  for (auto& [o, oldParent] : moved) {
     if (oldParent->liveness_.alive()) o->transform_.parent_ = nullptr;
     notifyParentChanged(*o, oldParent);
   }
@@ -343,7 +343,12 @@ void Scene::sweepDestroyed(const std::vector<GameObject*>& tops, const std::vect
     destroyQueue_.push_back(Ref<GameObject>(c));
   }
   compactLists();
-  for (GameObject* o : gone) objects_.erase(o->id());
+  // Many at once (an unload, a big delete): one pass over every object beats
+  // a search for each.
+  if (gone.size() * 8 >= objects_.size())
+    std::erase_if(objects_, [](const auto& entry) { return !entry.second->liveness_.alive(); });
+  else
+    for (GameObject* o : gone) objects_.erase(o->id());
 }
 
 void Scene::compactLists() {
@@ -384,6 +389,8 @@ void Scene::flushDestroyed() {
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
     std::vector<GameObject*> tops, gone;
+    tops.reserve(objs.size());
+    gone.reserve(objs.size());
     for (auto& ref : objs)
       if (GameObject* o = ref.get()) {
         destroyNow(*o, gone);
