@@ -49,6 +49,11 @@ class Scene {
   // Keeps the original's local pose (UI templates).
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
   // Queued to the end of the frame (or after `delaySeconds` of scaled time).
+  // There the queued objects are told in queue order, each subtree's
+  // onDisable calls before its onDestroy calls, and their handles turn false;
+  // then one pass takes them all out of the roots, children and tick lists.
+  // While later ones are told, an earlier one is no longer found by path, tag
+  // or id, though roots() and children() may still list it.
   void destroy(GameObject* obj, float delaySeconds = 0);
   void destroy(Component* comp);
 
