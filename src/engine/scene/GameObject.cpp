@@ -18,7 +18,8 @@ std::unordered_map<uint32_t, GameObject*>& liveObjects() {
 
 GameObject* Scene::objectById(uint32_t id) {
   auto it = liveObjects().find(id);
-  return it == liveObjects().end() ? nullptr : it->second;
+  // An object destroyed earlier in this end of frame is gone, though not yet freed.
+  return it == liveObjects().end() || !it->second->liveness_.alive() ? nullptr : it->second;
 }
 
 GameObject::GameObject(Scene& scene, std::string name)
@@ -96,7 +97,7 @@ std::string GameObject::path() const {
     const auto& siblings = o.transform_.parent() ? o.transform_.parent()->transform().children() : o.scene().roots();
     int index = 0, same = 0;
     for (GameObject* s : siblings) {
-      if (s->name_ != o.name_) continue;
+      if (s->name_ != o.name_ || (s != &o && !s->liveness_.alive())) continue;
       if (s == &o) index = same;
       ++same;
     }

@@ -36,6 +36,11 @@ GameObject* Scene::makeObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   objects_[raw->id()] = std::move(obj);
+  if (parent && !parent->liveness().alive()) {
+    Log::warning("\"" + raw->name() + "\" cannot go under a destroyed object; it is made a root");
+    parent = nullptr;
+  }
+  ++hierarchyVersion_;
   if (parent && &parent->scene() == this) {
     raw->transform_.parent_ = parent;
     parent->transform_.children_.push_back(raw);
@@ -52,9 +57,15 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
   return obj;
 }
 
-void Scene::addRoot(GameObject* obj) { roots_.push_back(obj); }
+void Scene::addRoot(GameObject* obj) {
+  roots_.push_back(obj);
+  ++hierarchyVersion_;
+}
 
-void Scene::removeRoot(GameObject* obj) { roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end()); }
+void Scene::removeRoot(GameObject* obj) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
+  ++hierarchyVersion_;
+}
 
 GameObject* Scene::find(std::string_view path) const {
   if (path.empty()) return nullptr;
@@ -67,18 +78,19 @@ GameObject* Scene::find(std::string_view path) const {
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (auto& [id, obj] : objects_)
-    if (obj->tag_ == tag && obj->activeInHierarchy()) out.push_back(obj.get());
+    if (obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy()) out.push_back(obj.get());
   return out;
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
   for (auto& [id, obj] : objects_)
-    if (obj->tag_ == tag && obj->activeInHierarchy()) return obj.get();
+    if (obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy()) return obj.get();
   return nullptr;
 }
 
 void Scene::forEachObject(const std::function<void(GameObject&)>& fn) const {
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.liveness_.alive()) return;  // destroyed earlier in this end of frame
     fn(o);
     for (GameObject* c : std::vector<GameObject*>(o.transform().children())) walk(*c);
   };
@@ -239,12 +251,19 @@ void Scene::destroy(GameObject* obj, float delaySeconds) {
     return;
   }
   if (obj->destroying_) return;
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
-    o.destroying_ = true;
-    for (GameObject* c : o.transform().children()) mark(*c);
-  };
-  mark(*obj);
+  markDestroying(*obj);
   destroyQueue_.push_back(Ref<GameObject>(obj));
+}
+
+void Scene::markDestroying(GameObject& obj) {
+  obj.destroying_ = true;
+  for (GameObject* c : obj.transform_.children_) markDestroying(*c);
+}
+
+void Scene::collectLiving(GameObject& obj, std::vector<GameObject*>& out) {
+  if (!obj.liveness_.alive()) return;  // a child destroyed before its parent in this end of frame
+  out.push_back(&obj);
+  for (GameObject* c : obj.transform_.children_) collectLiving(*c, out);
 }
 
 void Scene::destroy(Component* comp) {
@@ -263,14 +282,12 @@ void Scene::destroyComponentNow(Component& c) {
   stopRoutinesOf(c);
 }
 
-void Scene::destroyNow(GameObject& obj) {
-  std::vector<GameObject*> order;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
-    order.push_back(&o);
-    for (GameObject* c : o.transform().children()) collect(*c);
-  };
-  collect(obj);
-  for (GameObject* o : order) {
+void Scene::destroyNow(GameObject& obj, std::vector<GameObject*>& gone) {
+  const size_t first = gone.size();
+  collectLiving(obj, gone);
+  const size_t end = gone.size();
+  for (size_t i = first; i < end; ++i) {
+    GameObject* o = gone[i];
     o->destroying_ = true;
     for (auto& c : o->components_)
       if (c->live_) {
@@ -278,19 +295,60 @@ void Scene::destroyNow(GameObject& obj) {
         c->onDisable();
       }
   }
-  for (GameObject* o : order)
-    for (auto& c : o->components_) {
+  for (size_t i = first; i < end; ++i)
+    for (auto& c : gone[i]->components_) {
       if (c->destroyed_) continue;
       if (c->awoken_) c->onDestroy();
       c->destroyed_ = true;
       c->liveness_.expire();
     }
-  GameObject* oldParent = obj.transform().parent();
-  obj.transform().detachFromParent();
-  if (oldParent) notifyParentChanged(obj, oldParent);
-  for (GameObject* o : order) o->liveness_.expire();
+  for (size_t i = first; i < end; ++i) gone[i]->liveness_.expire();
+}
+
+void Scene::sweepDestroyed(const std::vector<GameObject*>& tops, const std::vector<GameObject*>& gone) {
+  // Every list that held a destroyed object is filtered once: the roots, the
+  // children of each living parent that lost some, and the tick lists.
+  auto isGone = [](const GameObject* o) { return !o->liveness_.alive(); };
+  std::vector<std::pair<GameObject*, GameObject*>> moved;  // (object, its parent), to tell the systems
+  bool rootsChanged = false;
+  for (GameObject* o : tops) {
+    if (GameObject* p = o->transform_.parent_)
+      moved.emplace_back(o, p);
+    else
+      rootsChanged = true;
+  }
+  if (rootsChanged) std::erase_if(roots_, isGone);
+  std::vector<GameObject*> parents;
+  for (auto& [o, p] : moved)
+    if (p->liveness_.alive()) parents.push_back(p);
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (GameObject* p : parents) std::erase_if(p->transform_.children_, isGone);
+  ++hierarchyVersion_;
+  for (auto& [o, oldParent] : moved) {
+    if (oldParent->liveness_.alive()) o->transform_.parent_ = nullptr;
+    notifyParentChanged(*o, oldParent);
+  }
+  // An object put under a destroyed one while it was being told would be
+  // left with a freed parent: it becomes a root and goes in the next round.
+  std::vector<GameObject*> strays;
+  for (GameObject* o : gone)
+    for (GameObject* c : o->transform_.children_)
+      if (c->liveness_.alive()) strays.push_back(c);
+  for (GameObject* c : strays) {
+    c->transform_.parent_ = nullptr;
+    c->transform_.markDirty();
+    roots_.push_back(c);
+    markDestroying(*c);
+    destroyQueue_.push_back(Ref<GameObject>(c));
+  }
   compactLists();
-  for (GameObject* o : order) objects_.erase(o->id());
+  // Many at once (an unload, a big delete): one pass over every object beats
+  // a search for each.
+  if (gone.size() * 8 >= objects_.size())
+    std::erase_if(objects_, [](const auto& entry) { return !entry.second->liveness_.alive(); });
+  else
+    for (GameObject* o : gone) objects_.erase(o->id());
 }
 
 void Scene::compactLists() {
@@ -326,10 +384,19 @@ void Scene::flushDestroyed() {
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
     }
+    // Each queued object is told and its handles turn false in queue order;
+    // then one sweep takes all of them out of the scene's lists.
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
+    std::vector<GameObject*> tops, gone;
+    tops.reserve(objs.size());
+    gone.reserve(objs.size());
     for (auto& ref : objs)
-      if (GameObject* o = ref.get()) destroyNow(*o);
+      if (GameObject* o = ref.get()) {
+        destroyNow(*o, gone);
+        tops.push_back(o);
+      }
+    if (!tops.empty()) sweepDestroyed(tops, gone);
   }
 }
 

@@ -49,6 +49,11 @@ class Scene {
   // Keeps the original's local pose (UI templates).
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
   // Queued to the end of the frame (or after `delaySeconds` of scaled time).
+  // There the queued objects are told in queue order, each subtree's
+  // onDisable calls before its onDestroy calls, and their handles turn false;
+  // then one pass takes them all out of the roots, children and tick lists.
+  // While later ones are told, an earlier one is no longer found by path, tag
+  // or id, though roots() and children() may still list it.
   void destroy(GameObject* obj, float delaySeconds = 0);
   void destroy(Component* comp);
 
@@ -82,6 +87,9 @@ class Scene {
   // Every object, depth first in hierarchy order.
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
   size_t objectCount() const { return objects_.size(); }
+  // Bumped whenever roots or children are added, removed or reordered;
+  // systems that keep objects in hierarchy order compare it.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   // Any live object of any scene (or the template store) by id.
   static GameObject* objectById(uint32_t id);
 
@@ -145,7 +153,15 @@ class Scene {
   void removeRoot(GameObject* obj);
   void stopRoutinesOf(const Component& c);
   void compactLists();
-  void destroyNow(GameObject& obj);
+  // Tells every component below `obj` and turns its handles false; the
+  // objects stay in the scene's lists until sweepDestroyed. Adds them to `gone`.
+  void destroyNow(GameObject& obj, std::vector<GameObject*>& gone);
+  static void markDestroying(GameObject& obj);
+  // `obj` and its descendants not yet destroyed, depth first.
+  static void collectLiving(GameObject& obj, std::vector<GameObject*>& out);
+  // Takes the destroyed objects out of the roots, their parents' children
+  // and the tick lists in one pass, tells the systems and frees them.
+  void sweepDestroyed(const std::vector<GameObject*>& tops, const std::vector<GameObject*>& gone);
   void destroyComponentNow(Component& c);
   void notifyParentChanged(GameObject& obj, GameObject* oldParent);
   void startRoutine(Component& owner, Routine routine);
@@ -157,6 +173,7 @@ class Scene {
   int buildIndex_;
   bool holdsTemplates_ = false;
   int batchDepth_ = 0;
+  uint64_t hierarchyVersion_ = 0;
   std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch
   std::map<uint32_t, std::unique_ptr<GameObject>> objects_;  // by id: creation order
   std::vector<GameObject*> roots_;

@@ -37,7 +37,7 @@ GameObject* findChildByPathSegment(const std::vector<GameObject*>& candidates, s
   int index = 0;
   if (!parseSegment(seg, name, index)) return nullptr;
   for (GameObject* c : candidates) {
-    if (c->name() != name) continue;
+    if (c->name() != name || !c->liveness().alive()) continue;
     if (index-- == 0) return c;
   }
   return nullptr;
@@ -88,6 +88,7 @@ void Transform::setSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, &owner_);
+  ++owner_.scene().hierarchyVersion_;
 }
 
 void Transform::detachFromParent() {
@@ -95,6 +96,7 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->transform().children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &owner_), siblings.end());
     parent_ = nullptr;
+    ++owner_.scene().hierarchyVersion_;
   } else {
     owner_.scene().removeRoot(&owner_);
   }
@@ -102,6 +104,10 @@ void Transform::detachFromParent() {
 
 void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
+  if (!owner_.liveness().alive()) {
+    Log::warning("the destroyed \"" + owner_.name() + "\" cannot be moved");
+    return;
+  }
   if (newParent) {
     if (newParent == &owner_ || newParent->transform().isChildOf(owner_)) {
       Log::warning("cannot parent \"" + owner_.name() + "\" under its own descendant \"" + newParent->name() + "\"");
@@ -109,6 +115,10 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     if (&newParent->scene() != &owner_.scene()) {
       Log::warning("cannot parent \"" + owner_.name() + "\" under an object of another scene");
+      return;
+    }
+    if (!newParent->liveness().alive()) {
+      Log::warning("cannot parent \"" + owner_.name() + "\" under the destroyed \"" + newParent->name() + "\"");
       return;
     }
   }
@@ -120,9 +130,10 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
 
   detachFromParent();
   parent_ = newParent;
-  if (newParent)
+  if (newParent) {
     newParent->transform().children_.push_back(&owner_);
-  else
+    ++owner_.scene().hierarchyVersion_;
+  } else
     owner_.scene().addRoot(&owner_);
 
   if (worldPositionStays) {

@@ -6,6 +6,7 @@
 #include "engine/math/Scalar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiWorld.h"
 
 namespace bw {
 
@@ -49,6 +50,12 @@ void Canvas::fitScreen(Vec2 screen) {
 void Canvas::awake() {
   if (!isRootCanvas()) return;
   if (Engine* e = Engine::currentOrNull()) fitScreen(e->input().screenSize());
+}
+
+void Canvas::onEnable() { scene().extension<UiWorld>().add(*this); }
+
+void Canvas::onDisable() {
+  if (auto* world = scene().findExtension<UiWorld>()) world->remove(*this);
 }
 
 float CanvasScaler::scaleFor(Vec2 screen) const {

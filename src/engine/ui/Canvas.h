@@ -25,9 +25,13 @@ class Canvas : public Component {
   void fitScreen(Vec2 screen);
 
   void awake() override;
+  void onEnable() override;
+  void onDisable() override;
 
  private:
+  friend class UiWorld;
   float scaleFactor_ = 1;
+  int uiWorldIndex_ = -1;
 };
 
 class CanvasScaler : public Component {

@@ -4,10 +4,17 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiWorld.h"
 
 namespace bw {
 
 BW_REFLECT(Shortcut, Component, field("binding", &Shortcut::binding), readonly("held", &Shortcut::isHeld))
+
+void Shortcut::onEnable() { scene().extension<UiWorld>().add(*this); }
+
+void Shortcut::onDisable() {
+  if (auto* world = scene().findExtension<UiWorld>()) world->remove(*this);
+}
 
 void Shortcut::parse() const {
   if (parsed_ == binding) return;  // an unknown name is logged once

@@ -37,7 +37,12 @@ class Shortcut : public Component {
   // lets go of the control through its normal up and clears it.
   void setHeld(bool held) { held_ = held; }
 
+  void onEnable() override;
+  void onDisable() override;
+
  private:
+  friend class UiWorld;
+  int uiWorldIndex_ = -1;
   void parse() const;
   mutable std::string parsed_;
   mutable Kind kind_ = Kind::None;

@@ -18,6 +18,7 @@
 #include "engine/ui/Shortcut.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiMesh.h"
+#include "engine/ui/UiWorld.h"
 
 namespace bw {
 
@@ -103,15 +104,25 @@ struct Clip {
   UiRect rect;
 };
 
+// The enabled canvases of the scene in hierarchy order, each the first
+// canvas on its object (a second one on the same object does nothing).
+std::vector<Canvas*> enabledCanvases(Scene& scene) {
+  std::vector<Canvas*> out;
+  UiWorld* world = scene.findExtension<UiWorld>();
+  if (!world) return out;
+  for (Canvas* c : world->canvases()) {
+    GameObject& o = c->gameObject();
+    if (o.activeInHierarchy() && o.getComponent<Canvas>() == c) out.push_back(c);
+  }
+  return out;
+}
+
 // Draw layers: root canvases and canvases that override the sorting, by
 // sort order, then hierarchy order.
 std::vector<Canvas*> drawLayers(Scene& scene) {
   std::vector<Canvas*> layers;
-  scene.forEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (Canvas* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->drawsSeparately())
-      layers.push_back(c);
-  });
+  for (Canvas* c : enabledCanvases(scene))
+    if (c->drawsSeparately()) layers.push_back(c);
   std::stable_sort(layers.begin(), layers.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   return layers;
@@ -179,10 +190,8 @@ void UiSystem::layout(Scene& scene) {
   Input* in = engineInput();
   const Vec2 screen = in ? in->screenSize() : Vec2{1280, 720};
   std::vector<Canvas*> roots;
-  scene.forEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (Canvas* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  });
+  for (Canvas* c : enabledCanvases(scene))
+    if (c->isRootCanvas()) roots.push_back(c);
   for (Canvas* c : roots) {
     GameObject& o = c->gameObject();
     if (!o.getComponent<RectTransform>()) o.addComponent<RectTransform>();
@@ -215,8 +224,12 @@ GameObject* UiSystem::raycastElements(Vec2 screen) const {
 }
 
 GameObject* UiSystem::raycast(Scene& scene, Vec2 screen) {
+  // Asked from a handler, the dispatch under way keeps its own elements.
+  std::vector<Element> dispatching = std::move(elements_);
   buildElements(scene);
-  return raycastElements(screen);
+  GameObject* hit = raycastElements(screen);
+  elements_ = std::move(dispatching);
+  return hit;
 }
 
 InputField* UiSystem::focusedInputField() const { return static_cast<InputField*>(focused_.get()); }
@@ -230,7 +243,10 @@ void UiSystem::setFocused(InputField* field) {
 void UiSystem::dispatchUi(Scene& scene) {
   Input* in = engineInput();
   if (!in) return;
-  layout(scene);
+  // The layout the last frame was drawn with is what the pointer aimed at;
+  // a frame that was not drawn is laid out here.
+  if (drawnLayout_ != &scene) layout(scene);
+  drawnLayout_ = nullptr;
   buildElements(scene);
   releaseLostHolds();
 
@@ -251,6 +267,7 @@ void UiSystem::dispatchUi(Scene& scene) {
   handleWheel(scene, *in);
   handleShortcuts(scene, *in);
   in->setTextInputWanted(wantsTextInput());
+  elements_.clear();  // no element is kept past the frame
 }
 
 void UiSystem::handleMove(PointerState& s, int id, Vec2 position) {
@@ -402,8 +419,12 @@ void UiSystem::handleShortcuts(Scene& scene, Input& input) {
   const bool typing = focusedInputField() != nullptr;
   const bool mouseOverUi = input.mouseAsPointer() && !input.cursorLocked() &&
                            raycastElements(input.mousePosition()) != nullptr;
-  for (Shortcut* sc : scene.findObjectsOfType<Shortcut>()) {
-    if (!sc->isActiveAndEnabled()) continue;
+  UiWorld* world = scene.findExtension<UiWorld>();
+  if (!world) return;
+  // A copy: handlers may enable or disable shortcuts on the way.
+  const std::vector<Shortcut*> shortcuts = world->shortcuts();
+  for (Shortcut* sc : shortcuts) {
+    if (!sc->isActiveAndEnabled() || !sc->gameObject().activeInHierarchy()) continue;
     GameObject& obj = sc->gameObject();
     const Shortcut::Kind kind = sc->kind();
     if (kind == Shortcut::Kind::None) continue;
@@ -532,6 +553,7 @@ std::optional<Vec2> UiSystem::screenPointOf(GameObject& obj) {
 }
 
 void UiSystem::onSceneUnloading(Scene&) {
+  drawnLayout_ = nullptr;
   pointers_.clear();
   shortcutHolds_.clear();
   hoverChain_.clear();
@@ -541,6 +563,7 @@ void UiSystem::onSceneUnloading(Scene&) {
 
 void UiSystem::collectUi(Scene& scene, UiDrawList& list) {
   layout(scene);
+  drawnLayout_ = &scene;
   Font& font = Font::shared();
   for (int attempt = 0; attempt < 2; ++attempt) {
     const size_t firstVertex = list.vertices.size(), firstIndex = list.indices.size(),

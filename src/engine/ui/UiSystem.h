@@ -51,7 +51,9 @@ class UiSystem : public EngineSystem {
   void onSceneUnloading(Scene& scene) override;
 
   // Sizes the canvases for the input's screen size and lays out every
-  // rectangle (layout groups, fitters, scroll lists, slider parts).
+  // rectangle (layout groups, fitters, scroll lists, slider parts). Once a
+  // frame: before the overlay is drawn, or at the dispatch of a frame after
+  // one that was not drawn; screenPointOf lays out when asked.
   void layout(Scene& scene);
   // The topmost element at a screen point that takes pointer input.
   GameObject* raycast(Scene& scene, Vec2 screen);
@@ -111,7 +113,8 @@ class UiSystem : public EngineSystem {
   // Returns whether the hold ended.
   bool releaseLostShortcut(ShortcutHold& h);
 
-  std::vector<Element> elements_;
+  std::vector<Element> elements_;  // this dispatch's elements, bottom first; emptied after it
+  Scene* drawnLayout_ = nullptr;   // laid out for the overlay since the last dispatch
   std::map<int, PointerState> pointers_;
   std::vector<ShortcutHold> shortcutHolds_;
   std::vector<Ref<GameObject>> hoverChain_;
