@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shortcut.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,14 @@
+// The layout family's implementations, which share their small helpers.
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 #include "engine/scene/GameObject.h"
 

@@ -11,8 +11,6 @@ BW_REFLECT_RECORD(ColorBlock, field("normalColor", &ColorBlock::normalColor),
 BW_REFLECT(Selectable, Component, field("interactable", &Selectable::interactable),
            field("targetGraphic", &Selectable::targetGraphic), field("colors", &Selectable::colors))
 
-BW_REFLECT(Button, Selectable, field("onClick", &Button::onClick), op("Press", &Button::Press))
-
 void Selectable::awake() {
   if (!targetGraphic) targetGraphic.reset(gameObject().getComponent<Graphic>());
   updateTint();
@@ -57,12 +55,5 @@ void Selectable::onPointerExit(const PointerEventData&) {
   hovered_ = false;
   updateTint();
 }
-
-void Button::Press() {
-  if (!interactable || !isActiveAndEnabled()) return;
-  onClick.invoke();
-}
-
-void Button::onPointerClick(const PointerEventData&) { Press(); }
 
 }  // namespace bw

@@ -49,15 +49,4 @@ class Selectable : public Component,
   bool hovered_ = false;
 };
 
-class Button : public Selectable, public PointerClickHandler {
-  BW_COMPONENT(Button)
-
- public:
-  Event<> onClick;
-
-  // Raises onClick when interactable (also bound as "Press").
-  void Press();
-  void onPointerClick(const PointerEventData& data) override;
-};
-
 }  // namespace bw
