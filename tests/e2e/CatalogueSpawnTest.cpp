@@ -15,14 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-struct V3 {
-  double x = 0, y = 0, z = 0;
-};
-V3 vec(const json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>()}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double len(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 // Forward (+z) turned by Euler angles (degrees; z, then x, then y).
 V3 forwardOf(const json& euler) {
   double x = euler[0].get<double>() * M_PI / 180, y = euler[1].get<double>() * M_PI / 180;

@@ -14,14 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-struct V3 {
-  double x = 0, y = 0, z = 0;
-  double dot(const V3& o) const { return x * o.x + y * o.y + z * o.z; }
-  double length() const { return std::sqrt(dot(*this)); }
-};
 
-V3 vec(const json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>()}; }
-V3 minus(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 V3 positionOf(const json& dump, const std::string& path) {
   const json* o = objectAt(dump, path);
@@ -31,12 +24,6 @@ V3 velocityOf(const json& dump, const std::string& path) {
   const json* o = objectAt(dump, path);
   const json* body = o ? component(*o, "Rigidbody") : nullptr;
   return body ? vec((*body)["fields"]["velocity"]) : V3{NAN, NAN, NAN};
-}
-const json& fieldsAt(const json& dump, const std::string& path, const std::string& type) {
-  static const json kNone = json::object();
-  const json* o = objectAt(dump, path);
-  const json* c = o ? component(*o, type) : nullptr;
-  return c ? (*c)["fields"] : kNone;
 }
 int countNamed(const json& dump, const std::string& name) {
   int n = 0;
@@ -265,8 +252,8 @@ TEST(ContraptionsOnSandbox, DynamiteExplodesOnceOneSecondOfGameTimeAfterItsKey) 
   const double radius = charge["radius"].get<double>();
   const V3 centre = positionOf(d["placed"], "Dynamite");
   const V3 a0 = positionOf(d["placed"], "Block_1x1"), b0 = positionOf(d["placed"], "Block_2x1");
-  ASSERT_LT(minus(a0, centre).length(), radius - 1) << "A inside the radius";
-  ASSERT_GT(minus(b0, centre).length(), radius + 1.5) << "B outside it";
+  ASSERT_LT((a0 - centre).length(), radius - 1) << "A inside the radius";
+  ASSERT_GT((b0 - centre).length(), radius + 1.5) << "B outside it";
 
   EXPECT_EQ(d["paused"]["time_scale"], 0);
   EXPECT_NE(objectAt(d["paused"], "Dynamite"), nullptr) << "a paused game holds the countdown";
@@ -279,13 +266,13 @@ TEST(ContraptionsOnSandbox, DynamiteExplodesOnceOneSecondOfGameTimeAfterItsKey) 
       << "no second blast later";
 
   // A is thrown away from the charge; B has not moved.
-  V3 away = minus(a0, centre);
+  V3 away = a0 - centre;
   V3 va = velocityOf(d["after"], "Block_1x1");
   EXPECT_GT(va.dot(away) / (va.length() * away.length()), 0.7) << "thrown away from the charge";
   EXPECT_GT(va.length(), 2.0);
-  EXPECT_GT(minus(positionOf(d["later"], "Block_1x1"), centre).length(), away.length() + 1.0);
+  EXPECT_GT((positionOf(d["later"], "Block_1x1") - centre).length(), away.length() + 1.0);
   EXPECT_LT(velocityOf(d["after"], "Block_2x1").length(), 0.01) << "B outside the radius stays at rest";
-  EXPECT_LT(minus(positionOf(d["later"], "Block_2x1"), b0).length(), 0.01);
+  EXPECT_LT((positionOf(d["later"], "Block_2x1") - b0).length(), 0.01);
 }
 
 // Spawn A, spawn B, weld A into B, Z three times: the weld comes apart (A a

@@ -76,12 +76,10 @@ TEST(DesktopControls, TheMouseClicksRestartOnTheDeathPanelAndTheMapStartsAgain) 
   const json* restart = objectAt(dead, "HUD/DeathPanel/Restart");
   ASSERT_NE(restart, nullptr);
   ASSERT_TRUE(restart->contains("screen_point")) << "Restart is on screen";
-  const double dx = (*restart)["screen_point"][0].get<double>() - dead["mouse_position"][0].get<double>();
-  const double dy = (*restart)["screen_point"][1].get<double>() - dead["mouse_position"][1].get<double>();
 
   RunResult run = runProgram(dir,
-                             toDeath + "mouse move " + std::to_string(dx) + " " + std::to_string(dy) +
-                                 "\nwait 2\nmouse click Left\nwait 10\ndump restarted.json\nquit\n",
+                             toDeath + mouseMoveOnto(dead, "HUD/DeathPanel/Restart") +
+                                 "wait 2\nmouse click Left\nwait 10\ndump restarted.json\nquit\n",
                              "--scene Sandbox");
   ASSERT_EQ(run.status, 0) << run.log;
   json restarted = readJson(dir / "restarted.json");
@@ -216,12 +214,10 @@ TEST(DesktopControls, ClosingTheToolMenuWithAMouseClickNeitherTurnsNorFires) {
   ASSERT_NE(close, nullptr);
   ASSERT_TRUE(close->contains("screen_point"));
   ASSERT_NE(objectAt(open, "Block_1x1"), nullptr);
-  const double dx = (*close)["screen_point"][0].get<double>() - open["mouse_position"][0].get<double>();
-  const double dy = (*close)["screen_point"][1].get<double>() - open["mouse_position"][1].get<double>();
 
   RunResult run = runProgram(dir,
-                             setup + "mouse move " + std::to_string(dx) + " " + std::to_string(dy) +
-                                 "\nwait 3\nmouse down Left\nmouse up Left\nwait 10\ndump closed.json\nquit\n",
+                             setup + mouseMoveOnto(open, "HUD/ToolMenu/Close") +
+                                 "wait 3\nmouse down Left\nmouse up Left\nwait 10\ndump closed.json\nquit\n",
                              "--scene Sandbox");
   ASSERT_EQ(run.status, 0) << run.log;
   json closed = readJson(dir / "closed.json");

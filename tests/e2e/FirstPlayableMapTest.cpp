@@ -22,13 +22,6 @@ std::vector<const json*> objectsNamed(const json& dump, const std::string& name)
   return out;
 }
 
-struct V3 {
-  double x = 0, y = 0, z = 0;
-};
-V3 vec(const json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>()}; }
-V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double len(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Forward (+z) turned by Euler angles (degrees; z, then x, then y).
 V3 forwardOf(const json& euler) {
   double x = euler[0].get<double>() * M_PI / 180, y = euler[1].get<double>() * M_PI / 180;
@@ -103,7 +96,7 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
   const json* p1 = objectAt(walked, "Player");
   const json* cam = objectAt(start, "Player/Camera");
   ASSERT_TRUE(p0 && p1 && cam);
-  V3 moved = sub(vec((*p1)["position"]), vec((*p0)["position"]));
+  V3 moved = vec((*p1)["position"]) - vec((*p0)["position"]);
   moved.y = 0;
   V3 heading = forwardOf((*cam)["euler"]);
   heading.y = 0;
@@ -141,10 +134,10 @@ TEST(FirstPlayableMap, FromTheMenuIntoSandboxSpawningAndBack) {
   // The second clone stands on the line of sight, 3 m or more ahead (the
   // first one has fallen out of it by then); both are aligned with the world.
   const json* second = clones[1];
-  V3 offset = sub(vec((*second)["position"]), eyePos);
+  V3 offset = vec((*second)["position"]) - eyePos;
   double along = dot(offset, look);
   EXPECT_GE(along, 3.0 - 1e-3);
-  EXPECT_LT(len(sub(offset, {look.x * along, look.y * along, look.z * along})), 0.05);
+  EXPECT_LT(len(offset - look * along), 0.05);
   for (const json* c : clones) EXPECT_TRUE(isIdentityEuler((*c)["euler"])) << (*c)["euler"];
   EXPECT_LT((*clones[0])["position"][1].get<double>(), (*second)["position"][1].get<double>());
 

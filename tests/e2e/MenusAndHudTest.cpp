@@ -14,16 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-const json& fieldsAt(const json& dump, const std::string& path, const std::string& type) {
-  static const json kNone = json::object();
-  const json* o = objectAt(dump, path);
-  const json* c = o ? component(*o, type) : nullptr;
-  return c ? (*c)["fields"] : kNone;
-}
-std::string textAt(const json& dump, const std::string& path) {
-  const json& f = fieldsAt(dump, path, "Text");
-  return f.contains("text") ? f["text"].get<std::string>() : "<no text>";
-}
 bool activeAt(const json& dump, const std::string& path) {
   const json* o = objectAt(dump, path);
   return o && (*o)["active"] == true;

@@ -16,26 +16,7 @@ using nlohmann::json;
 
 constexpr const char* kPanel = "HUD/ToolMenu/Catalogue/Parameters/";
 
-const json& fieldsAt(const json& dump, const std::string& path, const std::string& type) {
-  static const json kNone = json::object();
-  const json* o = objectAt(dump, path);
-  const json* c = o ? component(*o, type) : nullptr;
-  return c ? (*c)["fields"] : kNone;
-}
 
-std::string textAt(const json& dump, const std::string& path) {
-  const json& f = fieldsAt(dump, path, "Text");
-  return f.contains("text") ? f["text"].get<std::string>() : "<none>";
-}
-
-// A `mouse move` from where the mouse is to where a UI element is drawn.
-std::string mouseTo(const json& dump, const std::string& path) {
-  const json* o = objectAt(dump, path);
-  if (!o || !o->contains("screen_point")) return "# no " + path + "\n";
-  const double dx = (*o)["screen_point"][0].get<double>() - dump["mouse_position"][0].get<double>();
-  const double dy = (*o)["screen_point"][1].get<double>() - dump["mouse_position"][1].get<double>();
-  return "mouse move " + std::to_string(dx) + " " + std::to_string(dy) + "\n";
-}
 
 struct Row {
   const char* name;
@@ -124,7 +105,7 @@ TEST(ParameterPanel, AThrusterIsPlacedAndFlownWithTheKeyboardAndMouseAlone) {
   ASSERT_FALSE(menu.is_discarded());
   ASSERT_NE(objectAt(menu, "Block_1x1"), nullptr);
 
-  const std::string script = setup + mouseTo(menu, "HUD/ToolMenu/Modes/Mode4") +
+  const std::string script = setup + mouseMoveOnto(menu, "HUD/ToolMenu/Modes/Mode4") +
                              "wait 2\nmouse click Left\nwait 3\n"
                              "key press Q\nwait 5\n"
                              "mouse click Left\nwait 5\n"

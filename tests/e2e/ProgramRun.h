@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real program headless with a script and reads what it leaves.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,5 +78,43 @@ inline const nlohmann::json& fieldsOf(const nlohmann::json& dump, const std::str
   FoundComponent f = findComponent(dump, type);
   return f.component ? (*f.component)["fields"] : kNone;
 }
+
+// The fields of the component of `type` on the object at `path`; empty when none.
+inline const nlohmann::json& fieldsAt(const nlohmann::json& dump, const std::string& path, const std::string& type) {
+  static const nlohmann::json kNone = nlohmann::json::object();
+  const nlohmann::json* o = objectAt(dump, path);
+  const nlohmann::json* c = o ? component(*o, type) : nullptr;
+  return c ? (*c)["fields"] : kNone;
+}
+
+// The text of the Text on the object at `path`, or "<no text>".
+inline std::string textAt(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json& f = fieldsAt(dump, path, "Text");
+  return f.contains("text") ? f["text"].get<std::string>() : "<no text>";
+}
+
+// A script line that moves the mouse from where it is in `dump` onto the UI
+// element at `path` (its `screen_point`); a comment line when it is not on screen.
+inline std::string mouseMoveOnto(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* o = objectAt(dump, path);
+  if (!o || !o->contains("screen_point")) return "# " + path + " is not on screen\n";
+  const double dx = (*o)["screen_point"][0].get<double>() - dump["mouse_position"][0].get<double>();
+  const double dy = (*o)["screen_point"][1].get<double>() - dump["mouse_position"][1].get<double>();
+  return "mouse move " + std::to_string(dx) + " " + std::to_string(dy) + "\n";
+}
+
+// ---- vectors read from dumps ----
+
+struct V3 {
+  double x = 0, y = 0, z = 0;
+  double dot(const V3& o) const { return x * o.x + y * o.y + z * o.z; }
+  double length() const { return std::sqrt(dot(*this)); }
+};
+inline V3 vec(const nlohmann::json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>()}; }
+inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+inline double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double len(V3 a) { return std::sqrt(dot(a, a)); }
 
 }  // namespace bw::e2e

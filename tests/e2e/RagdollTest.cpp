@@ -15,14 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-struct V3 {
-  double x = 0, y = 0, z = 0;
-};
-V3 vec(const json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>()}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double len(V3 a) { return std::sqrt(dot(a, a)); }
 double angleBetween(V3 a, V3 b) {
   return std::acos(std::clamp(dot(a, b) / (len(a) * len(b)), -1.0, 1.0)) * 180 / M_PI;
 }
