@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -179,28 +180,19 @@ void Transform::updateWorld() const {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
-  if (!p.isFinite()) {
-    Log::warning("non-finite position refused for \"" + owner_.name() + "\"");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "position", p)) return;
   localPosition_ = p;
   markDirty();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-  if (!q.isFinite()) {
-    Log::warning("non-finite rotation refused for \"" + owner_.name() + "\"");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "rotation", q)) return;
   localRotation_ = q.normalized();
   markDirty();
 }
 
 void Transform::setLocalScale(const Vec3& s) {
-  if (!s.isFinite()) {
-    Log::warning("non-finite scale refused for \"" + owner_.name() + "\"");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "scale", s)) return;
   localScale_ = s;
   markDirty();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/log/Refusal.h"
 #include "engine/math/Scalar.h"
 #include "engine/scene/GameObject.h"
 
@@ -23,19 +24,13 @@ float Slider::clampValue(float v) const {
 }
 
 void Slider::setValueWithoutNotify(float v) {
-  if (!std::isfinite(v)) {
-    Log::warning("Slider " + gameObject().path() + ": ignoring a value that is not a number");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("Slider", gameObject().path()), "value", v)) return;
   value_ = clampValue(v);
   updateVisuals();
 }
 
 void Slider::setValue(float v) {
-  if (!std::isfinite(v)) {
-    Log::warning("Slider " + gameObject().path() + ": ignoring a value that is not a number");
-    return;
-  }
+  if (refuseNonFinite(refusalSubject("Slider", gameObject().path()), "value", v)) return;
   const float nv = clampValue(v);
   if (nv == value_) return;
   value_ = nv;
