@@ -274,7 +274,10 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   GameObject* group = scene().instantiate(prefab, p, Quat{});
   if (!group) return;
   Rigidbody* body = group->getComponent<Rigidbody>();
-  body->setKinematic(true);
+  // The body jumps to the pose (a teleport, at rest as cloned), then takes
+  // its flags. Not made kinematic for the jump, as other engines need: here
+  // a teleport never pushes, and every switch of the flag settles the whole
+  // physics world at once, which made loading a large build quadratic.
   body->setPosition(p);
   body->setRotation(Quat::euler(r));
   body->setKinematic(GetBool(element, "Kinematic"));
@@ -302,10 +305,11 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     if (!member) continue;
     if (Rigidbody* own = member->getComponent<Rigidbody>(); own && !member->compareTag(Tags::kHoverBall)) {
       // Members and thrusters are parts of the group's body. Disabled at
-      // once so that their colliders join the group's body before the
-      // removal takes effect at the end of the frame.
-      own->setKinematic(true);
+      // once (out of the physics world first, so that the kinematic switch
+      // settles nothing) so that their colliders join the group's body
+      // before the removal takes effect at the end of the frame.
       own->setEnabled(false);
+      own->setKinematic(true);
       scene().destroy(own);
     }
     if (Thruster* t = member->getComponent<Thruster>()) {
