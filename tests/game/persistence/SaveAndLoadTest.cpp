@@ -283,6 +283,21 @@ TEST_F(SaveAndLoadTest, AFailedWriteLeavesTheOldSaveUntouchedAndSaysWhy) {
   EXPECT_TRUE(saves_->objsSave.empty());
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+// UTF-16 little-endian with its byte-order mark, from ASCII text.
+std::string utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 TEST_F(SaveAndLoadTest, LoadFailuresAreLoggedAndLoadWhatTheyCan) {
   auto write = [&](const std::string& name, const std::string& text) { std::ofstream(file(name)) << text; };
   struct Case {
@@ -298,6 +313,12 @@ TEST_F(SaveAndLoadTest, LoadFailuresAreLoggedAndLoadWhatTheyCan) {
       {"unknown.xml", "<Test><NoSuchThing Px=\"1\"/><Block_1x1 Px=\"1\" Mass=\"50\"/></Test>", "no template", 1},
       {"member.xml", "<Test><Block_1x1 Mass=\"50\"><Gone/><Block_1x1/></Block_1x1></Test>", "no template", 2},
       {"../escape.xml", "", "refused", 0},
+      // Files edited or converted by hand: a byte-order mark, UTF-16, comments, deep nesting.
+      {"bom.xml", "\xEF\xBB\xBF<Test><Block_1x1 Mass=\"50\"/></Test>", "", 1},
+      {"utf16.xml", utf16("<Test><Block_1x1 Mass=\"50\"/><Block_2x1 Mass=\"100\"/></Test>"), "", 2},
+      {"comments.xml", "<?xml version=\"1.0\"?><!-- by hand --><Test>text<Block_1x1/><?pi x?></Test>", "", 1},
+      // Only the first two levels are read: the root and one member.
+      {"deep.xml", "<Test>" + repeat("<Block_1x1>", 100000) + repeat("</Block_1x1>", 100000) + "</Test>", "", 2},
   };
   for (const Case& c : cases) {
     clearBuild();
@@ -305,7 +326,11 @@ TEST_F(SaveAndLoadTest, LoadFailuresAreLoggedAndLoadWhatTheyCan) {
     log_.clear();
     saves_->Load(c.name);
     steps(1);
-    EXPECT_TRUE(log_.contains(c.logged)) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    if (*c.logged) {
+      EXPECT_TRUE(log_.contains(c.logged)) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    } else {
+      EXPECT_EQ(log_.count("load"), 0) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    }
     EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), c.weldRoots) << c.name;
   }
 }

@@ -72,10 +72,12 @@ TEST_F(SavesListTest, EachSaveFileIsOneEntryNamedUpToItsFirstPeriodWithItsMap) {
   write("castle.xml.bak", "<Sandbox />");
   write("broken.xml", "<Sandbox><");
   write("empty.xml", "");
+  write("bom.xml", "\xEF\xBB\xBF<Sandbox />");
+  write("utf16.xml", std::string("\xFF\xFE<\0T\0o\0w\0n\0/\0>\0", 16));
   fs::create_directory(dir_ / "Assets/SavePc/folder.xml");
   openMenu();
   std::vector<Shown> got = shown();
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].name, "a");
   EXPECT_EQ(got[0].file, "a.1.xml");
   EXPECT_EQ(got[0].map, "Sandbox");
@@ -83,7 +85,11 @@ TEST_F(SavesListTest, EachSaveFileIsOneEntryNamedUpToItsFirstPeriodWithItsMap) {
   EXPECT_EQ(got[1].file, "a.b.xml");
   EXPECT_EQ(got[1].map, "Town");
   EXPECT_EQ(got[1].label, "a") << "the entry's text";
-  EXPECT_EQ(got[2].file, "castle.xml");
+  EXPECT_EQ(got[2].file, "bom.xml");
+  EXPECT_EQ(got[2].map, "Sandbox") << "a byte-order mark is read past";
+  EXPECT_EQ(got[3].file, "castle.xml");
+  EXPECT_EQ(got[4].file, "utf16.xml");
+  EXPECT_EQ(got[4].map, "Town") << "UTF-16 is read too";
   EXPECT_TRUE(log_.contains("broken.xml is not readable"));
   EXPECT_TRUE(log_.contains("empty.xml is not readable"));
 }
