@@ -1,5 +1,6 @@
 #include "persistence/SavesList.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +17,7 @@ namespace bw {
 
 BW_REFLECT(LoadButton, Component, field("saveList", &LoadButton::saveList), field("save_name", &LoadButton::save_name),
            field("file_name", &LoadButton::file_name), field("map", &LoadButton::map),
+           field("objects", &LoadButton::objects),
            op("DeleteSave", &LoadButton::DeleteSave))
 
 BW_REFLECT(SavesList, Component, field("button", &SavesList::button), field("parentButton", &SavesList::parentButton),
@@ -27,7 +29,11 @@ namespace fs = std::filesystem;
 // ---- LoadButton -------------------------------------------------------------
 
 void LoadButton::start() {
-  if (Text* label = gameObject().getComponentInChildren<Text>()) label->text = save_name;
+  std::vector<Text*> texts = gameObject().getComponentsInChildren<Text>();
+  if (!texts.empty()) texts.front()->text = save_name;
+  for (Text* t : texts)
+    if (t != texts.front() && t->gameObject().name() == "Details")
+      t->text = map + " · " + std::to_string(objects) + (objects == 1 ? " object" : " objects");
   if (Button* b = gameObject().getComponent<Button>()) AddListener(*b, file_name);
 }
 
@@ -72,6 +78,12 @@ void SavesList::GetListSaves() {
     Log::warning("saves list: no entry template");
     return;
   }
+  struct Found {
+    std::string file, map;
+    int objects = 0;
+    fs::file_time_type modified;
+  };
+  std::vector<Found> found;
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
@@ -85,15 +97,24 @@ void SavesList::GetListSaves() {
                    "); not listed");
       continue;
     }
+    Found f{file, doc.document_element().name(), 0, it->last_write_time(typeError)};
+    for (pugi::xml_node n : doc.document_element().children()) f.objects += n.type() == pugi::node_element;
+    found.push_back(std::move(f));
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.modified != b.modified ? a.modified > b.modified : a.file < b.file;
+  });
+  for (const Found& f : found) {
     GameObject* clone = scene().instantiate(prefab->gameObject(), parentButton.get());
     if (!clone) continue;
     clone->setName(prefab->gameObject().name());
     clone->transform().setLocalScale({1, 1, 1});
     if (LoadButton* entry = clone->getComponent<LoadButton>()) {
-      entry->save_name = ReadStringWithoutPoint(file);
-      entry->file_name = file;
+      entry->save_name = ReadStringWithoutPoint(f.file);
+      entry->file_name = f.file;
       entry->saveList.reset(this);
-      entry->map = doc.document_element().name();
+      entry->map = f.map;
+      entry->objects = f.objects;
     } else {
       Log::warning("saves list: the entry template has no LoadButton");
     }

@@ -24,8 +24,10 @@ class LoadButton : public Component {
   std::string save_name;    // shown: the file name up to its first period
   std::string file_name;    // extension included
   std::string map;          // the save's document element: the map it was made on
+  int objects = 0;          // the saved roots (objects, groups and ragdolls)
 
-  // Shows the name and registers the click that opens the save.
+  // Shows the name (and, in a text named "Details", the map and the number
+  // of objects) and registers the click that opens the save.
   void start() override;
   // Registers on `b` a click that opens the save `file` on this entry's map.
   void AddListener(Button& b, const std::string& file);
@@ -44,7 +46,8 @@ class SavesList : public Component {
   Ref<GameObject> parentButton;
 
   void start() override;
-  // Throws away the entries on show and makes one a save file.
+  // Throws away the entries on show and makes one a save file, the newest
+  // first (by modification time).
   void GetListSaves();
   // Deletes `filename` from the saves folder, then rebuilds the list.
   void DeleteFile(std::string filename);

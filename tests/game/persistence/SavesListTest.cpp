@@ -153,3 +153,30 @@ TEST_F(SavesListTest, AMissingFolderIsMadeAndTheListIsEmpty) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST_F(SavesListTest, EntriesGoNewestFirstAndShowTheirMapAndObjectCount) {
+  write("old.xml", "<Town><Block_1x1/><Ragdoll><Pelvis/></Ragdoll></Town>");
+  write("new.xml", "<Sandbox><Block_1x1><Thruster/></Block_1x1></Sandbox>");
+  write("middle.xml", "<Sandbox />");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(dir_ / "Assets/SavePc/old.xml", now - std::chrono::hours(2));
+  fs::last_write_time(dir_ / "Assets/SavePc/middle.xml", now - std::chrono::hours(1));
+  fs::last_write_time(dir_ / "Assets/SavePc/new.xml", now);
+  openMenu();
+  std::vector<std::string> order, details;
+  for (const Ref<Button>& b : list_->entries()) {
+    GameObject& entry = b.get()->gameObject();
+    order.push_back(entry.getComponent<LoadButton>()->file_name);
+    GameObject* d = entry.transform().find("Details");
+    ASSERT_NE(d, nullptr);
+    details.push_back(d->getComponent<Text>()->text);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"new.xml", "middle.xml", "old.xml"}));
+  EXPECT_EQ(details, (std::vector<std::string>{"Sandbox · 1 object", "Sandbox · 0 objects", "Town · 2 objects"}));
+}
+
+}  // namespace
+}  // namespace bw::test
