@@ -182,8 +182,10 @@ void BM_LoadBarePugixmlAndBullet(benchmark::State& state) {
   note("load bare", total, state.iterations());
 }
 
-// Not a reference: the engine's clones of the same templates at the same
-// poses, without the file, to tell the loader's own cost from the clones'.
+// Not a reference: the engine's clones of the same templates, without the
+// file, to tell the clones' cost from the rest. Their Bullet bodies are left
+// to be built at the next physics step (the loader's velocity and flag
+// settings build them at once), so this is a lower bound of the clones' share.
 void BM_LoadClonesOnly(benchmark::State& state) {
   World& w = world();
   Clock::duration total{};

@@ -271,15 +271,13 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   const Vec3 p{GetFloat(element, "Px"), GetFloat(element, "Py"), GetFloat(element, "Pz")};
   const Vec3 r{GetFloat(element, "Rx"), GetFloat(element, "Ry"), GetFloat(element, "Rz")};
   const Vec3 v{GetFloat(element, "Vx"), GetFloat(element, "Vy"), GetFloat(element, "Vz")};
-  GameObject* group = scene().instantiate(prefab, p, Quat{});
+  // Cloned straight at its pose, at rest, then given its flags: no jump of
+  // the body afterwards, so it is never made kinematic for one, as other
+  // engines need. (Every switch of the flag settles the whole physics world
+  // at once, which made loading a large build quadratic.)
+  GameObject* group = scene().instantiate(prefab, p, Quat::euler(r));
   if (!group) return;
   Rigidbody* body = group->getComponent<Rigidbody>();
-  // The body jumps to the pose (a teleport, at rest as cloned), then takes
-  // its flags. Not made kinematic for the jump, as other engines need: here
-  // a teleport never pushes, and every switch of the flag settles the whole
-  // physics world at once, which made loading a large build quadratic.
-  body->setPosition(p);
-  body->setRotation(Quat::euler(r));
   body->setKinematic(GetBool(element, "Kinematic"));
   body->setUseGravity(GetBool(element, "Gravity"));
   body->setMass(GetFloat(element, "Mass"));
