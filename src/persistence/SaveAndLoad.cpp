@@ -1,0 +1,331 @@
+#include "persistence/SaveAndLoad.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "contraptions/Dynamite.h"
+#include "contraptions/HoverBall.h"
+#include "contraptions/Thruster.h"
+#include "core/ObjectModel.h"
+#include "core/Ragdoll.h"
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "persistence/SaveFiles.h"
+#include "persistence/SaveFormat.h"
+
+namespace bw {
+
+BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
+           readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
+           op("Save", &SaveAndLoad::Save), op("Load", &SaveAndLoad::Load))
+
+using save::attribute;
+using save::GetBool;
+using save::GetFloat;
+using save::GetInt;
+
+void SaveAndLoad::awake() {
+  folder_ = save::savesFolder();
+#ifndef __ANDROID__
+  // On Android the saves list makes the folder, before any map is entered.
+  save::ensureFolder(folder_);
+#endif
+  LoadLevelOnStart();
+}
+
+void SaveAndLoad::LoadLevelOnStart() {
+  Engine* engine = Engine::currentOrNull();
+  if (!engine) return;
+  const std::string level = engine->prefs().getString("Level", "");
+  if (!level.empty()) Load(level);
+}
+
+// ---- saving -------------------------------------------------------------------
+
+void SaveAndLoad::Save(std::string fileName) {
+  if (auto refused = save::refusedName(fileName)) {
+    Log::warning("save \"" + save::printable(fileName) + "\" refused: " + *refused + "; nothing written");
+    return;
+  }
+  const std::string& map = scene().name();
+  if (!save::isXmlName(map)) {
+    Log::error("save: the map's name \"" + map + "\" cannot name a save's document element; nothing written");
+    return;
+  }
+
+  objsSave.clear();
+  for (std::string_view tag : {Tags::kWeldObject, Tags::kNotWeldObject})
+    for (GameObject* obj : scene().findObjectsWithTag(tag))
+      if (!obj->transform().parent()) objsSave.emplace_back(obj);
+  for (GameObject* obj : scene().findObjectsWithTag(Tags::kRagdoll)) objsSave.emplace_back(obj);
+
+  pugi::xml_document doc;
+  pugi::xml_node top = doc.append_child(map.c_str());
+  for (const Ref<GameObject>& ref : objsSave) {
+    GameObject* obj = ref.get();
+    if (!obj) continue;
+    if (!save::isXmlName(obj->name())) {
+      Log::warning("save: \"" + obj->path() + "\" has no name a save can hold; not saved");
+      continue;
+    }
+    if (obj->compareTag(Tags::kRagdoll)) writeRagdoll(*obj, top);
+    else writeRoot(*obj, top);
+  }
+  objsSave.clear();
+
+  if (folder_.empty()) {
+    Log::error("save \"" + fileName + "\": no saves folder; nothing written");
+    return;
+  }
+  save::ensureFolder(folder_);
+  std::string error;
+  const std::string file = fileName + save::kExtension;
+  if (!save::writeFileDurably(folder_, file, save::documentText(doc), error)) {
+    Log::error("save \"" + fileName + "\" not written (" + folder_ + file + "): " + error);
+    return;
+  }
+  Log::info("saved " + folder_ + file);
+}
+
+void SaveAndLoad::writeRoot(GameObject& root, pugi::xml_node parent) {
+  Rigidbody* body = root.getComponent<Rigidbody>();
+  if (!body) {
+    Log::warning("save: \"" + root.path() + "\" has no rigid body; not saved");
+    return;
+  }
+  pugi::xml_node el = parent.append_child(root.name().c_str());
+  const Vec3 p = root.transform().position();
+  const Vec3 r = root.transform().eulerAngles();
+  const Vec3 v = body->velocity();
+  attribute("Px", el, p.x);
+  attribute("Py", el, p.y);
+  attribute("Pz", el, p.z);
+  attribute("Rx", el, r.x);
+  attribute("Ry", el, r.y);
+  attribute("Rz", el, r.z);
+  attribute("Vx", el, v.x);
+  attribute("Vy", el, v.y);
+  attribute("Vz", el, v.z);
+  attribute("Mass", el, body->mass());
+  attribute("Gravity", el, body->useGravity());
+  attribute("Kinematic", el, body->isKinematic());
+  if (Dynamite* dynamite = root.getComponent<Dynamite>()) {
+    attribute("Button", el, dynamite->butNum);
+    attribute("Time", el, dynamite->time);
+  }
+  writeMembers(root, el);
+}
+
+// Every active descendant with a member tag, depth first, a parent before
+// its children; descendants with other tags (visual parts) are left out.
+void SaveAndLoad::writeMembers(GameObject& obj, pugi::xml_node element) {
+  for (GameObject* child : obj.transform().children()) {
+    if (!child->activeInHierarchy() || child->isDestroying()) continue;
+    if (isMemberTag(child->tag())) {
+      if (!save::isXmlName(child->name())) {
+        Log::warning("save: \"" + child->path() + "\" has no name a save can hold; not saved");
+      } else {
+        pugi::xml_node m = element.append_child(child->name().c_str());
+        const Vec3 lp = child->transform().localPosition();
+        const Vec3 lr = child->transform().localEulerAngles();
+        attribute("Px", m, lp.x);
+        attribute("Py", m, lp.y);
+        attribute("Pz", m, lp.z);
+        attribute("Rx", m, lr.x);
+        attribute("Ry", m, lr.y);
+        attribute("Rz", m, lr.z);
+        if (child->compareTag(Tags::kThruster)) {
+          if (Thruster* t = child->getComponent<Thruster>()) {
+            attribute("Push_B", m, t->push_button);
+            attribute("Pull_B", m, t->pull_button);
+            attribute("Force", m, t->force);
+          }
+        } else if (child->compareTag(Tags::kHoverBall)) {
+          if (HoverBall* h = child->getComponent<HoverBall>()) {
+            attribute("Up_B", m, h->up_button);
+            attribute("Down_B", m, h->down_button);
+            attribute("Speed", m, h->speed);
+            attribute("Height", m, h->height);
+          }
+        }
+      }
+    }
+    writeMembers(*child, element);
+  }
+}
+
+void SaveAndLoad::writeRagdoll(GameObject& root, pugi::xml_node parent) {
+  Ragdoll* ragdoll = root.getComponent<Ragdoll>();
+  if (!ragdoll) {
+    Log::warning("save: \"" + root.path() + "\" is tagged Ragdoll but has no Ragdoll; not saved");
+    return;
+  }
+  pugi::xml_node el = parent.append_child(root.name().c_str());
+  for (const Ref<Rigidbody>& ref : ragdoll->body_parts) {
+    Rigidbody* part = ref.get();
+    // Parts are matched by position when loading; a gone one keeps its place.
+    GameObject* obj = part ? &part->gameObject() : nullptr;
+    const char* name = obj && save::isXmlName(obj->name()) ? obj->name().c_str() : "Missing";
+    pugi::xml_node b = el.append_child(name);
+    const Vec3 p = obj ? obj->transform().position() : Vec3{};
+    const Vec3 r = obj ? obj->transform().eulerAngles() : Vec3{};
+    attribute("Px", b, p.x);
+    attribute("Py", b, p.y);
+    attribute("Pz", b, p.z);
+    attribute("Rx", b, r.x);
+    attribute("Ry", b, r.y);
+    attribute("Rz", b, r.z);
+    attribute("Kinematic", b, part ? part->isKinematic() : false);
+  }
+}
+
+// ---- loading ------------------------------------------------------------------
+
+void SaveAndLoad::Load(std::string fileName) {
+  // Only files directly in the saves folder: "Level" comes from a file that
+  // anyone can edit.
+  if (fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
+      fileName.find('\0') != std::string::npos || fileName == "." || fileName == "..") {
+    Log::warning("load \"" + save::printable(fileName) + "\" refused: not a file name in the saves folder");
+    return;
+  }
+  const std::string path = folder_ + fileName;
+  std::error_code ec;
+  if (folder_.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    Log::info("Файла нет");
+    return;
+  }
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+  if (!parsed) {
+    Log::error("load " + path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset) +
+               "; nothing loaded");
+    return;
+  }
+  pugi::xml_node top = doc.document_element();
+  if (!top) {
+    Log::error("load " + path + ": no document element; nothing loaded");
+    return;
+  }
+  TemplateStore& store = Engine::current().templates();
+  for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    const GameObject* prefab = store.find(node.name());
+    if (!prefab) {
+      Log::warning(std::string("load: no template \"") + node.name() + "\"; skipped");
+      continue;
+    }
+    if (prefab->compareTag(Tags::kRagdoll)) {
+      if (!rebuildRagdoll(node, *prefab)) return;
+    } else {
+      rebuildGroup(node, *prefab);
+    }
+  }
+}
+
+bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefab) {
+  if (!prefab.getComponent<Ragdoll>()) {
+    Log::warning(std::string("load: template \"") + element.name() + "\" has no Ragdoll; skipped");
+    return true;
+  }
+  GameObject* clone = scene().instantiate(prefab, Vec3{}, Quat{});
+  if (!clone) return true;
+  clone->setName(element.name());
+  Ragdoll* ragdoll = clone->getComponent<Ragdoll>();
+  std::vector<Rigidbody*> parts;
+  for (const Ref<Rigidbody>& ref : ragdoll->body_parts) parts.push_back(ref.get());
+  for (Rigidbody* part : parts)
+    if (part) part->setKinematic(true);
+  std::vector<bool> kinematic(parts.size(), false);
+  size_t k = 0;
+  for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    if (k >= parts.size()) {
+      Log::error(std::string("load: ragdoll \"") + element.name() + "\" has more parts in the file than " +
+                 std::to_string(parts.size()) + "; the load stops here");
+      return false;
+    }
+    Rigidbody* part = parts[k];
+    const bool frozen = GetBool(node, "Kinematic");
+    kinematic[k] = frozen;
+    ++k;
+    if (!part) continue;
+    // A part frozen by the gravity gun had been left a root object.
+    if (frozen) part->gameObject().transform().setParent(nullptr, true);
+    const Vec3 p{GetFloat(node, "Px"), GetFloat(node, "Py"), GetFloat(node, "Pz")};
+    const Vec3 r{GetFloat(node, "Rx"), GetFloat(node, "Ry"), GetFloat(node, "Rz")};
+    part->gameObject().transform().setPositionAndRotation(p, Quat::euler(r));
+  }
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i]) parts[i]->setKinematic(kinematic[i]);
+  return true;
+}
+
+void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab) {
+  if (!prefab.getComponent<Rigidbody>()) {
+    Log::warning(std::string("load: template \"") + element.name() + "\" has no rigid body; skipped");
+    return;
+  }
+  const Vec3 p{GetFloat(element, "Px"), GetFloat(element, "Py"), GetFloat(element, "Pz")};
+  const Vec3 r{GetFloat(element, "Rx"), GetFloat(element, "Ry"), GetFloat(element, "Rz")};
+  const Vec3 v{GetFloat(element, "Vx"), GetFloat(element, "Vy"), GetFloat(element, "Vz")};
+  // Cloned straight at its pose, at rest, then given its flags: no jump of
+  // the body afterwards, so it is never made kinematic for one, as other
+  // engines need. (Every switch of the flag settles the whole physics world
+  // at once, which made loading a large build quadratic.)
+  GameObject* group = scene().instantiate(prefab, p, Quat::euler(r));
+  if (!group) return;
+  Rigidbody* body = group->getComponent<Rigidbody>();
+  body->setKinematic(GetBool(element, "Kinematic"));
+  body->setUseGravity(GetBool(element, "Gravity"));
+  body->setMass(GetFloat(element, "Mass"));
+  body->setVelocity(v);
+  group->setName(element.name());
+  if (Dynamite* dynamite = group->getComponent<Dynamite>()) {
+    dynamite->butNum = GetInt(element, "Button");
+    dynamite->time = GetFloat(element, "Time");
+  }
+
+  TemplateStore& store = Engine::current().templates();
+  for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    const Vec3 lp{GetFloat(node, "Px"), GetFloat(node, "Py"), GetFloat(node, "Pz")};
+    const Vec3 lr{GetFloat(node, "Rx"), GetFloat(node, "Ry"), GetFloat(node, "Rz")};
+    const GameObject* memberPrefab = store.find(node.name());
+    if (!memberPrefab) {
+      Log::warning(std::string("load: no template \"") + node.name() + "\" for a member of \"" + element.name() +
+                   "\"; skipped");
+      continue;
+    }
+    GameObject* member = scene().instantiate(*memberPrefab, Vec3{}, Quat{});
+    if (!member) continue;
+    if (Rigidbody* own = member->getComponent<Rigidbody>(); own && !member->compareTag(Tags::kHoverBall)) {
+      // Members and thrusters are parts of the group's body. Disabled at
+      // once (out of the physics world first, so that the kinematic switch
+      // settles nothing) so that their colliders join the group's body
+      // before the removal takes effect at the end of the frame.
+      own->setEnabled(false);
+      own->setKinematic(true);
+      scene().destroy(own);
+    }
+    if (Thruster* t = member->getComponent<Thruster>()) {
+      t->push_button = GetInt(node, "Push_B");
+      t->pull_button = GetInt(node, "Pull_B");
+      t->force = GetFloat(node, "Force");
+    }
+    if (HoverBall* h = member->getComponent<HoverBall>()) {
+      h->up_button = GetInt(node, "Up_B");
+      h->down_button = GetInt(node, "Down_B");
+      h->speed = GetFloat(node, "Speed");
+      h->height = GetFloat(node, "Height");
+    }
+    member->transform().setParent(group, true);
+    member->transform().setLocalPosition(lp);
+    member->transform().setLocalRotation(Quat::euler(lr));
+    member->setName(node.name());
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,51 @@
+#pragma once
+// Saving a map's build into a save file and rebuilding it. One per map
+// scene. At creation it settles the saves folder and, when the preference
+// "Level" names a save, rebuilds it in the fresh scene, before any object of
+// the scene has had its first frame.
+//
+// A save holds, under a document element named after the map, one element a
+// root: the "WeldObject" roots, then the "NotWeldObject" roots (each with its
+// pose, velocity, mass, flags, a dynamite's button and fuse, and one element
+// a member or attachment with its local pose and settings), then the
+// ragdolls (the world pose and kinematic flag of each body part).
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class SaveAndLoad : public Component {
+  BW_COMPONENT(SaveAndLoad)
+
+ public:
+  // The roots collected for the save under way; empty before and after.
+  std::vector<Ref<GameObject>> objsSave;
+
+  void awake() override;
+
+  // Rebuilds the save named by the preference "Level", if any.
+  void LoadLevelOnStart();
+  // Writes the scene's roots to the saves folder as `fileName` + ".xml".
+  void Save(std::string fileName);
+  // Rebuilds the objects of the save file `fileName` (extension included).
+  void Load(std::string fileName);
+
+  const std::string& folder() const { return folder_; }
+
+ private:
+  void writeRoot(GameObject& root, pugi::xml_node parent);
+  void writeRagdoll(GameObject& root, pugi::xml_node parent);
+  void writeMembers(GameObject& obj, pugi::xml_node element);
+  // False when the load is to stop (a ragdoll element with surplus parts).
+  bool rebuildRagdoll(pugi::xml_node element, const GameObject& prefab);
+  void rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+
+  std::string folder_;
+};
+
+}  // namespace bw

@@ -1,0 +1,157 @@
+#include "persistence/SaveFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/log/Log.h"
+
+namespace bw::save {
+
+std::function<std::string()> externalStoragePath;
+
+std::string savesFolder() {
+#ifdef __ANDROID__
+  std::string external = externalStoragePath ? externalStoragePath() : std::string();
+  if (external.empty()) {
+    Log::error("saves: the host reports no external storage directory");
+    return {};
+  }
+  return external + kAndroidSubfolder;
+#else
+  return kDesktopFolder;
+#endif
+}
+
+bool ensureFolder(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    Log::error("saves: cannot create the folder \"" + folder + "\": " + (ec ? ec.message() : "not a folder"));
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> refusedName(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name == "." || name == "..") return "the name is \".\" or \"..\"";
+  if (name.size() > kMaxNameBytes) return "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
+  for (char c : name) {
+    if (c == '/' || c == '\\') return "the name holds a directory separator";
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return "the name holds a control character";
+  }
+  return std::nullopt;
+}
+
+std::string printable(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, 260)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      static const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  if (name.size() > 260) out += "...";
+  return out;
+}
+
+bool isXmlName(std::string_view name) {
+  if (name.empty()) return false;
+  auto nameChar = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ':' || c >= 0x80;
+  };
+  const auto first = static_cast<unsigned char>(name.front());
+  if (!nameChar(first) || (first >= '0' && first <= '9') || first == '-' || first == '.') return false;
+  for (char c : name)
+    if (!nameChar(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+namespace {
+
+std::string why(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+
+bool writeAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
+                      std::string& error) {
+  const std::string target = folder + fileName;
+  const std::string temporary = target + ".tmp";
+  const std::string backup = target + kBackupSuffix;
+
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = why(("cannot create " + temporary).c_str());
+    return false;
+  }
+  bool ok = writeAll(fd, text);
+  if (!ok) error = why("cannot write the file");
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = why("cannot flush the file to disk");
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = why("cannot close the file");
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+
+  // The previous version stays as the backup: a second name for the same
+  // file, so the save itself is never missing, not even for a moment.
+  if (::access(target.c_str(), F_OK) == 0) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
+      Log::warning("saves: the old backup " + backup + " stays: " + std::strerror(errno));
+    if (::link(target.c_str(), backup.c_str()) != 0) {
+      std::error_code ec;
+      std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) Log::warning("saves: no backup of " + target + ": " + ec.message());
+    }
+  }
+
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = why(("cannot rename " + temporary + " to " + target).c_str());
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk only with the folder.
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0) Log::warning("saves: cannot sync the folder " + folder + ": " + std::strerror(errno));
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace bw::save

@@ -1,0 +1,51 @@
+#pragma once
+// The saves folder and the file operations of saving: where saves live on
+// this platform, which save names are refused, and writing a save so that a
+// crash at any moment leaves either the old file or the new one.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bw::save {
+
+// Desktop saves live here, relative to the working folder.
+inline constexpr const char* kDesktopFolder = "Assets/SavePc/";
+// On Android: the external storage directory + this.
+inline constexpr const char* kAndroidSubfolder = "/Brasswick/Saves/";
+// The extension of save files; the saves list shows only these.
+inline constexpr const char* kExtension = ".xml";
+// The previous version of a save, kept beside it (not listed).
+inline constexpr const char* kBackupSuffix = ".bak";
+inline constexpr size_t kMaxNameBytes = 200;
+
+// The Android host's external storage path ("getPath" of
+// "getExternalStorageDirectory"); set by the Android host. Empty: unknown.
+extern std::function<std::string()> externalStoragePath;
+
+// The saves folder, ending in "/": on Android the host's external storage
+// path + kAndroidSubfolder (empty, logged, when the host cannot say); on any
+// other platform kDesktopFolder.
+std::string savesFolder();
+// Creates `folder` with its parents when missing; false (logged) on failure.
+bool ensureFolder(const std::string& folder);
+
+// Why a save name is refused, or nullopt when it is fine: empty, "." or
+// "..", a slash or a backslash, a control character (NUL included), or
+// longer than kMaxNameBytes.
+std::optional<std::string> refusedName(std::string_view name);
+// The name with control characters shown as \xNN, for log lines.
+std::string printable(std::string_view name);
+
+// A valid XML element name (letters, digits, '_', '-', '.', ':' and any
+// non-ASCII byte, not starting with a digit, '-' or '.').
+bool isXmlName(std::string_view name);
+
+// Writes `text` as `folder` + `fileName`: into a temporary file in the same
+// folder, flushed to disk, renamed over the old file, then the folder
+// synced; the old version, if any, is kept as `fileName` + kBackupSuffix.
+// On failure the old file is untouched, `error` says why and false returns.
+bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
+                      std::string& error);
+
+}  // namespace bw::save

@@ -1,0 +1,194 @@
+#include "persistence/SaveFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+
+namespace bw::save {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string formatFloat(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  if (value == 0) return "0";
+  // The exact decimal digits of the value (a float converts to double
+  // exactly), so that the rounding below sees the true eighth digit.
+  char buf[200];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
+                           std::chars_format::scientific, 120);
+  const char* e = std::find(static_cast<const char*>(buf), static_cast<const char*>(res.ptr), 'e');
+  std::string digits(1, buf[0]);
+  digits.append(static_cast<const char*>(buf) + 2, e);
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+
+  std::string sig = digits.substr(0, 7);
+  if (digits[7] >= '5') {  // halves away from zero
+    int i = 6;
+    while (i >= 0 && sig[i] == '9') sig[i--] = '0';
+    if (i < 0) {
+      sig = "1000000";
+      ++exponent;
+    } else {
+      ++sig[i];
+    }
+  }
+  while (sig.size() > 1 && sig.back() == '0') sig.pop_back();
+
+  std::string out = value < 0 ? "-" : "";
+  if (exponent > -5 && exponent < 7) {
+    std::string whole, fraction;
+    if (exponent >= 0) {
+      const size_t n = static_cast<size_t>(exponent) + 1;
+      whole = sig.substr(0, std::min(n, sig.size()));
+      whole.resize(n, '0');
+      if (sig.size() > n) fraction = sig.substr(n);
+    } else {
+      whole = "0";
+      fraction = std::string(static_cast<size_t>(-exponent - 1), '0') + sig;
+    }
+    out += whole;
+    if (!fraction.empty()) out += "." + fraction;
+  } else {
+    out += sig[0];
+    if (sig.size() > 1) out += "." + sig.substr(1);
+    out += exponent < 0 ? "E-" : "E+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+  }
+  return out;
+}
+
+std::string formatInt(int value) { return std::to_string(value); }
+
+const char* formatBool(bool value) { return value ? "True" : "False"; }
+
+std::optional<float> parseFloat(std::string_view text) {
+  std::string_view s = trim(text);
+  // A file from a decimal-comma device: one comma and no point.
+  const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
+  std::string clean;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') clean += '-';
+    ++i;
+  }
+  bool anyDigit = false;
+  // The whole part; group separators (commas) may stand after a digit.
+  while (i < s.size()) {
+    if (isDigit(s[i])) {
+      clean += s[i];
+      anyDigit = true;
+    } else if (s[i] == ',' && !commaIsDecimal && anyDigit) {
+      // a group separator: dropped
+    } else {
+      break;
+    }
+    ++i;
+  }
+  if (i < s.size() && (s[i] == '.' || (commaIsDecimal && s[i] == ','))) {
+    clean += '.';
+    ++i;
+    while (i < s.size() && isDigit(s[i])) {
+      clean += s[i++];
+      anyDigit = true;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    clean += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      if (s[i] == '-') clean += '-';
+      ++i;
+    }
+    bool expDigit = false;
+    while (i < s.size() && isDigit(s[i])) {
+      clean += s[i++];
+      expDigit = true;
+    }
+    if (!expDigit) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  float value = 0;
+  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != clean.data() + clean.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+  std::string_view s = trim(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  int64_t magnitude = 0;
+  for (char c : s) {
+    if (!isDigit(c)) return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > int64_t(INT32_MAX) + 1) return std::nullopt;
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+  std::string_view s = trim(text);
+  auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  if (equalsIgnoringCase(s, "true")) return true;
+  if (equalsIgnoringCase(s, "false")) return false;
+  return std::nullopt;
+}
+
+void attribute(const char* name, pugi::xml_node node, float value) {
+  node.append_attribute(name).set_value(formatFloat(value).c_str());
+}
+void attribute(const char* name, pugi::xml_node node, int value) {
+  node.append_attribute(name).set_value(formatInt(value).c_str());
+}
+void attribute(const char* name, pugi::xml_node node, bool value) {
+  node.append_attribute(name).set_value(formatBool(value));
+}
+
+float GetFloat(pugi::xml_node node, const char* name) {
+  pugi::xml_attribute a = node.attribute(name);
+  return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f;
+}
+int GetInt(pugi::xml_node node, const char* name) {
+  pugi::xml_attribute a = node.attribute(name);
+  return a ? parseInt(a.value()).value_or(0) : 0;
+}
+bool GetBool(pugi::xml_node node, const char* name) {
+  pugi::xml_attribute a = node.attribute(name);
+  return a ? parseBool(a.value()).value_or(false) : false;
+}
+
+std::string documentText(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+}  // namespace bw::save

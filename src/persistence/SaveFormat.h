@@ -1,0 +1,43 @@
+#pragma once
+// The save file's value encodings and its physical form.
+//
+// Numbers are written the same way on every device: a point as the decimal
+// separator, no group separators, whatever the locale. Readers take a point
+// as the decimal separator and, for files written by decimal-comma devices,
+// a single comma in a text that has no point too. Readers never fail: a
+// missing attribute or a text that does not read gives 0 (or false).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace bw::save {
+
+// General notation rounded to 7 significant digits, halves away from zero:
+// fixed for decimal exponents -5 < e < 7, else "d.dddE+XX".
+std::string formatFloat(float value);
+std::string formatInt(int value);
+const char* formatBool(bool value);
+
+// The text read as a value; nullopt when it does not read.
+std::optional<float> parseFloat(std::string_view text);
+std::optional<int> parseInt(std::string_view text);
+std::optional<bool> parseBool(std::string_view text);
+
+// A new attribute of `node` with the value's encoding.
+void attribute(const char* name, pugi::xml_node node, float value);
+void attribute(const char* name, pugi::xml_node node, int value);
+void attribute(const char* name, pugi::xml_node node, bool value);
+
+// The named attribute of `node`; 0 or false when it is missing or does not read.
+float GetFloat(pugi::xml_node node, const char* name);
+int GetInt(pugi::xml_node node, const char* name);
+bool GetBool(pugi::xml_node node, const char* name);
+
+// The document as the file holds it: UTF-8 without byte-order mark or
+// declaration, one element a line, two spaces of indent a level,
+// empty-element tags for elements without children.
+std::string documentText(const pugi::xml_document& doc);
+
+}  // namespace bw::save

@@ -1,0 +1,140 @@
+#include "persistence/SavesList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <pugixml.hpp>
+
+#include "engine/log/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "menus/MainMenuManager.h"
+#include "persistence/SaveFiles.h"
+
+namespace bw {
+
+BW_REFLECT(LoadButton, Component, field("saveList", &LoadButton::saveList), field("save_name", &LoadButton::save_name),
+           field("file_name", &LoadButton::file_name), field("map", &LoadButton::map),
+           field("objects", &LoadButton::objects),
+           op("DeleteSave", &LoadButton::DeleteSave))
+
+BW_REFLECT(SavesList, Component, field("button", &SavesList::button), field("parentButton", &SavesList::parentButton),
+           readonly("buttons", &SavesList::entries), readonly("folder", &SavesList::folder),
+           op("GetListSaves", &SavesList::GetListSaves), op("DeleteFile", &SavesList::DeleteFile))
+
+namespace fs = std::filesystem;
+
+// ---- LoadButton -------------------------------------------------------------
+
+void LoadButton::start() {
+  std::vector<Text*> texts = gameObject().getComponentsInChildren<Text>();
+  if (!texts.empty()) texts.front()->text = save_name;
+  for (Text* t : texts)
+    if (t != texts.front() && t->gameObject().name() == "Details")
+      t->text = map + " · " + std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  if (Button* b = gameObject().getComponent<Button>()) AddListener(*b, file_name);
+}
+
+void LoadButton::AddListener(Button& b, const std::string& file) {
+  Ref<LoadButton> self(this);
+  b.onClick.addListener([self, file] {
+    LoadButton* entry = self.get();
+    MainMenuManager* menu = MainMenuManager::Instance();
+    if (!entry || !menu) {
+      Log::warning("saves list: no menu to open \"" + file + "\"");
+      return;
+    }
+    menu->LoadLevelFile(file, entry->map);
+  });
+}
+
+void LoadButton::DeleteSave() {
+  if (SavesList* list = saveList.get()) list->DeleteFile(file_name);
+}
+
+// ---- SavesList ----------------------------------------------------------------
+
+void SavesList::start() {
+  folder_ = save::savesFolder();
+#ifndef __ANDROID__
+  save::ensureFolder(folder_);
+#endif
+  GetListSaves();
+}
+
+std::string SavesList::ReadStringWithoutPoint(const std::string& str) { return str.substr(0, str.find('.')); }
+
+void SavesList::GetListSaves() {
+  for (const Ref<Button>& entry : buttons_)
+    if (Button* b = entry.get()) scene().destroy(&b->gameObject());
+  buttons_.clear();
+  if (folder_.empty()) folder_ = save::savesFolder();
+  if (!save::ensureFolder(folder_)) return;
+
+  Button* prefab = button.get();
+  if (!prefab) {
+    Log::warning("saves list: no entry template");
+    return;
+  }
+  struct Found {
+    std::string file, map;
+    int objects = 0;
+    fs::file_time_type modified;
+  };
+  std::vector<Found> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, save::kExtension) != 0) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_file(it->path().c_str());
+    if (!parsed || !doc.document_element()) {
+      Log::warning("saves list: " + file + " is not readable (" + (parsed ? "no document element" : parsed.description()) +
+                   "); not listed");
+      continue;
+    }
+    Found f{file, doc.document_element().name(), 0, it->last_write_time(typeError)};
+    for (pugi::xml_node n : doc.document_element().children()) f.objects += n.type() == pugi::node_element;
+    found.push_back(std::move(f));
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.modified != b.modified ? a.modified > b.modified : a.file < b.file;
+  });
+  for (const Found& f : found) {
+    GameObject* clone = scene().instantiate(prefab->gameObject(), parentButton.get());
+    if (!clone) continue;
+    clone->setName(prefab->gameObject().name());
+    clone->transform().setLocalScale({1, 1, 1});
+    if (LoadButton* entry = clone->getComponent<LoadButton>()) {
+      entry->save_name = ReadStringWithoutPoint(f.file);
+      entry->file_name = f.file;
+      entry->saveList.reset(this);
+      entry->map = f.map;
+      entry->objects = f.objects;
+    } else {
+      Log::warning("saves list: the entry template has no LoadButton");
+    }
+    clone->setActive(true);  // the template itself waits hidden in the scene
+    if (Button* b = clone->getComponent<Button>()) buttons_.emplace_back(b);
+  }
+  if (ec) Log::error("saves list: cannot read the folder " + folder_ + ": " + ec.message());
+}
+
+void SavesList::DeleteFile(std::string filename) {
+  if (filename.find('/') != std::string::npos || filename.find('\\') != std::string::npos || filename == "." ||
+      filename == "..") {
+    Log::warning("saves list: \"" + save::printable(filename) + "\" is not a file of the saves folder; not deleted");
+  } else {
+    std::error_code ec;
+    const std::string path = folder_ + filename;
+    if (fs::is_regular_file(path, ec) && !fs::remove(path, ec))
+      Log::error("saves list: cannot delete " + path + ": " + ec.message());
+  }
+  GetListSaves();
+}
+
+}  // namespace bw

@@ -1,0 +1,65 @@
+#pragma once
+// The main menu's saves panel: one entry a save file of the saves folder,
+// showing the save's name; a click opens the map the save was made on with
+// the save loaded, and each entry's delete control removes its file. Sits on
+// the menu's object beside MainMenuManager, which rebuilds it whenever the
+// saves panel opens.
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class Button;
+class SavesList;
+
+// One entry of the saves list.
+class LoadButton : public Component {
+  BW_COMPONENT(LoadButton)
+
+ public:
+  Ref<SavesList> saveList;  // the list that made the entry
+  std::string save_name;    // shown: the file name up to its first period
+  std::string file_name;    // extension included
+  std::string map;          // the save's document element: the map it was made on
+  int objects = 0;          // the saved roots (objects, groups and ragdolls)
+
+  // Shows the name (and, in a text named "Details", the map and the number
+  // of objects) and registers the click that opens the save.
+  void start() override;
+  // Registers on `b` a click that opens the save `file` on this entry's map.
+  void AddListener(Button& b, const std::string& file);
+  // Deletes this entry's file; bound to the entry's delete control.
+  void DeleteSave();
+};
+
+class SavesList : public Component {
+  BW_COMPONENT(SavesList)
+
+ public:
+  // Set in the scene: the entry template (a button with a LoadButton, a text
+  // among its children and a delete control bound to DeleteSave), and the
+  // container whose layout places the entries.
+  Ref<Button> button;
+  Ref<GameObject> parentButton;
+
+  void start() override;
+  // Throws away the entries on show and makes one a save file, the newest
+  // first (by modification time).
+  void GetListSaves();
+  // Deletes `filename` from the saves folder, then rebuilds the list.
+  void DeleteFile(std::string filename);
+  // The characters of `str` before its first period; all of it without one.
+  static std::string ReadStringWithoutPoint(const std::string& str);
+
+  const std::vector<Ref<Button>>& entries() const { return buttons_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  std::vector<Ref<Button>> buttons_;
+};
+
+}  // namespace bw

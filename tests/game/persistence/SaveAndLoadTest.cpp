@@ -1,0 +1,370 @@
+// Saving a build and rebuilding it: the file's element order and attributes,
+// the round trip of poses, flags and attachment settings, the refused names,
+// the crash-safe replacement of an old save, and the load's failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "core/Ragdoll.h"
+#include "game/contraptions/ContraptionsFixture.h"
+#include "persistence/SaveAndLoad.h"
+#include "persistence/SaveFiles.h"
+
+namespace bw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SaveAndLoadTest : public ContraptionsTest {
+ protected:
+  SaveAndLoadTest() {
+    // Saves land in "Assets/SavePc/" below the working folder: one of our own.
+    dir_ = fs::temp_directory_path() / ("brasswick-saves-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    saves_ = scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
+  }
+  ~SaveAndLoadTest() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  GameObject* spawn(const std::string& name, const Vec3& p, const Vec3& euler = {}) {
+    const GameObject* prefab = engine_.templates().find(name);
+    if (!prefab) throw std::runtime_error("no template " + name);
+    GameObject* obj = scene().instantiate(*prefab, p, Quat::euler(euler));
+    obj->setName(name);
+    return obj;
+  }
+  // Hangs a clone of the attachment template under `root` at a local pose.
+  GameObject* attach(const std::string& name, GameObject* root, const Vec3& local, const Vec3& euler = {}) {
+    GameObject* a = spawn(name, {});
+    a->transform().setParent(root, true);
+    a->transform().setLocalPosition(local);
+    a->transform().setLocalRotation(Quat::euler(euler));
+    return a;
+  }
+  fs::path file(const std::string& name) const { return dir_ / "Assets/SavePc" / name; }
+  // Destroys every saved root, so that a load starts from an empty map.
+  void clearBuild() {
+    for (const char* tag : {"WeldObject", "NotWeldObject", "Ragdoll", "RagdollPart"})
+      for (GameObject* o : scene().findObjectsWithTag(tag))
+        if (!o->transform().parent()) scene().destroy(o);
+    steps(1);
+  }
+
+  fs::path dir_, old_;
+  SaveAndLoad* saves_ = nullptr;
+};
+
+TEST_F(SaveAndLoadTest, TheFolderIsMadeAtCreation) {
+  EXPECT_EQ(saves_->folder(), "Assets/SavePc/");
+  EXPECT_TRUE(fs::is_directory(dir_ / "Assets/SavePc"));
+}
+
+TEST_F(SaveAndLoadTest, AnEmptyMapGivesAnEmptyDocumentElement) {
+  saves_->Save("empty");
+  EXPECT_EQ(slurp(file("empty.xml")), "<Test />\n");
+  EXPECT_TRUE(saves_->objsSave.empty());
+}
+
+TEST_F(SaveAndLoadTest, TheFileListsWeldRootsThenNotWeldRootsThenRagdollsWithTheirAttributes) {
+  GameObject* crate = spawn("Crate_Wood", {5, 0.5f, 0});  // a "NotWeldObject" if the catalogue says so
+  GameObject* ragdoll = spawn("Ragdoll", {-5, 0, 0});
+  GameObject* free = spawn("Block_1x1", {0, 0.5f, 3}, {0, 90, 0});
+  GameObject* group = spawn("Block_2x1", {2.5f, 0.5f, 3});
+  GameObject* welded = spawn("Block_1x1", {1, 0.5f, 3});
+  ASSERT_TRUE(WeldObjects(welded, group, nullptr));
+  Thruster* thruster = attach("Thruster", group, {0, 0, -0.5f}, {0, 180, 0})->getComponent<Thruster>();
+  thruster->push_button = 3;
+  thruster->pull_button = 7;
+  thruster->force = 1500;
+  HoverBall* ball = attach("HoverBall", group, {0, 0.6f, 0})->getComponent<HoverBall>();
+  ball->up_button = 4;
+  ball->down_button = 6;
+  ball->speed = 2.5f;
+  ball->height = 3.25f;
+  Dynamite* dynamite = spawn("Dynamite", {0, 1, -3})->getComponent<Dynamite>();
+  dynamite->butNum = 9;
+  dynamite->time = 1.5f;
+  steps(1);
+
+  saves_->Save("order");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(file("order.xml").c_str()));
+  pugi::xml_node top = doc.document_element();
+  EXPECT_STREQ(top.name(), "Test");
+  EXPECT_FALSE(top.first_attribute());
+
+  std::vector<std::string> order;
+  for (pugi::xml_node n : top.children()) order.push_back(n.name());
+  std::vector<std::string> weldRoots, notWeldRoots;
+  for (GameObject* o : scene().findObjectsWithTag("WeldObject"))
+    if (!o->transform().parent()) weldRoots.push_back(o->name());
+  for (GameObject* o : scene().findObjectsWithTag("NotWeldObject"))
+    if (!o->transform().parent()) notWeldRoots.push_back(o->name());
+  std::vector<std::string> expected = weldRoots;
+  expected.insert(expected.end(), notWeldRoots.begin(), notWeldRoots.end());
+  expected.push_back("Ragdoll");
+  EXPECT_EQ(order, expected);
+  (void)crate;
+  (void)ragdoll;
+  (void)free;
+
+  auto attrs = [](pugi::xml_node n) {
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : n.attributes()) names.push_back(a.name());
+    return names;
+  };
+  const std::vector<std::string> tableA = {"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Vx", "Vy", "Vz", "Mass", "Gravity",
+                                           "Kinematic"};
+  pugi::xml_node groupEl = top.find_child([&](pugi::xml_node n) { return n.first_child(); });
+  ASSERT_TRUE(groupEl) << "the group's element holds its members";
+  EXPECT_STREQ(groupEl.name(), "Block_2x1");
+  EXPECT_EQ(attrs(groupEl), tableA);
+  std::vector<std::string> members;
+  for (pugi::xml_node m : groupEl.children()) members.push_back(m.name());
+  EXPECT_EQ(members, (std::vector<std::string>{"Block_1x1", "Thruster", "HoverBall"}));
+  pugi::xml_node t = groupEl.child("Thruster");
+  EXPECT_EQ(attrs(t), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Push_B", "Pull_B", "Force"}));
+  EXPECT_STREQ(t.attribute("Push_B").value(), "3");
+  EXPECT_STREQ(t.attribute("Force").value(), "1500");
+  EXPECT_STREQ(t.attribute("Pz").value(), "-0.5");
+  EXPECT_STREQ(t.attribute("Ry").value(), "180");
+  pugi::xml_node h = groupEl.child("HoverBall");
+  EXPECT_EQ(attrs(h), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Up_B", "Down_B", "Speed", "Height"}));
+  EXPECT_STREQ(h.attribute("Speed").value(), "2.5");
+  EXPECT_STREQ(h.attribute("Height").value(), "3.25");
+  EXPECT_EQ(attrs(groupEl.child("Block_1x1")), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz"}));
+
+  pugi::xml_node dynamiteEl = top.find_child([](pugi::xml_node n) { return n.attribute("Button"); });
+  ASSERT_TRUE(dynamiteEl);
+  std::vector<std::string> withFuse = tableA;
+  withFuse.push_back("Button");
+  withFuse.push_back("Time");
+  EXPECT_EQ(attrs(dynamiteEl), withFuse);
+  EXPECT_STREQ(dynamiteEl.attribute("Button").value(), "9");
+  EXPECT_STREQ(dynamiteEl.attribute("Time").value(), "1.5");
+
+  pugi::xml_node rag = top.last_child();
+  EXPECT_FALSE(rag.first_attribute());
+  const Ragdoll* rd = ragdoll->getComponent<Ragdoll>();
+  ASSERT_EQ(std::distance(rag.children().begin(), rag.children().end()), long(rd->body_parts.size()));
+  EXPECT_EQ(attrs(rag.first_child()), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Kinematic"}));
+  EXPECT_STREQ(rag.first_child().name(), rd->body_parts[0].get()->gameObject().name().c_str());
+}
+
+TEST_F(SaveAndLoadTest, ALoadRebuildsPosesFlagsAndAttachments) {
+  GameObject* free = spawn("Block_1x1", {0, 0.5f, 3}, {0, 37.5f, 0});
+  GameObject* group = spawn("Block_2x1", {2.5f, 0.5f, 3}, {10, 20, 30});
+  GameObject* welded = spawn("Block_1x1", {4.0f, 0.5f, 3});
+  ASSERT_TRUE(WeldObjects(welded, group, nullptr));
+  Thruster* thruster = attach("Thruster", group, {0, 0, -0.5f}, {0, 180, 0})->getComponent<Thruster>();
+  thruster->push_button = 3;
+  thruster->force = 1500;
+  HoverBall* ball = attach("HoverBall", group, {0, 0.6f, 0})->getComponent<HoverBall>();
+  ball->up_button = 4;
+  ball->height = 3.25f;
+  GameObject* frozen = spawn("Plate_2x2", {-3, 2, 0}, {0, 0, 45});
+  frozen->getComponent<Rigidbody>()->setKinematic(true);
+  GameObject* ragdoll = spawn("Ragdoll", {-6, 0, 0});
+  Rigidbody* head = ragdoll->getComponent<Ragdoll>()->body_parts[2].get();
+  head->setKinematic(true);
+  head->gameObject().transform().setParent(nullptr, true);  // the gravity gun froze it
+  steps(1);
+  free->getComponent<Rigidbody>()->setKinematic(true);  // hold the poses still for the comparison
+
+  struct Pose {
+    std::string path;
+    Vec3 position, euler;
+  };
+  std::vector<Pose> before;
+  for (GameObject* o : {free, group, welded, frozen, &head->gameObject()})
+    before.push_back({o->path(), o->transform().position(), o->transform().eulerAngles()});
+  std::vector<Pose> thrusterAndBall;
+  for (GameObject* o : {&thruster->gameObject(), &ball->gameObject()})
+    thrusterAndBall.push_back({o->path(), o->transform().localPosition(), o->transform().localEulerAngles()});
+  saves_->Save("trip");
+  clearBuild();
+  ASSERT_EQ(scene().findObjectsWithTag("WeldObject").size(), 0u);
+
+  log_.clear();
+  saves_->Load("trip.xml");
+  for (const Pose& p : before) {
+    GameObject* o = scene().find(p.path);
+    ASSERT_NE(o, nullptr) << p.path;
+    EXPECT_TRUE(near(o->transform().position(), p.position, 1e-3f)) << p.path;
+    Quat q = o->transform().rotation(), want = Quat::euler(p.euler);
+    EXPECT_GT(std::fabs(q.x * want.x + q.y * want.y + q.z * want.z + q.w * want.w), std::cos(0.005 * M_PI / 180))
+        << p.path << " within 0.01 degrees";
+  }
+  for (const Pose& p : thrusterAndBall) {
+    GameObject* o = scene().find(p.path);
+    ASSERT_NE(o, nullptr) << p.path;
+    EXPECT_TRUE(near(o->transform().localPosition(), p.position, 1e-4f)) << p.path;
+  }
+  GameObject* g = scene().find("Block_2x1");
+  EXPECT_EQ(g->getComponent<Rigidbody>()->mass(), 100.0f);
+  EXPECT_EQ(scene().find("Block_2x1/Block_1x1")->getComponent<Rigidbody>()->enabled(), false)
+      << "a member's own body goes at once";
+  EXPECT_TRUE(scene().find("Plate_2x2")->getComponent<Rigidbody>()->isKinematic()) << "frozen stays frozen";
+  EXPECT_FALSE(scene().find("Block_2x1")->getComponent<Rigidbody>()->isKinematic());
+  Thruster* t = scene().find("Block_2x1/Thruster")->getComponent<Thruster>();
+  EXPECT_EQ(t->push_button, 3);
+  EXPECT_EQ(t->force, 1500);
+  HoverBall* h = scene().find("Block_2x1/HoverBall")->getComponent<HoverBall>();
+  EXPECT_EQ(h->up_button, 4);
+  EXPECT_EQ(h->height, 3.25f);
+  EXPECT_NE(h->gameObject().getComponent<Rigidbody>(), nullptr) << "a hover ball keeps its own body";
+
+  // The frozen head came back detached and kinematic; the other parts in the hierarchy.
+  GameObject* rag = scene().find("Ragdoll");
+  ASSERT_NE(rag, nullptr);
+  const auto& parts = rag->getComponent<Ragdoll>()->body_parts;
+  EXPECT_EQ(parts[2].get()->gameObject().transform().parent(), nullptr);
+  EXPECT_TRUE(parts[2].get()->isKinematic());
+  EXPECT_FALSE(parts[0].get()->isKinematic());
+  EXPECT_EQ(parts[0].get()->gameObject().transform().parent(), rag);
+
+  steps(2);
+  EXPECT_EQ(scene().find("Block_2x1/Block_1x1")->getComponent<Rigidbody>(), nullptr);
+  EXPECT_FALSE(log_.contains("Файла нет"));
+}
+
+TEST_F(SaveAndLoadTest, RefusedNamesWriteNothing) {
+  const std::string nul("a\0b", 3);
+  for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+                                  std::string("..\\x"), std::string("tab\there"), nul, std::string(201, 'n')}) {
+    log_.clear();
+    saves_->Save(name);
+    EXPECT_TRUE(log_.contains("refused")) << save::printable(name);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "Assets/SavePc"));
+  saves_->Save(std::string(200, 'n'));
+  EXPECT_TRUE(fs::exists(file(std::string(200, 'n') + ".xml"))) << "200 bytes are allowed";
+}
+
+TEST_F(SaveAndLoadTest, ReplacingASaveKeepsThePreviousVersionAsBackup) {
+  spawn("Block_1x1", {0, 0.5f, 3});
+  saves_->Save("castle");
+  const std::string first = slurp(file("castle.xml"));
+  spawn("Block_1x1", {2, 0.5f, 3});
+  saves_->Save("castle");
+  EXPECT_EQ(slurp(file("castle.xml.bak")), first);
+  EXPECT_NE(slurp(file("castle.xml")), first);
+  EXPECT_FALSE(fs::exists(file("castle.xml.tmp")));
+}
+
+TEST_F(SaveAndLoadTest, AFailedWriteLeavesTheOldSaveUntouchedAndSaysWhy) {
+  spawn("Block_1x1", {0, 0.5f, 3});
+  saves_->Save("castle");
+  const std::string first = slurp(file("castle.xml"));
+  fs::create_directory(file("castle.xml.tmp"));  // the temporary file cannot be made
+  spawn("Block_1x1", {2, 0.5f, 3});
+  log_.clear();
+  saves_->Save("castle");
+  EXPECT_TRUE(log_.contains("save \"castle\" not written")) << ::testing::PrintToString(log_.texts());
+  EXPECT_EQ(slurp(file("castle.xml")), first);
+  EXPECT_TRUE(saves_->objsSave.empty());
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+// UTF-16 little-endian with its byte-order mark, from ASCII text.
+std::string utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST_F(SaveAndLoadTest, LoadFailuresAreLoggedAndLoadWhatTheyCan) {
+  auto write = [&](const std::string& name, const std::string& text) { std::ofstream(file(name)) << text; };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* logged;
+    size_t weldRoots;
+  };
+  const Case cases[] = {
+      {"missing.xml", "", "Файла нет", 0},
+      {"broken.xml", "<Test><Block_1x1 Px=\"1\"", "nothing loaded", 0},
+      {"empty.xml", "", "nothing loaded", 0},
+      {"unknown.xml", "<Test><NoSuchThing Px=\"1\"/><Block_1x1 Px=\"1\" Mass=\"50\"/></Test>", "no template", 1},
+      {"member.xml", "<Test><Block_1x1 Mass=\"50\"><Gone/><Block_1x1/></Block_1x1></Test>", "no template", 2},
+      {"../escape.xml", "", "refused", 0},
+      // Files edited or converted by hand: a byte-order mark, UTF-16, comments, deep nesting.
+      {"bom.xml", "\xEF\xBB\xBF<Test><Block_1x1 Mass=\"50\"/></Test>", "", 1},
+      {"utf16.xml", utf16("<Test><Block_1x1 Mass=\"50\"/><Block_2x1 Mass=\"100\"/></Test>"), "", 2},
+      {"comments.xml", "<?xml version=\"1.0\"?><!-- by hand --><Test>text<Block_1x1/><?pi x?></Test>", "", 1},
+      // Only the first two levels are read: the root and one member.
+      {"deep.xml", "<Test>" + repeat("<Block_1x1>", 100000) + repeat("</Block_1x1>", 100000) + "</Test>", "", 2},
+  };
+  for (const Case& c : cases) {
+    clearBuild();
+    if (std::string(c.name) != "missing.xml" && c.name[0] != '.') write(c.name, c.text);
+    log_.clear();
+    saves_->Load(c.name);
+    steps(1);
+    if (*c.logged) {
+      EXPECT_TRUE(log_.contains(c.logged)) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    } else {
+      EXPECT_EQ(log_.count("load"), 0) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    }
+    EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), c.weldRoots) << c.name;
+  }
+}
+
+TEST_F(SaveAndLoadTest, ARagdollWithSurplusPartsStopsTheLoadThere) {
+  const size_t parts = engine_.templates().find("Ragdoll")->getComponent<Ragdoll>()->body_parts.size();
+  std::string text = "<Test><Block_1x1 Mass=\"50\"/><Ragdoll>";
+  for (size_t i = 0; i <= parts; ++i) text += "<P Py=\"1\"/>";
+  text += "</Ragdoll><Block_2x1 Mass=\"100\"/></Test>";
+  std::ofstream(file("surplus.xml")) << text;
+  saves_->Load("surplus.xml");
+  EXPECT_TRUE(log_.contains("the load stops here"));
+  EXPECT_NE(scene().find("Block_1x1"), nullptr) << "what came before stays";
+  EXPECT_EQ(scene().find("Block_2x1"), nullptr) << "nothing after";
+  GameObject* rag = scene().find("Ragdoll");
+  ASSERT_NE(rag, nullptr);
+  for (const auto& part : rag->getComponent<Ragdoll>()->body_parts) EXPECT_TRUE(part.get()->isKinematic());
+}
+
+TEST_F(SaveAndLoadTest, TheLevelPreferenceLoadsAtCreationBeforeAnyFirstFrame) {
+  spawn("Block_1x1", {1, 0.5f, 2});
+  saves_->Save("level");
+  clearBuild();
+  engine_.prefs().setString("Level", "level.xml");
+  SaveAndLoad* fresh = scene().createObject("SaveAndLoad2")->addComponent<SaveAndLoad>();
+  (void)fresh;
+  GameObject* box = scene().find("Block_1x1");
+  ASSERT_NE(box, nullptr) << "rebuilt at creation";
+  EXPECT_TRUE(near(box->transform().position(), {1, 0.5f, 2}));
+  engine_.prefs().setString("Level", "gone.xml");
+  log_.clear();
+  scene().createObject("SaveAndLoad3")->addComponent<SaveAndLoad>();
+  EXPECT_TRUE(log_.contains("Файла нет"));
+}
+
+}  // namespace
+}  // namespace bw::test
