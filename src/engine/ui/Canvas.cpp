@@ -5,6 +5,7 @@
 #include "engine/app/Engine.h"
 #include "engine/math/Scalar.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiWorld.h"
 
@@ -12,11 +13,6 @@ namespace bw {
 
 BW_REFLECT(Canvas, Component, field("sortOrder", &Canvas::sortOrder), field("overrideSorting", &Canvas::overrideSorting),
            readonly("scaleFactor", &Canvas::scaleFactor))
-
-BW_REFLECT(CanvasScaler, Component, field("uiScaleMode", &CanvasScaler::uiScaleMode),
-           field("referenceResolution", &CanvasScaler::referenceResolution),
-           field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight),
-           field("scaleFactor", &CanvasScaler::scaleFactor))
 
 bool Canvas::isRootCanvas() const {
   for (GameObject* p = gameObject().transform().parent(); p; p = p->transform().parent())
@@ -57,14 +53,4 @@ void Canvas::onEnable() { scene().extension<UiWorld>().add(*this); }
 void Canvas::onDisable() {
   if (auto* world = scene().findExtension<UiWorld>()) world->remove(*this);
 }
-
-float CanvasScaler::scaleFor(Vec2 screen) const {
-  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-  if (!(screen.x > 0 && screen.y > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)) return 1;
-  float m = clamp01(matchWidthOrHeight);
-  float logW = std::log2(screen.x / referenceResolution.x);
-  float logH = std::log2(screen.y / referenceResolution.y);
-  return std::exp2((1 - m) * logW + m * logH);
-}
-
 }  // namespace bw

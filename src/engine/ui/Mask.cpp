@@ -1,5 +1,7 @@
 #include "engine/ui/Mask.h"
 
+#include "engine/ui/RectMask.h"
+
 namespace bw {
 
 BW_REFLECT(Mask, Component, field("showMaskGraphic", &Mask::showMaskGraphic))

@@ -3,6 +3,7 @@
 // a frame.
 #include "UiFixture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
