@@ -31,7 +31,7 @@ class PhysicsWorld : public SceneExtension {
 
   // One fixed step of `dt` seconds: applies pending changes, pushes poses the
   // game set, simulates, writes dynamic poses back and gathers trigger pairs.
-  void step(float dt);
+  void step(float dt, const Vec3& gravity);
   // Calls onTriggerEnter/Stay/Exit for what the last step gathered.
   void deliverTriggers();
   // Applies pending structural changes now (new or removed bodies and
