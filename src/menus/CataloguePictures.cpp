@@ -8,7 +8,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ObjectPicture.h"
+#include "engine/platform/ObjectPicture.h"
 #include "engine/ui/Text.h"
 
 namespace bw::CataloguePictures {

@@ -4,6 +4,8 @@
 
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 
 namespace bw {
 
@@ -22,6 +24,15 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_) {
   previous_ = currentEngine;
   currentEngine = this;
+  scenes_.setClock(&time_);
+  // Physics reads and changes the global gravity through the running engine.
+  Physics::setGravityHook({[] {
+                             Engine* e = currentOrNull();
+                             return e ? e->gravity() : Vec3{0, -9.81f, 0};
+                           },
+                           [](const Vec3& g) {
+                             if (Engine* e = currentOrNull()) e->setGravity(g);
+                           }});
   scenes_.onUnload = [this](Scene& s) {
     // Every scene starts with a free, visible cursor; a map locks it itself.
     input_.setCursorLocked(false);
@@ -42,6 +53,7 @@ Engine::~Engine() {
   scenes_.setActive(nullptr);
   templates_.clear();
   currentEngine = previous_;
+  if (!currentEngine) Physics::setGravityHook({});
 }
 
 Scene& Engine::scene() {
@@ -53,6 +65,8 @@ void Engine::setGravity(const Vec3& g) {
   if (refuseNonFinite({}, "gravity", g)) return;
   gravity_ = g;
 }
+
+static_assert(Engine::kQualityLevels == QualitySettings::kLevels, "the engine names every level the renderer has");
 
 void Engine::setQualityLevel(int level) { qualityLevel_ = std::clamp(level, 0, kQualityLevels - 1); }
 

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -142,8 +143,8 @@ Collider::Shape CharacterController::shape() const { return Shape::capsule(cente
 int CharacterController::move(const Vec3& d) {
   if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "move", d)) return touched_;
   Transform& t = transform();
-  Engine* engine = Engine::currentOrNull();
-  float dt = engine ? engine->time().deltaTime() : 0.0f;
+  const Time* clock = scene().clock();
+  float dt = clock ? clock->deltaTime() : 0.0f;
   if (!slotId_) {
     // Not in a physics world (disabled): nothing to collide with.
     t.translate(d);

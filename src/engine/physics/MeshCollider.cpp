@@ -4,7 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
-#include "engine/render/Mesh.h"
+#include "engine/meshes/Mesh.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {

@@ -1,6 +1,5 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/app/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace bw {
@@ -20,14 +19,23 @@ std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, 
   return PhysicsWorld::of(scene).overlapSphere(centre, radius, layerMask, triggers);
 }
 
+namespace {
+Physics::GravityHook& gravityHook() {
+  static Physics::GravityHook hook;
+  return hook;
+}
+}  // namespace
+
 Vec3 Physics::gravity() {
-  Engine* e = Engine::currentOrNull();
-  return e ? e->gravity() : Vec3{0, -9.81f, 0};
+  const GravityHook& hook = gravityHook();
+  return hook.get ? hook.get() : Vec3{0, -9.81f, 0};
 }
 
 void Physics::setGravity(const Vec3& g) {
-  if (Engine* e = Engine::currentOrNull()) e->setGravity(g);
+  if (const GravityHook& hook = gravityHook(); hook.set) hook.set(g);
 }
+
+void Physics::setGravityHook(GravityHook hook) { gravityHook() = std::move(hook); }
 
 void Physics::syncTransforms(Scene& scene) { PhysicsWorld::of(scene).syncTransforms(); }
 

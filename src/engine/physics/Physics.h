@@ -5,6 +5,7 @@
 // layer "UI" never take part in ray casts. Queries see the bodies' poses of
 // the last fixed step, and every collider or body added, removed or
 // re-parented since.
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -55,9 +56,17 @@ class Physics {
                                               uint32_t layerMask = Layers::kAll,
                                               QueryTriggers triggers = QueryTriggers::Collide);
 
-  // The global gravity, m/s² (the engine's setting, read every step).
+  // The global gravity, m/s²: the engine's setting, handed to each scene's
+  // physics world every step. The engine keeps the value and installs the
+  // hook that reads and changes it; with none installed gravity is Earth's
+  // and setting it does nothing.
   static Vec3 gravity();
   static void setGravity(const Vec3& g);
+  struct GravityHook {
+    std::function<Vec3()> get;
+    std::function<void(const Vec3&)> set;
+  };
+  static void setGravityHook(GravityHook hook);  // an empty hook removes it
   // Pushes every transform moved by the game since the last step to the
   // physics world now, so queries see it before the next step.
   static void syncTransforms(Scene& scene);

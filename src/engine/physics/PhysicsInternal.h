@@ -201,7 +201,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::TriggerEvent> events;   // gathered by the last step
   std::vector<physics_detail::TriggerEvent> lateExits;  // pairs ended by removal, told after the next step
 
-  void step(float dt);
+  void step(float dt, const Vec3& gravity);
 
   // ---- registration (from components) ----
   void addBody(Rigidbody& rb);

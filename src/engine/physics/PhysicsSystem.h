@@ -5,7 +5,7 @@
 //
 //   bw::PhysicsSystem physics;
 //   engine.addSystem(&physics);
-#include "engine/app/Engine.h"
+#include "engine/core/EngineSystem.h"
 
 namespace bw {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -68,7 +68,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
-  if (Engine* e = Engine::currentOrNull()) gravity = e->gravity();
+  gravity = Physics::gravity();
   world.setGravity(toBt(gravity));
 }
 
@@ -105,7 +105,7 @@ Body* PhysicsWorld::Impl::bodyOf(const Rigidbody& rb) { return bodyPool.get(rb.b
 ColliderSlot* PhysicsWorld::Impl::slotOf(const Collider& c) { return colliderPool.get(c.slotId_); }
 JointSlot* PhysicsWorld::Impl::slotOf(const Joint& j) { return jointPool.get(j.slotId_); }
 
-void PhysicsWorld::step(float dt) { impl_->step(dt); }
+void PhysicsWorld::step(float dt, const Vec3& gravity) { impl_->step(dt, gravity); }
 void PhysicsWorld::deliverTriggers() { impl_->deliver(); }
 void PhysicsWorld::flushChanges() { impl_->flush(); }
 void PhysicsWorld::syncTransforms() {
@@ -124,11 +124,11 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   return s;
 }
 
-void PhysicsWorld::Impl::step(float dt) {
+void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   lastStep = dt;
-  if (Engine* e = Engine::currentOrNull(); e && !(e->gravity() == gravity)) {
-    gravity = e->gravity();
+  if (!(g == gravity)) {
+    gravity = g;
     world.setGravity(toBt(gravity));
   }
   flush();

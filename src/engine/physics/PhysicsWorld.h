@@ -29,9 +29,10 @@ class PhysicsWorld : public SceneExtension {
   static PhysicsWorld& of(Scene& scene) { return scene.extension<PhysicsWorld>(); }
   Scene& scene() const { return scene_; }
 
-  // One fixed step of `dt` seconds: applies pending changes, pushes poses the
-  // game set, simulates, writes dynamic poses back and gathers trigger pairs.
-  void step(float dt);
+  // One fixed step of `dt` seconds under `gravity` (m/s², kept until the next
+  // step): applies pending changes, pushes poses the game set, simulates,
+  // writes dynamic poses back and gathers trigger pairs.
+  void step(float dt, const Vec3& gravity);
   // Calls onTriggerEnter/Stay/Exit for what the last step gathered.
   void deliverTriggers();
   // Applies pending structural changes now (new or removed bodies and

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -318,7 +319,8 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
     case ForceMode::Force: r->applyTorque(toBt(torque)); break;
     case ForceMode::Impulse: r->applyTorqueImpulse(toBt(torque)); break;
     case ForceMode::Acceleration: {
-      float dt = Engine::currentOrNull() ? Engine::current().time().fixedDeltaTime() : 0.02f;
+      const Time* clock = scene().clock();
+      float dt = clock ? clock->fixedDeltaTime() : 0.02f;
       r->setAngularVelocity(r->getAngularVelocity() + toBt(torque * (kDegToRad * dt)) * r->getAngularFactor());
       break;
     }
@@ -371,8 +373,8 @@ void Rigidbody::renderPose(Vec3& position, Quat& rotation) const {
   Body* body = simBody();
   if (!settings_.interpolation || !body || !body->rigid || body->builtKinematic) return;
   if (t.version() != body->seenVersion) return;  // moved by the game since the step
-  Engine* e = Engine::currentOrNull();
-  float f = e ? clamp01(e->time().fixedStepFraction()) : 1.0f;
+  const Time* clock = scene().clock();
+  float f = clock ? clamp01(clock->fixedStepFraction()) : 1.0f;
   position = Vec3::lerpUnclamped(body->prevPosition, body->currPosition, f);
   rotation = Quat::slerp(body->prevRotation, body->currRotation, f);
 }

@@ -3,7 +3,7 @@
 // Composite models are child objects, each with its own MeshRenderer.
 #include <string>
 
-#include "engine/render/Mesh.h"
+#include "engine/meshes/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
@@ -27,7 +27,7 @@
 namespace bw {
 
 QualitySettings QualitySettings::forLevel(int level) {
-  switch (std::clamp(level, 0, Engine::kQualityLevels - 1)) {
+  switch (std::clamp(level, 0, kLevels - 1)) {
     case 0: return {0, 1, 0.5f, 40};       // Very Low
     case 1: return {512, 1, 0.75f, 40};    // Low
     case 2: return {1024, 1, 1.0f, 50};    // Medium
@@ -708,7 +708,7 @@ void collectPictureItems(const GameObject& obj, const Mat4& parentToRoot, bool i
 
 }  // namespace
 
-bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
+bool Renderer::renderPicture(const GameObject& root, int size, Texture& out, const Scene* lighting) {
   if (!ok_ || size <= 0) return false;
   Impl& g = *impl_;
   std::vector<std::pair<MeshRenderer*, Mat4>> found;
@@ -745,8 +745,7 @@ bool Renderer::renderPicture(const GameObject& root, int size, Texture& out) {
   v.finish();
 
   // The scene's sun and sky colours, with the sun always over the viewer's left shoulder.
-  Scene* active = Engine::currentOrNull() ? Engine::current().scenes().active() : nullptr;
-  Lighting light = lightingOf(active ? active->findExtension<RenderWorld>() : nullptr);
+  Lighting light = lightingOf(lighting ? lighting->findExtension<RenderWorld>() : nullptr);
   if (!light.hasSun) {
     light.hasSun = true;
     light.sunColor = {1, 1, 1};

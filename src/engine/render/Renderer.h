@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/meshes/Mesh.h"
 #include "engine/render/DrawLists.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 
 namespace bw {
@@ -41,6 +41,7 @@ struct QualitySettings {
   int msaaSamples = 1;
   float renderScale = 1;      // of the window size, for the 3D pass
   float shadowDistance = 50;  // metres from the camera
+  static constexpr int kLevels = 6;
   static QualitySettings forLevel(int level);
 };
 
@@ -67,8 +68,9 @@ class Renderer {
 
   // Draws a template object (or any hierarchy, scene or not) alone into
   // `out` (size x size, transparent background) from a three-quarter view
-  // framed to its meshes. False when it has nothing to draw.
-  bool renderPicture(const GameObject& root, int size, Texture& out);
+  // framed to its meshes, lit by the sun and sky of `lighting` (a plain white
+  // sun when null or unlit). False when it has nothing to draw.
+  bool renderPicture(const GameObject& root, int size, Texture& out, const Scene* lighting);
 
   const RenderStats& stats() const { return stats_; }
   // Waits until the GPU has finished everything submitted (benchmarks).

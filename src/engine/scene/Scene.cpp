@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -20,15 +20,9 @@ Scene::~Scene() {
   extensions_.clear();
 }
 
-double Scene::now() const {
-  Engine* e = Engine::currentOrNull();
-  return e ? e->time().time() : 0.0;
-}
+double Scene::now() const { return clock_ ? clock_->time() : 0.0; }
 
-uint64_t Scene::frameNumber() const {
-  Engine* e = Engine::currentOrNull();
-  return e ? e->time().frameCount() : 0;
-}
+uint64_t Scene::frameNumber() const { return clock_ ? clock_->frameCount() : 0; }
 
 // ---- objects ----------------------------------------------------------------
 

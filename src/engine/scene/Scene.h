@@ -18,6 +18,8 @@ namespace bw {
 // Per-scene state of a system (the physics world, the render lists, the UI
 // canvases). Created on first use, destroyed with the scene after every
 // object is gone. Told about hierarchy changes as they happen.
+class Time;
+
 class SceneExtension {
  public:
   virtual ~SceneExtension() = default;
@@ -37,6 +39,10 @@ class Scene {
   // The template store's holder scene: objects in it never run.
   bool holdsTemplates() const { return holdsTemplates_; }
   void setHoldsTemplates(bool holds) { holdsTemplates_ = holds; }
+  // The clock the scene runs by, given by the scene manager as it makes the
+  // scene; not owned. Without one (a scene standing alone) time stands at zero.
+  const Time* clock() const { return clock_; }
+  void setClock(const Time* clock) { clock_ = clock; }
 
   // A new active object; a root unless `parent` is given (local pose identity).
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -172,6 +178,7 @@ class Scene {
   std::string name_;
   int buildIndex_;
   bool holdsTemplates_ = false;
+  const Time* clock_ = nullptr;
   int batchDepth_ = 0;
   uint64_t hierarchyVersion_ = 0;
   std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch

@@ -113,6 +113,7 @@ bool SceneManager::loadFile(const SceneFileInfo& info) {
   if (active_ && onUnload) onUnload(*active_);
   active_.reset();  // the old scene is fully gone before the new one is built
   active_ = std::make_unique<Scene>(info.name, info.buildIndex);
+  active_->setClock(clock_);
   buildScene(*active_, doc, templates_, info.name);
   Log::info("scene \"" + info.name + "\" loaded");
   if (onLoaded) onLoaded(*active_);
@@ -123,6 +124,7 @@ void SceneManager::setActive(std::unique_ptr<Scene> scene) {
   if (active_ && onUnload) onUnload(*active_);
   active_.reset();
   active_ = std::move(scene);
+  if (active_) active_->setClock(clock_);
   if (active_ && onLoaded) onLoaded(*active_);
 }
 

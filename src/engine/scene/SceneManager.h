@@ -44,6 +44,8 @@ class SceneManager {
   bool loadNow(std::string_view name);
   // Installs a scene made in code (tests).
   void setActive(std::unique_ptr<Scene> scene);
+  // The clock every scene made or made active from now on runs by; not owned.
+  void setClock(const Time* clock) { clock_ = clock; }
 
   std::function<void(Scene&)> onUnload;
   std::function<void(Scene&)> onLoaded;
@@ -51,6 +53,7 @@ class SceneManager {
  private:
   bool loadFile(const SceneFileInfo& info);
   TemplateStore& templates_;
+  const Time* clock_ = nullptr;
   std::vector<SceneFileInfo> buildList_;
   std::unique_ptr<Scene> active_;
   std::optional<SceneFileInfo> pending_;

@@ -27,6 +27,15 @@ class Waiter : public Component {
 };
 BW_REFLECT(Waiter, Component, op("Ping", &Waiter::Ping))
 
+TEST_F(CoreTest, ScenesTheEngineMakesRunByItsClock) {
+  EXPECT_EQ(scene().clock(), &engine_.time());
+  auto own = std::make_unique<Scene>("Own");
+  EXPECT_EQ(own->clock(), nullptr);  // a scene standing alone has no clock
+  Scene* raw = own.get();
+  engine_.scenes().setActive(std::move(own));
+  EXPECT_EQ(raw->clock(), &engine_.time());
+}
+
 TEST_F(CoreTest, FixedStepsAccumulateScaledTime) {
   auto* w = scene().createObject("W")->addComponent<Waiter>();
   frames(1, 0.01f);

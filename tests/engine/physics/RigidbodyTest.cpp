@@ -360,4 +360,23 @@ TEST_F(PhysicsTest, GravityIsTheEnginesAndReadEveryStep) {
   engine_.setGravity({0, -9.81f, 0});
 }
 
+TEST_F(PhysicsTest, GravitySetThroughPhysicsIsTheEngines) {
+  GameObject* o = box("Crate", {0, 5, 0}, {1, 1, 1}, dynamic());
+  auto* rb = o->getComponent<Rigidbody>();
+  Physics::setGravity({0, 0, -4});
+  EXPECT_EQ(engine_.gravity(), (Vec3{0, 0, -4}));
+  EXPECT_EQ(Physics::gravity(), (Vec3{0, 0, -4}));
+  frames(10);
+  EXPECT_NEAR(rb->velocity().z, -4 * 0.2f, 1e-3f);
+  EXPECT_NEAR(rb->velocity().y, 0, 1e-5f);
+  Physics::setGravity({0, -9.81f, 0});
+}
+
+TEST(PhysicsWithoutEngine, GravityIsEarthsAndCannotBeSet) {
+  { Engine gone(test::headlessConfig()); gone.setGravity({1, 2, 3}); }
+  EXPECT_EQ(Physics::gravity(), (Vec3{0, -9.81f, 0}));
+  Physics::setGravity({5, 5, 5});
+  EXPECT_EQ(Physics::gravity(), (Vec3{0, -9.81f, 0}));
+}
+
 }  // namespace bw::physics_test

@@ -3,7 +3,7 @@
 
 #include "RenderFixture.h"
 #include "engine/platform/GraphicsDevice.h"
-#include "engine/render/ObjectPicture.h"
+#include "engine/platform/ObjectPicture.h"
 
 namespace bw::test {
 namespace {

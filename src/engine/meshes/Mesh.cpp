@@ -1,4 +1,4 @@
-#include "engine/render/Mesh.h"
+#include "engine/meshes/Mesh.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/ObjectPicture.h"
+#include "engine/platform/ObjectPicture.h"
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
@@ -20,7 +20,7 @@ bool renderObjectPicture(const GameObject& root, int size, Texture& out) {
     return false;
   }
   device->makeCurrent();
-  if (!device->renderer().renderPicture(root, size, out)) {
+  if (!device->renderer().renderPicture(root, size, out, engine ? engine->scenes().active() : nullptr)) {
     Log::warning("picture of '" + root.name() + "': it has no meshes to draw");
     return false;
   }

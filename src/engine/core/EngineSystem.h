@@ -1,0 +1,42 @@
+#pragma once
+// The interface of a platform or engine subsystem hooked into the frame. It
+// stands apart from the engine so that a system (physics, UI, particles)
+// can be one without knowing the engine: only forward declarations here.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
+
+namespace bw {
+
+class GameObject;
+class Scene;
+struct UiDrawList;
+struct BillboardBatch;
+
+class EngineSystem {
+ public:
+  // Leaves the current engine's list, so that a system that goes first is never called.
+  virtual ~EngineSystem();
+  virtual void pollEvents() {}
+  virtual void dispatchUi(Scene&) {}
+  virtual void fixedStep(Scene&, float /*dt*/) {}
+  virtual void render(Scene&) {}
+  virtual void audio(Scene&) {}
+  virtual void onSceneLoaded(Scene&) {}
+  virtual void onSceneUnloading(Scene&) {}
+  // Screen point (pixels, origin bottom left) of a UI element, for the
+  // automation script's `click`; nullopt when this system does not know it.
+  virtual std::optional<Vec2> screenPointOf(GameObject&) { return std::nullopt; }
+  // Overlay and particle geometry for the renderer, gathered once a rendered frame.
+  virtual void collectUi(Scene&, UiDrawList&) {}
+  virtual void collectBillboards(Scene&, const Vec3& /*cameraPosition*/, std::vector<BillboardBatch>&) {}
+  // Writes the last rendered frame as PNG; false when this system cannot.
+  virtual bool screenshot(const std::string& /*path*/) { return false; }
+  // Opens an outside web page in the user's browser; false when this system cannot.
+  virtual bool openUrl(const std::string& /*url*/) { return false; }
+};
+
+}  // namespace bw
