@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -43,6 +45,14 @@ inline std::filesystem::path testTempDir(const std::string& name) {
   std::filesystem::path dir = root.path() / name;
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// The whole of a file, as bytes; empty when it cannot be read.
+inline std::string readTestFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 }  // namespace bw::test

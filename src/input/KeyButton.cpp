@@ -54,10 +54,13 @@ void KeyButton::update() {
 }
 
 void KeyButton::lightHeldKeys() {
+  // Only keys whose held state changed are retinted: this runs every frame.
+  lit_.resize(buttons_down.size(), false);
   for (size_t n = 0; n < buttons.size() && n < buttons_down.size(); ++n) {
     GameObject* key = buttons[n].get();
-    if (!key) continue;
-    const Color tint = buttons_down[n] ? kHeldTint : Color::white();
+    if (!key || lit_[n] == buttons_down[n]) continue;
+    lit_[n] = buttons_down[n];
+    const Color tint = lit_[n] ? kHeldTint : Color::white();
     for (Graphic* g : key->getComponentsInChildren<Graphic>(true)) g->tint = tint;
   }
 }

@@ -45,6 +45,7 @@ class KeyButton : public Component {
   void setKeysDrawn(bool drawn);
   void lightHeldKeys();
   bool keysAlwaysLive_ = false;  // the desktop: keys answer their digits while not drawn
+  std::vector<bool> lit_;        // key n is drawn lit
   static ::ButtonEvent* hub();
   bool validKey(int num, const char* what);
   void setButtonsActive(bool shown);

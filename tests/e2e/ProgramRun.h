@@ -21,12 +21,7 @@ inline std::filesystem::path workDir(const std::string& name) {
   return bw::test::testTempDir(name);
 }
 
-inline std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string readFile(const std::filesystem::path& p) { return bw::test::readTestFile(p); }
 
 // Writes `script` into `dir`, runs `brasswick --headless --script ... args`.
 inline RunResult runProgram(const std::filesystem::path& dir, const std::string& script, const std::string& args) {

@@ -325,6 +325,19 @@ Bare<A> argFrom(const OpArg& a) {
   else return std::get<std::string>(a);
 }
 
+// An enum argument must be one of the enum's values (logged when not, and
+// the operation is not called); every other argument fits.
+template <class A>
+bool argInRange(const OpArg& a, [[maybe_unused]] const char* opName) {
+  if constexpr (std::is_enum_v<Bare<A>>) {
+    if (!EnumRange<Bare<A>>::valid(std::get<int>(a))) {
+      Log::warning(std::string(opName) + ": " + std::to_string(std::get<int>(a)) + " is not one of its values; not called");
+      return false;
+    }
+  }
+  return true;
+}
+
 template <class Self, class Owner, class M>
 FieldT<Self> makeField(const FieldSpec<Owner, M>& s) {
   auto member = s.member;
@@ -378,13 +391,7 @@ OpInfo makeOp(const char* name, R (Owner::*method)()) {
 template <class Owner, class R, class A>
 OpInfo makeOp(const char* name, R (Owner::*method)(A)) {
   return {name, argKindOf<A>(), [method, name](Component& c, const OpArg& a) {
-            if constexpr (std::is_enum_v<Bare<A>>) {
-              if (!EnumRange<Bare<A>>::valid(std::get<int>(a))) {
-                Log::warning(std::string(name) + ": " + std::to_string(std::get<int>(a)) +
-                             " is not one of its values; not called");
-                return;
-              }
-            }
+            if (!argInRange<A>(a, name)) return;
             (static_cast<Owner&>(c).*method)(argFrom<A>(a));
           }};
 }

@@ -20,13 +20,6 @@ std::filesystem::path tempDir() {
   return testTempDir("edges");
 }
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST_F(CoreTest, IntegerFieldsTakeWhatFitsAndRefuseTheRestKeepingTheirValue) {
   struct Case {
     const char* value;
@@ -98,7 +91,7 @@ TEST_F(CoreTest, ADumpOfTextThatIsNotUtf8ReplacesTheBytesAndReportsFailure) {
   const auto path = tempDir() / "dump.json";
   EXPECT_FALSE(writeSceneDump(engine_, path.string()));
   EXPECT_TRUE(log_.contains("not UTF-8"));
-  json doc = json::parse(readAll(path), nullptr, false);
+  json doc = json::parse(readTestFile(path), nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << "the rest of the dump is still readable";
   bool found = false;
   for (const auto& o : doc["objects"])
@@ -126,7 +119,7 @@ TEST(Prefs, ValuesItCannotRepresentAreWrittenBackUnchanged) {
   EXPECT_FALSE(p.hasKey("Big")) << "not readable as a 32-bit int";
   EXPECT_TRUE(log.contains("\"Big\""));
   p.setInt("Sensitivity", 4);
-  json doc = json::parse(readAll(path));
+  json doc = json::parse(readTestFile(path));
   EXPECT_EQ(doc["Big"].get<long long>(), 99999999999LL) << "not truncated to 1215752191";
   EXPECT_EQ(doc["Ratio"], 1.5);
   EXPECT_EQ(doc["Level"], "a.xml");
@@ -145,7 +138,7 @@ TEST(Prefs, ABrokenFileIsCopiedAsideBeforeAnythingOverwritesIt) {
   LogCapture log;
   Prefs p(path);
   p.setInt("Sensitivity", 3);
-  EXPECT_EQ(readAll(path + ".broken"), "{\"Level\": \"castle.xml\", \"Sens");
+  EXPECT_EQ(readTestFile(path + ".broken"), "{\"Level\": \"castle.xml\", \"Sens");
   EXPECT_TRUE(log.contains(".broken"));
   EXPECT_EQ(Prefs(path).getInt("Sensitivity"), 3);
 }

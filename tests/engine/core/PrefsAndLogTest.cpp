@@ -14,12 +14,6 @@ namespace {
 std::string tempPath(const std::string& name) {
   return (testTempDir("prefs") / name).string();
 }
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 }  // namespace
 
 TEST(Prefs, ValuesSurviveARestart) {
@@ -52,7 +46,7 @@ TEST(Prefs, BrokenFileReadsAsEmptyAndIsKeptUntilAValueIsSet) {
   Prefs p(path);
   EXPECT_FALSE(p.hasKey("Level"));
   EXPECT_TRUE(log.contains("broken"));
-  EXPECT_EQ(readAll(path), "{\"Level\": \"a.xml\",");
+  EXPECT_EQ(readTestFile(path), "{\"Level\": \"a.xml\",");
   p.setInt("Sensitivity", 3);
   EXPECT_EQ(Prefs(path).getInt("Sensitivity"), 3);
 }

@@ -12,6 +12,7 @@
 
 #include "core/Ragdoll.h"
 #include "game/contraptions/ContraptionsFixture.h"
+#include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFiles.h"
 
@@ -19,13 +20,6 @@ namespace bw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SaveAndLoadTest : public ContraptionsTest {
  protected:
@@ -79,7 +73,7 @@ TEST_F(SaveAndLoadTest, TheFolderIsMadeAtCreation) {
 
 TEST_F(SaveAndLoadTest, AnEmptyMapGivesAnEmptyDocumentElement) {
   saves_->Save("empty");
-  EXPECT_EQ(slurp(file("empty.xml")), "<Test />\n");
+  EXPECT_EQ(readTestFile(file("empty.xml")), "<Test />\n");
   EXPECT_TRUE(saves_->objsSave.empty());
 }
 
@@ -262,24 +256,24 @@ TEST_F(SaveAndLoadTest, RefusedNamesWriteNothing) {
 TEST_F(SaveAndLoadTest, ReplacingASaveKeepsThePreviousVersionAsBackup) {
   spawn("Block_1x1", {0, 0.5f, 3});
   saves_->Save("castle");
-  const std::string first = slurp(file("castle.xml"));
+  const std::string first = readTestFile(file("castle.xml"));
   spawn("Block_1x1", {2, 0.5f, 3});
   saves_->Save("castle");
-  EXPECT_EQ(slurp(file("castle.xml.bak")), first);
-  EXPECT_NE(slurp(file("castle.xml")), first);
+  EXPECT_EQ(readTestFile(file("castle.xml.bak")), first);
+  EXPECT_NE(readTestFile(file("castle.xml")), first);
   EXPECT_FALSE(fs::exists(file("castle.xml.tmp")));
 }
 
 TEST_F(SaveAndLoadTest, AFailedWriteLeavesTheOldSaveUntouchedAndSaysWhy) {
   spawn("Block_1x1", {0, 0.5f, 3});
   saves_->Save("castle");
-  const std::string first = slurp(file("castle.xml"));
+  const std::string first = readTestFile(file("castle.xml"));
   fs::create_directory(file("castle.xml.tmp"));  // the temporary file cannot be made
   spawn("Block_1x1", {2, 0.5f, 3});
   log_.clear();
   saves_->Save("castle");
   EXPECT_TRUE(log_.contains("save \"castle\" not written")) << ::testing::PrintToString(log_.texts());
-  EXPECT_EQ(slurp(file("castle.xml")), first);
+  EXPECT_EQ(readTestFile(file("castle.xml")), first);
   EXPECT_TRUE(saves_->objsSave.empty());
 }
 

@@ -14,19 +14,13 @@
 #include <pugixml.hpp>
 
 #include "game/core/GameTestFixture.h"
+#include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 
 namespace bw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SaveKilledMidWriteTest : public GameTest {
  protected:
@@ -59,10 +53,10 @@ TEST_F(SaveKilledMidWriteTest, TheSaveIsAlwaysAWholeVersionAndLoads) {
   const fs::path file = dir_ / "Assets/SavePc/big.xml";
   build[0]->transform().setPosition({-1, 0.5f, 0});
   saves->Save("big");
-  const std::string versionA = slurp(file);
+  const std::string versionA = readTestFile(file);
   build[0]->transform().setPosition({-2, 0.5f, 0});
   saves->Save("big");
-  const std::string versionB = slurp(file);
+  const std::string versionB = readTestFile(file);
   ASSERT_NE(versionA, versionB);
   ASSERT_GT(versionA.size(), 200000u) << "a large build";
 
@@ -84,7 +78,7 @@ TEST_F(SaveKilledMidWriteTest, TheSaveIsAlwaysAWholeVersionAndLoads) {
     int status = 0;
     ::waitpid(child, &status, 0);
     killedWhileRunning += WIFSIGNALED(status);
-    const std::string now = slurp(file);
+    const std::string now = readTestFile(file);
     ASSERT_TRUE(now == versionA || now == versionB) << "run " << run << ": " << now.size() << " bytes";
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(now.c_str())) << "run " << run;
