@@ -35,7 +35,7 @@ class KeyButton : public Component {
   void ButtonUp(int num);    // pointer up on key num
 
   // Multiplies a held key's colours: it lights while held.
-  static constexpr Color kHeldTint{2.6f, 2.1f, 1.1f, 1.5f};
+  static constexpr Color kHeldTint{6.5f, 5.0f, 1.6f, 1.4f};  // the dark key turns amber
 
   void awake() override;
   void start() override;
