@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/log/Log.h"
@@ -157,42 +158,68 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
   if (wasActive != owner_.activeInHierarchy()) owner_.scene().syncTree(owner_);
 }
 
-void Transform::markDirty() {
-  dirty_ = true;
-  ++version_;
-  for (GameObject* c : children_) c->transform().markDirty();
+// The subject of the log line is only put together for a refused value:
+// poses are set many times a frame.
+bool Transform::refused(std::string_view what, const Vec3& v) const {
+  if (v.isFinite()) return false;
+  logNonFinite(refusalSubject("Transform", owner_.name()), what);
+  return true;
 }
 
-void Transform::updateWorld() const {
-  if (!dirty_) return;
-  if (parent_) {
-    const Transform& p = parent_->transform();
-    p.updateWorld();
+bool Transform::refused(std::string_view what, const Quat& q) const {
+  if (q.isFinite()) return false;
+  logNonFinite(refusalSubject("Transform", owner_.name()), what);
+  return true;
+}
+
+uint64_t Transform::nextStamp() {
+  // One counter for every scene; atomic only so that scenes on two threads
+  // never share a stamp.
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint64_t Transform::version() const {
+  uint64_t v = localVersion_;
+  for (const GameObject* o = parent_; o; o = o->transform().parent_) v = std::max(v, o->transform().localVersion_);
+  return v;
+}
+
+uint64_t Transform::updateWorld() const {
+  if (!parent_) {
+    if (worldVersion_ != localVersion_) {
+      worldPosition_ = localPosition_;
+      worldRotation_ = localRotation_;
+      worldScale_ = localScale_;
+      worldVersion_ = localVersion_;
+    }
+    return localVersion_;
+  }
+  const Transform& p = parent_->transform();
+  const uint64_t v = std::max(localVersion_, p.updateWorld());
+  if (v != worldVersion_) {
     worldRotation_ = (p.worldRotation_ * localRotation_).normalized();
     worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vec3::scale(p.worldScale_, localPosition_);
     worldScale_ = Vec3::scale(p.worldScale_, localScale_);
-  } else {
-    worldPosition_ = localPosition_;
-    worldRotation_ = localRotation_;
-    worldScale_ = localScale_;
+    worldVersion_ = v;
   }
-  dirty_ = false;
+  return v;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
-  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "position", p)) return;
+  if (refused("position", p)) return;
   localPosition_ = p;
   markDirty();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "rotation", q)) return;
+  if (refused("rotation", q)) return;
   localRotation_ = q.normalized();
   markDirty();
 }
 
 void Transform::setLocalScale(const Vec3& s) {
-  if (refuseNonFinite(refusalSubject("Transform", owner_.name()), "scale", s)) return;
+  if (refused("scale", s)) return;
   localScale_ = s;
   markDirty();
 }
@@ -225,9 +252,27 @@ void Transform::setRotation(const Quat& q) {
   setLocalRotation(parent_->transform().rotation().inverse() * q);
 }
 
+// Both at once, with one change of version; a non-finite part is refused
+// alone, as by the two setters.
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
-  setPosition(p);
-  setRotation(q);
+  const bool takePosition = !refused("position", p);
+  const bool takeRotation = !refused("rotation", q);
+  if (!takePosition && !takeRotation) return;
+  if (!parent_) {
+    if (takePosition) localPosition_ = p;
+    if (takeRotation) localRotation_ = q.normalized();
+  } else {
+    const Transform& t = parent_->transform();
+    t.updateWorld();
+    const Quat inv = t.worldRotation_.inverse();
+    if (takePosition) {
+      const Vec3& ps = t.worldScale_;
+      Vec3 lp = inv * (p - t.worldPosition_);
+      localPosition_ = {safeDiv(lp.x, ps.x), safeDiv(lp.y, ps.y), safeDiv(lp.z, ps.z)};
+    }
+    if (takeRotation) localRotation_ = (inv * q).normalized();
+  }
+  markDirty();
 }
 
 Mat4 Transform::localToWorld() const {

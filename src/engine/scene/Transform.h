@@ -1,6 +1,13 @@
 #pragma once
 // The pose of a scene object: parent, ordered children, local position,
 // rotation and scale; world pose derived and cached.
+//
+// Every change of a transform's local values or of its parent gives it a
+// fresh stamp from one counter that only grows. The greatest stamp along
+// the chain of parents is therefore new whenever any link of the chain
+// changed: that is both the transform's version and the key of its cached
+// world pose. Moving an object touches nothing below it; a descendant finds
+// its cache stale when it is next read.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,7 +20,7 @@ class GameObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(owner) {}
+  explicit Transform(GameObject& owner) : owner_(owner), localVersion_(nextStamp()) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -62,15 +69,25 @@ class Transform {
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 inverseTransformDirection(const Vec3& world) const { return rotation().inverse() * world; }
 
-  // Bumped on every change of this transform's own values or of an
-  // ancestor's; systems compare it to notice moves made by the game.
-  uint64_t version() const { return version_; }
+  // Changes on every change of this transform's own values or parent, or of
+  // an ancestor's; systems compare it to notice moves made by the game.
+  // Walks up the parents.
+  uint64_t version() const;
+  // Changes only when this transform's own local values or its parent change.
+  // Versions of different transforms are comparable: a later change always
+  // has a greater value.
+  uint64_t localVersion() const { return localVersion_; }
 
  private:
   friend class GameObject;
   friend class Scene;
-  void markDirty();
-  void updateWorld() const;
+  static uint64_t nextStamp();
+  bool refused(std::string_view what, const Vec3& v) const;
+  bool refused(std::string_view what, const Quat& q) const;
+  // A change of the local values or of the parent.
+  void markDirty() { localVersion_ = nextStamp(); }
+  // Brings the cached world pose up to date; returns version().
+  uint64_t updateWorld() const;
   void detachFromParent();
 
   GameObject& owner_;
@@ -82,8 +99,8 @@ class Transform {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_{1, 1, 1};
-  mutable bool dirty_ = true;
-  uint64_t version_ = 0;
+  uint64_t localVersion_;
+  mutable uint64_t worldVersion_ = 0;  // version() when the world pose above was derived
 };
 
 }  // namespace bw
