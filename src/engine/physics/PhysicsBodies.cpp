@@ -168,6 +168,16 @@ bool PhysicsWorld::Impl::relativePose(const Body& b, const ColliderSlot& s, Vec3
   return true;
 }
 
+// Changes whenever an object between the collider and its body's object
+// (the collider's own included) changes its local values or its parent.
+uint64_t PhysicsWorld::Impl::chainVersion(const Body& b, const ColliderSlot& s) const {
+  const GameObject* top = &b.rb->gameObject();
+  uint64_t v = 0;
+  for (const GameObject* o = &s.collider->gameObject(); o && o != top; o = o->transform().parent())
+    v = std::max(v, o->transform().localVersion());
+  return v;
+}
+
 btTransform PhysicsWorld::Impl::childTransform(const Body& b, const ColliderSlot& s) const {
   return btTransform(toBt(s.relRotation), toBt(s.relPosition) - b.com);
 }
@@ -216,6 +226,7 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
       s->relRotation = Quat::identity();
       s->relScale = t.lossyScale();
     }
+    s->seenChainVersion = chainVersion(b, *s);
     buildShape(*s, s->relScale, true);
     if (&s->collider->gameObject() != &rb.gameObject()) b.childColliders = true;
     s->trigger = s->collider->isTrigger();

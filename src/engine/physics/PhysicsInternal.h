@@ -92,6 +92,10 @@ struct ColliderSlot {
   int childIndex = -1;  // in owner->solids
   bool warnedConcave = false;
   uint64_t seenVersion = ~0ull;
+  // Part of a body: the greatest local version along the objects from the
+  // collider's up to the body's (excluded) when the pose above was last
+  // looked at. Unchanged, nothing on the way moved and the pose still holds.
+  uint64_t seenChainVersion = ~0ull;
   Proxy proxy;
 };
 
@@ -251,6 +255,7 @@ struct PhysicsWorld::Impl {
   void objectPoseOf(const physics_detail::Body& b, Vec3& pos, Quat& rot) const;
   bool relativePose(const physics_detail::Body& b, const physics_detail::ColliderSlot& s, Vec3& pos, Quat& rot,
                     Vec3& scale) const;
+  uint64_t chainVersion(const physics_detail::Body& b, const physics_detail::ColliderSlot& s) const;
   btTransform childTransform(const physics_detail::Body& b, const physics_detail::ColliderSlot& s) const;
   btTransform colliderWorldFrame(const physics_detail::ColliderSlot& s) const;
   // The collider a Bullet object and compound child index stand for.

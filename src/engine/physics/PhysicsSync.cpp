@@ -64,7 +64,13 @@ void PhysicsWorld::Impl::pushTransforms() {
       b.seenRotation = q;
     }
     if (b.childColliders) {
+      // A collider moved on its own below the body: its slot's chain version
+      // tells without working out the pose; moves of the body's object alone
+      // leave it alone.
       for (ColliderSlot* s : b.colliders) {
+        const uint64_t seen = chainVersion(b, *s);
+        if (seen == s->seenChainVersion) continue;
+        s->seenChainVersion = seen;
         Vec3 rp, rs;
         Quat rq;
         if (relativePose(b, *s, rp, rq, rs) && (!(rp == s->relPosition) || !(rq == s->relRotation) || !(rs == s->relScale))) {
