@@ -2,16 +2,19 @@
 // The numbered-button hub of a map scene. The keypad raises `PressButton`
 // every frame for each held key (0..9) and `UpButton` on release; thrusters,
 // hover balls and dynamite subscribe to act on their own button numbers.
+#include <deque>
 #include <functional>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 #include "engine/scene/Component.h"
 
 // A multicast event of one button number. Handlers run in subscription order;
 // a handler subscribed twice runs twice; removing a handler drops its most
 // recent subscription. A handler whose component has been destroyed is skipped.
+// Handlers may subscribe and unsubscribe while the event runs: one added then
+// first runs on the next raise, one removed then (itself or a later one) does
+// not run again. The list is walked in place, never copied.
 class ButtonSignal {
  public:
   template <class T>
@@ -33,8 +36,8 @@ class ButtonSignal {
   void remove(T* owner, void (T::*method)(int)) {
     for (size_t i = handlers_.size(); i-- > 0;) {
       const Handler& h = handlers_[i];
-      if (h.owner == owner && h.methodType && *h.methodType == typeid(method) && h.sameMethod(&method)) {
-        handlers_.erase(handlers_.begin() + static_cast<long>(i));
+      if (!h.removed && h.owner == owner && h.methodType && *h.methodType == typeid(method) && h.sameMethod(&method)) {
+        drop(i);
         return;
       }
     }
@@ -43,8 +46,8 @@ class ButtonSignal {
   int add(std::function<void(int)> handler);
   void removeById(int id);
 
-  void raise(int num) const;
-  size_t handlerCount() const { return handlers_.size(); }
+  void raise(int num);
+  size_t handlerCount() const { return handlers_.size() - removedCount_; }
 
  private:
   struct Handler {
@@ -54,10 +57,16 @@ class ButtonSignal {
     std::function<void(int)> call;
     bw::Ref<bw::Component> alive;  // set for component owners
     bool ownedByComponent = false;
+    bool removed = false;  // unsubscribed while the event ran; erased when it ends
     int id = 0;
   };
-  std::vector<Handler> handlers_;
+  // Erases handler i, or only marks it while a raise walks the list.
+  void drop(size_t i);
+
+  std::deque<Handler> handlers_;
   int nextId_ = 1;
+  int raising_ = 0;        // raises under way (a handler may raise again)
+  size_t removedCount_ = 0;  // handlers marked removed, waiting for the raise to end
 };
 
 class ButtonEvent : public bw::Component {
