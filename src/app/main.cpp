@@ -90,7 +90,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
 // The engine's systems, added in frame order. On the way out the scene goes
 // first, while every system can still hear that it unloads.
 struct EngineSystems {
-  EngineSystems(bw::Engine& e, const bw::EngineConfig& config) : engine(e), script(e), audio(config) {
+  EngineSystems(bw::Engine& e, const bw::EngineConfig& config)
+      : engine(e), script(e), audio(config.headless ? bw::AudioOutput::Silent : bw::AudioOutput::DefaultDevice) {
     for (bw::EngineSystem* s : all()) engine.addSystem(s);
   }
   ~EngineSystems() {

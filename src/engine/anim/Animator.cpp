@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -20,8 +21,8 @@ BW_REFLECT(Animator, Component,
 void Animator::awake() { bind(); }
 
 void Animator::lateUpdate() {
-  Engine* engine = Engine::currentOrNull();
-  evaluate(engine ? engine->time().deltaTime() : 0.0f);
+  const Time* clock = scene().clock();
+  evaluate(clock ? clock->deltaTime() : 0.0f);
 }
 
 // Takes the controller and sets every parameter and layer to its start.

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
 
 namespace bw {
@@ -24,8 +24,8 @@ Cache& cache() {
 }
 
 std::string assetFolder() {
-  Engine* e = Engine::currentOrNull();
-  std::string dir = e && !e->config().assetDir.empty() ? e->config().assetDir : std::string(BRASSWICK_ASSET_DIR);
+  const EngineContext* e = EngineContext::current();
+  std::string dir = e && !e->assetDir.empty() ? e->assetDir : std::string(BRASSWICK_ASSET_DIR);
   return dir + "/animations";
 }
 

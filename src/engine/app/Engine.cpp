@@ -24,6 +24,8 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_) {
   previous_ = currentEngine;
   currentEngine = this;
+  context_ = {&input_, config_.assetDir, &systems_};
+  previousContext_ = EngineContext::install(&context_);
   scenes_.setClock(&time_);
   // Physics reads and changes the global gravity through the running engine.
   Physics::setGravityHook({[] {
@@ -53,6 +55,7 @@ Engine::~Engine() {
   scenes_.setActive(nullptr);
   templates_.clear();
   currentEngine = previous_;
+  EngineContext::install(previousContext_);
   if (!currentEngine) Physics::setGravityHook({});
 }
 

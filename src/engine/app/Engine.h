@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
@@ -95,6 +96,8 @@ class Engine {
   bool quitRequested_ = false;
   int exitCode_ = 0;
   Engine* previous_ = nullptr;
+  EngineContext context_;
+  const EngineContext* previousContext_ = nullptr;
 };
 
 }  // namespace bw

@@ -9,11 +9,12 @@
 #include "engine/audio/AudioWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
-AudioSystem::AudioSystem(const EngineConfig& config) {
-  if (!config.headless) device_ = AudioDevice::openDefault();
+AudioSystem::AudioSystem(AudioOutput output) {
+  if (output == AudioOutput::DefaultDevice) device_ = AudioDevice::openDefault();
   if (!device_) device_ = AudioDevice::makeNull();
   AudioClips::names();  // synthesise the built-in sounds now, not on the first shot
 }
@@ -23,8 +24,7 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
 }
 
 AudioSystem::~AudioSystem() {
-  // An engine that outlives this system must not call it again.
-  if (Engine* engine = Engine::currentOrNull()) engine->removeSystem(this);
+  // An engine that outlives this system leaves it when EngineSystem ends.
   for (Voice& v : voices_)
     if (v.id >= 0) device_->releaseVoice(v.id);
 }
@@ -56,8 +56,7 @@ void AudioSystem::onSceneUnloading(Scene& scene) {
 }
 
 void AudioSystem::audio(Scene& scene) {
-  Engine* engine = Engine::currentOrNull();
-  const Time* time = engine ? &engine->time() : nullptr;
+  const Time* time = scene.clock();
   float scaledDt = time ? time->deltaTime() : 0.0f;
   float realDt = time ? time->unscaledDeltaTime() : 0.0f;
   bool paused = time && time->timeScale() == 0.0f;

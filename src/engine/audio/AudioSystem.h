@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/scene/Ref.h"
 
@@ -15,9 +15,12 @@ namespace bw {
 
 class AudioSource;
 
+// Where the sound goes: nowhere (headless runs, tests) or the default device.
+enum class AudioOutput { Silent, DefaultDevice };
+
 class AudioSystem : public EngineSystem {
  public:
-  explicit AudioSystem(const EngineConfig& config);
+  explicit AudioSystem(AudioOutput output);
   explicit AudioSystem(std::unique_ptr<AudioDevice> device);
   ~AudioSystem() override;
 

@@ -13,8 +13,7 @@ namespace bw {
 
 class GameObject;
 class Scene;
-struct UiDrawList;
-struct BillboardBatch;
+class SceneDrawLists;
 
 class EngineSystem {
  public:
@@ -30,9 +29,9 @@ class EngineSystem {
   // Screen point (pixels, origin bottom left) of a UI element, for the
   // automation script's `click`; nullopt when this system does not know it.
   virtual std::optional<Vec2> screenPointOf(GameObject&) { return std::nullopt; }
-  // Overlay and particle geometry for the renderer, gathered once a rendered frame.
-  virtual void collectUi(Scene&, UiDrawList&) {}
-  virtual void collectBillboards(Scene&, const Vec3& /*cameraPosition*/, std::vector<BillboardBatch>&) {}
+  // Adds this system's overlay or particles to the scene's draw lists; called
+  // once a drawn frame by whatever draws the scene, before it draws.
+  virtual void addDrawLists(Scene&, SceneDrawLists&) {}
   // Writes the last rendered frame as PNG; false when this system cannot.
   virtual bool screenshot(const std::string& /*path*/) { return false; }
   // Opens an outside web page in the user's browser; false when this system cannot.

@@ -5,11 +5,7 @@
 
 namespace bw {
 
-FxSystem::~FxSystem() {
-  if (Engine* engine = Engine::currentOrNull()) engine->removeSystem(this);
-}
-
-void FxSystem::collectBillboards(Scene& scene, const Vec3&, std::vector<BillboardBatch>& batches) {
+void FxSystem::collectBillboards(Scene& scene, std::vector<BillboardBatch>& batches) {
   FxWorld* world = scene.findExtension<FxWorld>();
   if (!world) return;
   BillboardBatch additive, alpha;

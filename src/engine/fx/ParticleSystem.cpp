@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
 #include "engine/fx/FxWorld.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -137,8 +138,10 @@ void ParticleSystem::Stop() { emitting_ = false; }
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::update() {
-  Engine* engine = Engine::currentOrNull();
-  simulate(engine ? engine->time().deltaTime() : 0.0f);
+  // The frame's scaled time by the scene's clock; the world's gravity, as
+  // the physics step has it.
+  const Time* clock = scene().clock();
+  simulate(clock ? clock->deltaTime() : 0.0f, Physics::gravity());
   if (destroyWhenDone && played_ && !destroyRequested_ && !isAlive() && subtreeFinished()) {
     destroyRequested_ = true;
     scene().destroy(&gameObject());
@@ -151,17 +154,16 @@ bool ParticleSystem::subtreeFinished() const {
   return true;
 }
 
-void ParticleSystem::simulate(float dt) {
+void ParticleSystem::simulate(float dt, const Vec3& gravity) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  age(dt);
+  age(dt, gravity.isFinite() ? gravity : Vec3{});
   emitFor(dt);
   lastPose_ = pose();
   hasLastPose_ = true;
 }
 
-void ParticleSystem::age(float dt) {
-  Engine* engine = Engine::currentOrNull();
-  Vec3 g = (engine ? engine->gravity() : Vec3{0, -9.81f, 0}) * finiteOr(gravityModifier, 0);
+void ParticleSystem::age(float dt, const Vec3& gravity) {
+  Vec3 g = gravity * finiteOr(gravityModifier, 0);
   if (simulationSpace != Space::World) g = transform().rotation().inverse() * g;
   float keep = damping > 0 && std::isfinite(damping) ? std::exp(-damping * dt) : 1.0f;
   for (size_t i = 0; i < particles_.size();) {

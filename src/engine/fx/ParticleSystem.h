@@ -86,8 +86,9 @@ class ParticleSystem : public Component {
   // Seconds into the current cycle.
   float cycleTime() const { return cycleTime_; }
 
-  // Advances by `dt` seconds (what update does with the frame's scaled time).
-  void simulate(float dt);
+  // Advances by `dt` seconds under `gravity` (m/s², world frame): what update
+  // does with the frame's scaled time and the world's gravity.
+  void simulate(float dt, const Vec3& gravity);
   // Appends the live particles as world-space billboards.
   void collect(std::vector<Billboard>& out) const;
 
@@ -112,7 +113,7 @@ class ParticleSystem : public Component {
   float random01();
   float randomRange(const Vec2& range);
   void emit(int count, float ageOfFirst, float ageStep, const Pose& from, const Pose& to, float dt);
-  void age(float dt);
+  void age(float dt, const Vec3& gravity);
   void emitFor(float dt);
   bool subtreeFinished() const;
   Pose pose() const;

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/platform/SdlKeys.h"
+#include "engine/render/DrawLists.h"
 #include "engine/render/Renderer.h"
 
 namespace bw {
@@ -233,8 +234,12 @@ void Platform::handleEvent(const SDL_Event& e) {
 
 void Platform::render(Scene& scene) {
   if (!device_) return;
+  // This frame's overlay and particles, handed over by every system.
+  SceneDrawLists& lists = scene.extension<SceneDrawLists>();
+  lists.clear();
+  for (EngineSystem* s : std::vector<EngineSystem*>(engine_.systems())) s->addDrawLists(scene, lists);
   device_->makeCurrent();
-  device_->renderer().renderFrame(scene, width_, height_, engine_.systems(), engine_.qualityLevel());
+  device_->renderer().renderFrame(scene, width_, height_, engine_.qualityLevel());
   if (!options_.headless) device_->present();
 }
 

@@ -43,8 +43,8 @@ class Platform : public EngineSystem {
   void pollEvents() override;
   // One SDL event to the engine (pollEvents' work; tests feed made-up events).
   void handleEvent(const SDL_Event& event);
-  // Draws the scene, then the overlay of every system's collectUi and the
-  // particles of collectBillboards; presents the frame.
+  // Empties the scene's draw lists, lets every system add to them
+  // (addDrawLists), draws the scene with them and presents the frame.
   void render(Scene& scene) override;
   // PNG of the last rendered frame; false (logged) when nothing was rendered.
   bool screenshot(const std::string& path) override;

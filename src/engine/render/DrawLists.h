@@ -1,11 +1,14 @@
 #pragma once
-// What the UI and the particle systems hand to the renderer each frame.
+// What the UI and the particle systems hand to the renderer each frame: per
+// scene, an overlay list and the particles' batches (SceneDrawLists). The
+// renderer draws these and knows nothing of who filled them.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
 
 namespace bw {
 
@@ -50,6 +53,21 @@ struct BillboardBatch {
   BlendMode blend = BlendMode::Additive;
   std::shared_ptr<Texture> texture;  // null: a soft round spot
   std::vector<Billboard> billboards;
+};
+
+// One scene's draw lists for the frame about to be drawn. Whatever draws the
+// scene empties them, lets each engine system add its part
+// (EngineSystem::addDrawLists), then hands them to the renderer, so a run
+// that draws nothing builds no overlay.
+class SceneDrawLists : public SceneExtension {
+ public:
+  explicit SceneDrawLists(Scene&) {}
+  UiDrawList ui;                          // over the 3D picture, in list order
+  std::vector<BillboardBatch> billboards;  // in the 3D picture, batch by batch
+  void clear() {
+    ui.clear();
+    billboards.clear();
+  }
 };
 
 }  // namespace bw

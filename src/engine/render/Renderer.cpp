@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/EngineSystem.h"
 #include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
@@ -172,6 +171,7 @@ struct Renderer::Impl {
   RenderTarget frame;     // the finished frame with the UI, window size
   ShadowTarget shadowMap;
   RenderTarget pictureMs, picture;
+  RenderTarget viewScene, viewResolved, view;  // pictures of a scene's view (renderView)
 
   TextureCache textures;
 
@@ -179,9 +179,7 @@ struct Renderer::Impl {
   std::vector<DrawItem> items;
   std::vector<Bucket> opaque, casters;
   std::vector<Instance> upload;
-  std::vector<BillboardBatch> billboardBatches;
   std::vector<BillboardInstance> billboardUpload;
-  UiDrawList uiList;
 
   bool init(const std::string& folder, bool es) {
     gles = es;
@@ -260,6 +258,9 @@ struct Renderer::Impl {
     frame.release();
     pictureMs.release();
     picture.release();
+    viewScene.release();
+    viewResolved.release();
+    view.release();
     shadowMap.release();
     // The texture cache lets go of its textures when it ends, after this.
   }
@@ -476,7 +477,8 @@ struct Renderer::Impl {
     glBindVertexArray(0);
   }
 
-  void drawBillboards(const RenderView& v, RenderStats& stats) {
+  // Sorts the alpha-blended batches back to front in place.
+  void drawBillboards(const RenderView& v, std::vector<BillboardBatch>& billboardBatches, RenderStats& stats) {
     if (billboardBatches.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -578,6 +580,63 @@ struct Renderer::Impl {
     glBindVertexArray(0);
   }
 
+  // The 3D picture of `scene` from its current camera (shadows, meshes, sky,
+  // then `billboards` when given) into `out`, a single-sampled target of
+  // width x height; `ms` and `resolved` are the passes in between. Without
+  // a camera (a menu) a plain dark backdrop.
+  void drawScene(Scene& sceneToDraw, int width, int height, const QualitySettings& q, RenderTarget& ms,
+                 RenderTarget& resolve, RenderTarget& out, RenderStats& stats,
+                 std::vector<BillboardBatch>* billboards) {
+    int samples = std::clamp(q.msaaSamples, 1, maxSamples);
+    int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
+    int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
+    if (q.shadowMapSize <= 0) shadowMap.release();
+    ms.ensure(sw, sh, samples, false, true);
+    out.ensure(width, height, 1, true, false);
+    bool needResolve = samples > 1 && (sw != width || sh != height);
+    if (needResolve)
+      resolve.ensure(sw, sh, 1, true, false);
+    else
+      resolve.release();
+
+    RenderWorld* world = sceneToDraw.findExtension<RenderWorld>();
+    Camera* camera = world ? world->activeCamera() : nullptr;
+    if (camera) {
+      RenderView view;
+      Vec3 eye;
+      Quat rot;
+      renderPoseOf(camera->gameObject(), eye, rot);
+      view.eye = eye;
+      view.rotation = rot;
+      view.fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+      view.nearClip = std::max(camera->nearClip, 1e-3f);
+      view.farClip = std::max(camera->farClip, view.nearClip * 1.01f);
+      view.aspect = static_cast<float>(width) / static_cast<float>(height);
+      view.finish();
+
+      auto buildStarted = Clock::now();
+      items.clear();
+      RenderPoseCache poses;
+      for (MeshRenderer* r : world->renderers()) addItem(*r, poses.worldMatrix(r->gameObject()));
+      Lighting light = lightingOf(world);
+      drawWorld(view, light, q, ms.fbo, sw, sh, stats, true, Color(0, 0, 0, 1), buildStarted);
+      if (billboards) drawBillboards(view, *billboards, stats);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, ms.fbo);
+      glViewport(0, 0, sw, sh);
+      glClearColor(0.08f, 0.09f, 0.11f, 1);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    if (needResolve) {
+      blit(ms.fbo, sw, sh, resolve.fbo, sw, sh);
+      blit(resolve.fbo, sw, sh, out.fbo, width, height);
+    } else {
+      blit(ms.fbo, sw, sh, out.fbo, width, height);
+    }
+  }
+
   // Copies `from` into `to` (resolving samples, scaling with filtering).
   static void blit(GLuint from, int fw, int fh, GLuint to, int tw, int th) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
@@ -598,78 +657,46 @@ Renderer::~Renderer() = default;
 
 void Renderer::finish() { glFinish(); }
 
-void Renderer::renderFrame(Scene& scene, int width, int height, const std::vector<EngineSystem*>& systems,
-                           int qualityLevel) {
+void Renderer::renderFrame(Scene& scene, int width, int height, int qualityLevel) {
   if (!ok_ || width <= 0 || height <= 0) return;
   auto started = Clock::now();
   Impl& g = *impl_;
   stats_ = {};
-  QualitySettings q = QualitySettings::forLevel(qualityLevel);
-  int samples = std::clamp(q.msaaSamples, 1, g.maxSamples);
-  int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
-  int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
-  if (q.shadowMapSize <= 0) g.shadowMap.release();
-  g.scene.ensure(sw, sh, samples, false, true);
-  g.frame.ensure(width, height, 1, true, false);
-  bool needResolve = samples > 1 && (sw != width || sh != height);
-  if (needResolve)
-    g.resolved.ensure(sw, sh, 1, true, false);
-  else
-    g.resolved.release();
-
-  RenderWorld* world = scene.findExtension<RenderWorld>();
-  Camera* camera = world ? world->activeCamera() : nullptr;
-  RenderView view;
-  if (camera) {
-    Vec3 eye;
-    Quat rot;
-    renderPoseOf(camera->gameObject(), eye, rot);
-    view.eye = eye;
-    view.rotation = rot;
-    view.fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
-    view.nearClip = std::max(camera->nearClip, 1e-3f);
-    view.farClip = std::max(camera->farClip, view.nearClip * 1.01f);
-    view.aspect = static_cast<float>(width) / static_cast<float>(height);
-    view.finish();
-
-    auto buildStarted = Clock::now();
-    g.items.clear();
-    RenderPoseCache poses;
-    for (MeshRenderer* r : world->renderers()) g.addItem(*r, poses.worldMatrix(r->gameObject()));
-    Lighting light = lightingOf(world);
-    g.drawWorld(view, light, q, g.scene.fbo, sw, sh, stats_, true, Color(0, 0, 0, 1), buildStarted);
-
-    g.billboardBatches.clear();
-    for (EngineSystem* s : systems) s->collectBillboards(scene, view.eye, g.billboardBatches);
-    g.drawBillboards(view, stats_);
-  } else {
-    // Nothing to look through (a menu): a plain dark backdrop under the UI.
-    glBindFramebuffer(GL_FRAMEBUFFER, g.scene.fbo);
-    glViewport(0, 0, sw, sh);
-    glClearColor(0.08f, 0.09f, 0.11f, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-
-  if (needResolve) {
-    Impl::blit(g.scene.fbo, sw, sh, g.resolved.fbo, sw, sh);
-    Impl::blit(g.resolved.fbo, sw, sh, g.frame.fbo, width, height);
-  } else {
-    Impl::blit(g.scene.fbo, sw, sh, g.frame.fbo, width, height);
-  }
-
+  SceneDrawLists* lists = scene.findExtension<SceneDrawLists>();
+  g.drawScene(scene, width, height, QualitySettings::forLevel(qualityLevel), g.scene, g.resolved, g.frame, stats_,
+              lists ? &lists->billboards : nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frame.fbo);
   glViewport(0, 0, width, height);
-  for (EngineSystem* s : systems) {
-    g.uiList.clear();
-    s->collectUi(scene, g.uiList);
-    g.drawUi(g.uiList, width, height, stats_);
-  }
+  if (lists) g.drawUi(lists->ui, width, height, stats_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   g.textures.purge();
   frameWidth_ = width;
   frameHeight_ = height;
   stats_.cpuMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+bool Renderer::renderView(Scene& scene, int width, int height, int qualityLevel, Texture& out) {
+  if (!ok_ || width <= 0 || height <= 0) return false;
+  RenderWorld* world = scene.findExtension<RenderWorld>();
+  if (!world || !world->activeCamera()) return false;
+  Impl& g = *impl_;
+  RenderStats viewStats;
+  SceneDrawLists* lists = scene.findExtension<SceneDrawLists>();
+  g.drawScene(scene, width, height, QualitySettings::forLevel(qualityLevel), g.viewScene, g.viewResolved, g.view,
+              viewStats, lists ? &lists->billboards : nullptr);
+  out.resize(width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.view.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels().data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // A view picture is rare (a save's thumbnail): its targets are not kept.
+  g.viewScene.release();
+  g.viewResolved.release();
+  g.view.release();
+  auto& px = out.pixels();
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  out.touch();
+  return true;
 }
 
 void Renderer::presentTo(int windowWidth, int windowHeight) {

@@ -15,7 +15,6 @@
 
 namespace bw {
 
-class EngineSystem;
 class GameObject;
 class Scene;
 
@@ -57,9 +56,14 @@ class Renderer {
   bool gles() const { return gles_; }
 
   // Draws `scene` from its current camera into a frame of width x height
-  // pixels, then the particles and the UI that `systems` hand over.
-  void renderFrame(Scene& scene, int width, int height, const std::vector<EngineSystem*>& systems,
-                   int qualityLevel);
+  // pixels, with the particles and the overlay of its draw lists
+  // (SceneDrawLists; none when the scene has none).
+  void renderFrame(Scene& scene, int width, int height, int qualityLevel);
+  // Draws `scene` from its current camera alone, with its particles but no
+  // overlay, into `out` (resized to width x height, opaque): a picture of the
+  // player's view. The shown frame stays as it was. False when the scene has
+  // no camera or a size is not positive.
+  bool renderView(Scene& scene, int width, int height, int qualityLevel, Texture& out);
   // Copies the last frame into the bound window's framebuffer (pixels).
   void presentTo(int windowWidth, int windowHeight);
   // The last frame, RGBA rows bottom to top; false when none was rendered.

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineContext.h"
+#include "engine/input/Input.h"
 #include "engine/math/Scalar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
@@ -45,7 +46,7 @@ void Canvas::fitScreen(Vec2 screen) {
 
 void Canvas::awake() {
   if (!isRootCanvas()) return;
-  if (Engine* e = Engine::currentOrNull()) fitScreen(e->input().screenSize());
+  if (const EngineContext* e = EngineContext::current(); e && e->input) fitScreen(e->input->screenSize());
 }
 
 void Canvas::onEnable() { scene().extension<UiWorld>().add(*this); }

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
 
 namespace bw {
@@ -89,7 +89,7 @@ std::vector<std::string> Font::candidatePaths() {
   std::vector<std::string> out;
   if (const char* env = std::getenv("BRASSWICK_FONT"); env && *env) out.emplace_back(env);
   std::string assets = BRASSWICK_ASSET_DIR;
-  if (Engine* e = Engine::currentOrNull()) assets = e->config().assetDir;
+  if (const EngineContext* e = EngineContext::current()) assets = e->assetDir;
   std::error_code ec;
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(assets + "/fonts", ec)) {

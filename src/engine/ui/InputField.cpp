@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 #include "engine/ui/UiSystem.h"
 
 namespace bw {
@@ -45,9 +47,11 @@ void popCodePoint(std::string& s) {
   }
 }
 
-double now() {
-  Engine* e = Engine::currentOrNull();
-  return e ? e->time().unscaledTime() : 0.0;
+
+// Real seconds by the scene's clock: the caret blinks while the game is paused.
+double unscaledNow(const Scene& scene) {
+  const Time* clock = scene.clock();
+  return clock ? clock->unscaledTime() : 0.0;
 }
 
 }  // namespace
@@ -69,15 +73,15 @@ void InputField::setText(std::string text) {
 void InputField::activateInputField() {
   if (focused_ || !interactable || !isActiveAndEnabled()) return;
   focused_ = true;
-  blinkStart_ = static_cast<float>(now());
-  if (Engine* e = Engine::currentOrNull())
+  blinkStart_ = static_cast<float>(unscaledNow(scene()));
+  if (const EngineContext* e = EngineContext::current())
     if (UiSystem* ui = e->findSystem<UiSystem>()) ui->setFocused(this);
 }
 
 void InputField::deactivateInputField() {
   if (!focused_) return;
   focused_ = false;
-  if (Engine* e = Engine::currentOrNull())
+  if (const EngineContext* e = EngineContext::current())
     if (UiSystem* ui = e->findSystem<UiSystem>(); ui && ui->focusedInputField() == this) ui->setFocused(nullptr);
   onEndEdit.invoke(text_);
 }
@@ -91,7 +95,7 @@ void InputField::processInput(const Input& input) {
   if (characterLimit > 0 && codePoints(next) > static_cast<size_t>(characterLimit)) limitTo(next, characterLimit);
   if (input.getKeyDownUnfiltered(Key::Backspace)) popCodePoint(next);
   if (next != text_) {
-    blinkStart_ = static_cast<float>(now());
+    blinkStart_ = static_cast<float>(unscaledNow(scene()));
     setText(std::move(next));
   }
   if (input.getKeyDownUnfiltered(Key::Return)) deactivateInputField();
@@ -109,7 +113,7 @@ bool InputField::caretScreenRect(UiRect& out) const {
   if (!rt) return false;
   if (caretBlinkRate > 0) {
     const double period = 1.0 / caretBlinkRate;
-    if (std::fmod(now() - blinkStart_, period) > period * 0.5) return false;
+    if (std::fmod(unscaledNow(scene()) - blinkStart_, period) > period * 0.5) return false;
   }
   const UiRect sr = rt->screenRect();
   const float scale = std::fabs(rt->gameObject().transform().lossyScale().y);

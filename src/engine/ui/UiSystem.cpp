@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 
+#include "engine/core/EngineContext.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -27,8 +29,8 @@ namespace bw {
 namespace {
 
 Input* engineInput() {
-  Engine* e = Engine::currentOrNull();
-  return e ? &e->input() : nullptr;
+  const EngineContext* e = EngineContext::current();
+  return e ? e->input : nullptr;
 }
 
 bool accepts(Component* c, UiEventKind kind) {

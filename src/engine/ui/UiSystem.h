@@ -29,12 +29,15 @@
 #include <set>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/input/Input.h"
+#include "engine/render/DrawLists.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 
 namespace bw {
 
+class Input;
 class InputField;
 class Canvas;
 class Graphic;
@@ -44,7 +47,9 @@ class UiSystem : public EngineSystem {
   float dragThreshold = 10;  // pixels
 
   void dispatchUi(Scene& scene) override;
-  void collectUi(Scene& scene, UiDrawList& list) override;
+  // Lays out and appends the scene's overlay to `list`.
+  void collectUi(Scene& scene, UiDrawList& list);
+  void addDrawLists(Scene& scene, SceneDrawLists& lists) override { collectUi(scene, lists.ui); }
   // The centre of the element's rectangle in screen pixels; nullopt for an
   // object without a RectTransform or inactive in the hierarchy.
   std::optional<Vec2> screenPointOf(GameObject& obj) override;

@@ -211,7 +211,7 @@ TEST(AudioSystemDevice, HeadlessOneShotEndsOnTheNullDevice) {
   c.loadTemplates = false;
   c.headless = true;
   Engine engine(c);
-  AudioSystem audio(engine.config());
+  AudioSystem audio(AudioOutput::Silent);
   EXPECT_FALSE(audio.hasRealDevice());
   engine.scenes().setActive(std::make_unique<Scene>("T"));
   engine.addSystem(&audio);
@@ -233,7 +233,7 @@ TEST(AudioSystemDevice, UnopenableDeviceFallsBackToSilence) {
   c.loadTemplates = false;
   c.headless = false;
   Engine engine(c);
-  AudioSystem audio(c);
+  AudioSystem audio(AudioOutput::DefaultDevice);
   unsetenv("ALSOFT_DRIVERS");
   EXPECT_FALSE(audio.hasRealDevice());
   EXPECT_TRUE(log.contains("no sound output device could be opened"));

@@ -1,6 +1,8 @@
-// The engine's folders form layers: the scene, physics and the renderer sit
-// below the app (the engine that runs them) and never reach up into it, and
-// physics does not depend on the renderer. This reads the source tree and
+// The engine's folders form layers: the scene, physics, the renderer, the
+// UI, particles, animation and audio sit below the app (the engine that runs
+// them) and never reach up into it; physics does not depend on the renderer,
+// and the renderer draws the lists it is handed without knowing the UI or
+// the particles that fill them. This reads the source tree and
 // lists every #include that breaks a rule.
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ struct IncludeRule {
 const std::vector<IncludeRule> kRules = {
     {"scene", "app"},   {"physics", "app"},    {"render", "app"},
     {"physics", "render"}, {"core", "app"},     {"core", "render"},
+    {"anim", "app"},    {"audio", "app"},      {"fx", "app"},
+    {"ui", "app"},      {"render", "ui"},      {"render", "fx"},
 };
 
 // The folder under engine/ that an #include line names ("" for any other line).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ class ParticleTest : public EngineTest {
   }
   std::vector<BillboardBatch> billboards() {
     std::vector<BillboardBatch> out;
-    fx_.collectBillboards(scene(), {}, out);
+    fx_.collectBillboards(scene(), out);
     return out;
   }
   void loadEffects() {
@@ -169,6 +170,42 @@ TEST_F(ParticleTest, GravityModifierPullsParticlesDown) {
   ps->collect(out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(out[0].position.y, -0.5f * 9.81f * 1.0f, 0.1f);
+}
+
+// Particles fall by the gravity they are handed, along the world's axis
+// whichever space they live in (a turned object's local particles too); a
+// gravity that is not finite moves nothing.
+TEST_F(ParticleTest, ParticlesFallByTheGravityHandedIn) {
+  struct Case {
+    const char* space;  // simulationSpace
+    const char* extra;  // the object's pose
+    Vec3 gravity;
+    Vec3 expected;  // world displacement after one second
+  };
+  const Case cases[] = {
+      {"1", "", {2, 0, 0}, {1, 0, 0}},
+      {"1", R"(, "euler": [0, 90, 0])", {0, 0, -4}, {0, 0, -2}},
+      {"0", R"(, "euler": [0, 90, 0])", {2, 0, 0}, {1, 0, 0}},
+      {"1", "", {0, std::nanf(""), 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("space ") + c.space + c.extra);
+    ParticleSystem* ps = make(std::string(R"({"loop": false, "emissionRate": 0, "bursts": [{"time": 0, "count": 1}],
+                                "startSpeed": [0, 0], "lifetime": [5, 5], "gravityModifier": 1, "playOnAwake": true,
+                                "simulationSpace": )") + c.space + "}",
+                              c.extra);
+    ps->simulate(0.001f, c.gravity);  // the burst, at rest
+    for (int i = 0; i < 1000; ++i) ps->simulate(0.001f, c.gravity);
+    std::vector<Billboard> out;
+    ps->collect(out);
+    ASSERT_EQ(out.size(), 1u);
+    const Vec3 fallen = out[0].position - ps->transform().position();
+    EXPECT_NEAR(fallen.x, c.expected.x, 0.02f);
+    EXPECT_NEAR(fallen.y, c.expected.y, 0.02f);
+    EXPECT_NEAR(fallen.z, c.expected.z, 0.02f);
+    scene().destroy(&ps->gameObject());
+    frames(1, 0.0f);
+  }
 }
 
 TEST_F(ParticleTest, SizeAndColourFollowTheirKeysOverLife) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "engine/platform/ObjectPicture.h"
 
 namespace bw::test {
 namespace {
@@ -26,25 +27,26 @@ void quad(UiDrawList& list, Vec2 lo, Vec2 hi, Color c, std::shared_ptr<Texture> 
   list.commands.push_back(cmd);
 }
 
+// Hands the renderer an overlay and, when asked, one particle, as the UI and
+// the particle systems do.
 class OverlaySource : public EngineSystem {
  public:
   std::shared_ptr<Texture> glyphs;
   bool particles = false;
-  Vec3 seenCamera;
-  void collectUi(Scene&, UiDrawList& list) override {
-    quad(list, {10, 10}, {50, 50}, {1, 0, 0, 1});
-    // Coverage in the red channel: left half covered, right half empty.
-    quad(list, {60, 10}, {100, 50}, {0, 1, 0, 1}, glyphs, true);
-    // Clipped to its left half.
-    quad(list, {110, 10}, {150, 50}, {0, 0, 1, 1}, nullptr, false, true, {110, 10}, {130, 50});
-  }
-  void collectBillboards(Scene&, const Vec3& cameraPosition, std::vector<BillboardBatch>& batches) override {
-    seenCamera = cameraPosition;
+  bool overlay = true;
+  void addDrawLists(Scene&, SceneDrawLists& lists) override {
+    if (overlay) {
+      quad(lists.ui, {10, 10}, {50, 50}, {1, 0, 0, 1});
+      // Coverage in the red channel: left half covered, right half empty.
+      quad(lists.ui, {60, 10}, {100, 50}, {0, 1, 0, 1}, glyphs, true);
+      // Clipped to its left half.
+      quad(lists.ui, {110, 10}, {150, 50}, {0, 0, 1, 1}, nullptr, false, true, {110, 10}, {130, 50});
+    }
     if (!particles) return;
     BillboardBatch b;
     b.blend = BlendMode::Additive;
     b.billboards.push_back({{0, 1, 5}, 3.0f, 0, {1, 0, 0, 1}});
-    batches.push_back(b);
+    lists.billboards.push_back(b);
   }
 };
 
@@ -81,6 +83,7 @@ TEST(Overlay, AdditiveParticlesBrightenWhatIsBehindThem) {
   f.useEmptyScene();
   f.build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
   OverlaySource fx;
+  fx.overlay = false;
   f.engine().addSystem(&fx);
   f.frames(1);
   Rgb before = f.screenshot("overlay-before.png").at(80, 60);
@@ -89,11 +92,59 @@ TEST(Overlay, AdditiveParticlesBrightenWhatIsBehindThem) {
   Picture pic = f.screenshot("overlay-particles.png");
   f.engine().removeSystem(&fx);
   Rgb centre = pic.at(80, 60), corner = pic.at(2, 2);
-  EXPECT_EQ(fx.seenCamera, (Vec3{0, 1, 0}));
   EXPECT_GT(centre.r, before.r + 0.2f);
   EXPECT_NEAR(centre.b, before.b, 0.03f);  // red added, nothing taken away
   EXPECT_NEAR(corner.r, f.screenshot("overlay-after.png").at(2, 2).r, 0.01f);
   EXPECT_EQ(f.renderer()->stats().billboards.instances, 1);
+}
+
+// The lists are the frame's: a system that stops handing an overlay over
+// leaves none behind on the next frame.
+TEST(Overlay, ListsHoldOnlyTheFrameTheyWereHandedFor) {
+  RenderFixture f(false, 200, 100);
+  ASSERT_NE(f.renderer(), nullptr);
+  f.useEmptyScene();
+  OverlaySource ui;
+  f.engine().addSystem(&ui);
+  f.frames(1);
+  Rgb shown = f.screenshot("overlay-shown.png").at(30, 30);
+  ui.overlay = false;
+  f.frames(1);
+  Picture pic = f.screenshot("overlay-gone.png");
+  f.engine().removeSystem(&ui);
+  EXPECT_GT(shown.r, 0.95f);
+  EXPECT_NEAR(pic.at(30, 30).r, pic.at(190, 90).r, 0.02f) << "the red quad of the frame before stays";
+  EXPECT_EQ(f.renderer()->stats().ui.drawCalls, 0);
+}
+
+// A picture of the player's view (a save's thumbnail): the camera's picture
+// at the size asked for, without the overlay, and the shown frame untouched.
+TEST(Overlay, ScenePictureLeavesTheOverlayOut) {
+  RenderFixture f(false, 200, 100);
+  ASSERT_NE(f.renderer(), nullptr);
+  f.useEmptyScene();
+  f.build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
+  OverlaySource ui;
+  f.engine().addSystem(&ui);
+  f.frames(1);
+  Texture view("view", 1, 1);
+  ASSERT_TRUE(renderScenePicture(f.scene(), 100, 50, view));
+  Picture frame = f.screenshot("overlay-frame.png");
+  f.engine().removeSystem(&ui);
+  ASSERT_EQ(view.width(), 100);
+  ASSERT_EQ(view.height(), 50);
+  // The red quad stands at (10..50, 10..50) of the frame: (15, 15) of a
+  // picture half the size, where the picture shows the sky instead.
+  const uint8_t* px = &view.pixels()[(static_cast<size_t>(15) * 100 + 15) * 4];
+  EXPECT_GT(frame.at(30, 30).r, 0.95f) << "the frame keeps its overlay";
+  EXPECT_FALSE(px[0] > 242 && px[1] < 13 && px[2] < 13) << "the red quad is in the picture";
+  EXPECT_EQ(px[3], 255);
+
+  LogCapture log;
+  f.useEmptyScene();
+  EXPECT_FALSE(renderScenePicture(f.scene(), 100, 50, view));
+  EXPECT_TRUE(log.contains("no camera")) << "a scene without a camera has no view to take";
+  EXPECT_FALSE(renderScenePicture(f.scene(), 0, 50, view));
 }
 
 }  // namespace

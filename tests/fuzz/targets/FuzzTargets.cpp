@@ -85,7 +85,8 @@ bool writesOnlyHere(const std::string& text) {
 // The systems the program runs, in its order, minus the platform: no window,
 // no GL, no audio device.
 struct Systems {
-  explicit Systems(Engine& e) : engine(e), script(e), audio(e.config()) {
+  explicit Systems(Engine& e)
+      : engine(e), script(e), audio(e.config().headless ? AudioOutput::Silent : AudioOutput::DefaultDevice) {
     for (EngineSystem* s : all()) engine.addSystem(s);
   }
   ~Systems() {
