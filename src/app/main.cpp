@@ -12,6 +12,7 @@
 #include "engine/fx/FxSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/time/FrameStats.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
@@ -28,13 +29,14 @@ struct Options {
   bool mobile = false;
   std::string screenshot;
   std::string assets;
+  std::string frameStats;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: brasswick [--scene NAME] [--headless] [--frames N] [--dt SECONDS] [--script FILE]\n"
                "                 [--log FILE] [--prefs FILE] [--gles] [--mobile] [--screenshot FILE]\n"
-               "                 [--assets DIR]\n");
+               "                 [--assets DIR] [--frame-stats FILE]\n");
 }
 
 // False on a bad command line (reported).
@@ -59,6 +61,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
     else if (a == "--prefs") { if (!value(o.prefs)) return false; }
     else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
     else if (a == "--assets") { if (!value(o.assets)) return false; }
+    else if (a == "--frame-stats") { if (!value(o.frameStats)) return false; }
     else if (a == "--frames" || a == "--dt") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -118,6 +121,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Declared before the engine so that it outlives it; its summary is written
+  // however the run ends: --frames, the script's quit, the window closed.
+  bw::FrameStats frameStats;
+  if (!opt.frameStats.empty() && !frameStats.open(opt.frameStats)) return 2;
+
   bw::EngineConfig config;
   if (!opt.assets.empty()) config.assetDir = opt.assets;
   config.prefsPath = opt.prefs.empty() ? bw::Prefs::defaultPath() : opt.prefs;
@@ -154,6 +162,7 @@ int main(int argc, char** argv) {
     first = start->name;
   }
   if (!engine.scenes().loadNow(first)) return 2;
+  if (!opt.frameStats.empty()) engine.setFrameStats(&frameStats);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -170,6 +179,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  engine.setFrameStats(nullptr);
+  frameStats.close();
   if (!opt.screenshot.empty() && !engine.screenshot(opt.screenshot)) {
     bw::Log::error("screenshot " + opt.screenshot + " not written");
     if (engine.exitCode() == 0) return 1;

@@ -6,6 +6,7 @@
 #include "engine/log/Refusal.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
+#include "engine/time/FrameStats.h"
 
 namespace bw {
 
@@ -87,6 +88,8 @@ void Engine::removeSystem(EngineSystem* system) {
 }
 
 void Engine::frame(float realDt) {
+  FrameStats* stats = frameStats_;
+  if (stats) stats->beginFrame();
   auto systems = systems_;
   for (EngineSystem* s : systems) s->pollEvents();
   int steps = time_.beginFrame(realDt);
@@ -94,24 +97,38 @@ void Engine::frame(float realDt) {
 
   Scene& sc = scene();
   for (EngineSystem* s : systems) s->dispatchUi(sc);
+  if (stats) stats->lap(FramePhase::Events);
   sc.runStarts();
+  if (stats) stats->lap(FramePhase::Update);
   for (int i = 0; i < steps; ++i) {
     time_.setInFixedStep(true);
     sc.runFixedUpdate();
     for (EngineSystem* s : systems) s->fixedStep(sc, Time::kFixedStep);
     time_.setInFixedStep(false);
   }
+  if (stats) {
+    stats->lap(FramePhase::Physics);
+    stats->countPhysicsSteps(steps);
+  }
   sc.runUpdate();
   sc.runRoutines();
+  if (stats) stats->lap(FramePhase::Update);
   sc.runLateUpdate();
   sc.flushDestroyed();
   scenes_.applyPendingLoad();
+  if (stats) stats->lap(FramePhase::LateUpdate);
 
   Scene& shown = scene();
+  // The platform marks its GPU wait and swap itself; the rest is submitting.
   for (EngineSystem* s : systems) s->render(shown);
+  if (stats) stats->lap(FramePhase::RenderSubmit);
   // Headless frames count as rendered too, so frame-counting game code runs alike.
   time_.countRenderedFrame();
   for (EngineSystem* s : systems) s->audio(shown);
+  if (stats) {
+    stats->lap(FramePhase::Audio);
+    stats->endFrame();
+  }
 }
 
 std::optional<Vec2> Engine::screenPointOf(GameObject& obj) {

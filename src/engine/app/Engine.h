@@ -22,6 +22,8 @@
 
 namespace bw {
 
+class FrameStats;
+
 struct EngineConfig {
   std::string assetDir = BRASSWICK_ASSET_DIR;
   std::string prefsPath;  // empty: in memory only
@@ -70,6 +72,10 @@ class Engine {
 
   // Runs one frame of `realDt` seconds.
   void frame(float realDt);
+  // The recorder of each frame's timings (not owned), or null: then the
+  // frame reads no clock for it.
+  void setFrameStats(FrameStats* stats) { frameStats_ = stats; }
+  FrameStats* frameStats() const { return frameStats_; }
   std::optional<Vec2> screenPointOf(GameObject& obj);
   bool screenshot(const std::string& path);
   // Only http and https addresses are opened; false (logged) otherwise or
@@ -95,6 +101,7 @@ class Engine {
   int qualityLevel_ = 3;
   bool quitRequested_ = false;
   int exitCode_ = 0;
+  FrameStats* frameStats_ = nullptr;
   Engine* previous_ = nullptr;
   EngineContext context_;
   const EngineContext* previousContext_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/platform/SdlKeys.h"
 #include "engine/render/DrawLists.h"
 #include "engine/render/Renderer.h"
+#include "engine/time/FrameStats.h"
 
 namespace bw {
 
@@ -240,7 +241,14 @@ void Platform::render(Scene& scene) {
   for (EngineSystem* s : std::vector<EngineSystem*>(engine_.systems())) s->addDrawLists(scene, lists);
   device_->makeCurrent();
   device_->renderer().renderFrame(scene, width_, height_, engine_.qualityLevel());
+  if (FrameStats* stats = engine_.frameStats()) {
+    // Only while timing frames: waiting here keeps the GPU's work out of the swap.
+    stats->lap(FramePhase::RenderSubmit);
+    device_->renderer().finish();
+    stats->lap(FramePhase::GpuWait);
+  }
   if (!options_.headless) device_->present();
+  if (FrameStats* stats = engine_.frameStats()) stats->lap(FramePhase::Swap);
 }
 
 bool Platform::openUrl(const std::string& url) {
