@@ -16,9 +16,10 @@ namespace bw {
 BW_REFLECT(SettingsMenu, Component, field("dropdown_graphic", &SettingsMenu::dropdown_graphic),
            field("sensitivity_value", &SettingsMenu::sensitivity_value),
            field("sensitivity_slider", &SettingsMenu::sensitivity_slider),
-           field("player_controller", &SettingsMenu::player_controller),
+           field("player_controller", &SettingsMenu::player_controller), field("panel", &SettingsMenu::panel),
            op("SetQualityLevel", &SettingsMenu::SetQualityLevel), op("SetSensitivity", &SettingsMenu::SetSensitivity),
-           op("DefaultSettings", &SettingsMenu::DefaultSettings))
+           op("DefaultSettings", &SettingsMenu::DefaultSettings), op("OpenPanel", &SettingsMenu::OpenPanel),
+           op("ClosePanel", &SettingsMenu::ClosePanel))
 
 void SettingsMenu::start() {
   Engine& engine = Engine::current();
@@ -63,6 +64,14 @@ void SettingsMenu::DefaultSettings() {
     SetQualityLevel(kDefaultQuality);
   SetSensitivity(kDefaultSensitivity);
   if (Slider* slider = sensitivity_slider.get()) slider->setValue(kDefaultSensitivity);
+}
+
+void SettingsMenu::OpenPanel() {
+  if (GameObject* p = panel.get()) p->setActive(true);
+}
+
+void SettingsMenu::ClosePanel() {
+  if (GameObject* p = panel.get()) p->setActive(false);
 }
 
 }  // namespace bw

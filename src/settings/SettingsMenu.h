@@ -7,6 +7,7 @@
 // The panel starts inactive so that its drop-down is created after this
 // component's first frame, which hands it the engine's current level.
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace bw {
 
@@ -28,6 +29,7 @@ class SettingsMenu : public Component {
   Ref<Text> sensitivity_value;
   Ref<Slider> sensitivity_slider;    // its value change calls SetSensitivity
   Ref<PlayerControllerRigidbody> player_controller;
+  Ref<GameObject> panel;             // the settings panel that OpenPanel and ClosePanel show and hide
 
   // Switches the engine to quality level `i`; a level the engine does not
   // have is refused (logged).
@@ -37,6 +39,9 @@ class SettingsMenu : public Component {
   void SetSensitivity(float i);
   // Quality level 4 and sensitivity 10.
   void DefaultSettings();
+  // The pause menu's settings button and the panel's close button.
+  void OpenPanel();
+  void ClosePanel();
 
   void start() override;
 };

@@ -81,5 +81,93 @@ TEST(WeaponSway, AFastTurnPushesTheWeaponsAgainstItByNoMoreThanThreeCentimetres)
               (*objectAt(rest, "Player/Camera/Weapons"))["local_position"][0].get<double>(), 1e-4);
 }
 
+
+// Into the map's pause menu and its settings panel.
+constexpr const char* kOpenSettings =
+    "wait 30\n"
+    "key press Escape\n"
+    "wait 2\n"
+    "click HUD/PauseMenu/SettingsButton\n"
+    "wait 2\n";
+constexpr const char* kPanel = "HUD/PauseMenu/SettingsPanel/";
+
+std::string textAt(const json& dump, const std::string& path) {
+  const json& t = fieldsAt(dump, path, "Text");
+  return t.contains("text") ? t["text"].get<std::string>() : "<none>";
+}
+double camSpeed(const json& dump) { return fieldsAt(dump, "Player", "PlayerControllerRigidbody")["camSpeed"]; }
+json storedPrefs(const std::filesystem::path& dir) { return readJson(dir / "prefs.json"); }
+
+TEST(SettingsPanel, TheSliderShowsGivesAndStoresTheSensitivityAndARestartShowsWhatWasStored) {
+  auto dir = workDir("settings-sensitivity");
+  RunResult run = runProgram(dir,
+                             std::string(kOpenSettings) + "call " + kPanel +
+                                 "Sensitivity/Slider Slider.SetValue 12.7\n"
+                                 "wait 2\n"
+                                 "dump moved.json\n"
+                                 "quit\n",
+                             "--scene Sandbox --frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json moved = readJson(dir / "moved.json");
+  ASSERT_FALSE(moved.is_discarded());
+  EXPECT_EQ(textAt(moved, std::string(kPanel) + "Sensitivity/Value"), "12.7");
+  EXPECT_NEAR(camSpeed(moved), 12.7, 1e-5);
+  const std::string prefs = readFile(dir / "prefs.json");
+  EXPECT_NE(prefs.find("\"Sensitivity\""), std::string::npos) << prefs;
+  EXPECT_EQ(storedPrefs(dir).dump().find("12.7"), std::string::npos) << prefs;
+
+  RunResult again = runProgram(dir, std::string(kOpenSettings) + "dump restarted.json\nquit\n",
+                               "--scene Sandbox --frames 2000");
+  ASSERT_EQ(again.status, 0) << again.log;
+  const json restarted = readJson(dir / "restarted.json");
+  EXPECT_EQ(textAt(restarted, std::string(kPanel) + "Sensitivity/Value"), "12");
+  EXPECT_EQ(fieldsAt(restarted, std::string(kPanel) + "Sensitivity/Slider", "Slider")["value"], 12.0);
+  EXPECT_EQ(camSpeed(restarted), 12.0);
+}
+
+TEST(SettingsPanel, QualityDefaultsAndGravityControlsReachTheGame) {
+  auto dir = workDir("settings-controls");
+  RunResult run = runProgram(dir,
+                             std::string(kOpenSettings) + "click " + kPanel + "Quality\nwait 2\n" +
+                                 "dump list.json\n"
+                                 "click " + kPanel + "Quality/List/Item1\nwait 2\n" +
+                                 "dump low.json\n"
+                                 "call " + kPanel + "Sensitivity/Slider Slider.SetValue 25\nwait 1\n" +
+                                 "click " + kPanel + "Defaults\nwait 2\n" +
+                                 "dump defaults.json\n"
+                                 "call " + kPanel + "GravityY/Slider Slider.SetValue 0\nwait 1\n" +
+                                 "dump weightless.json\n"
+                                 "key press Escape\nwait 2\n"
+                                 "key press X\nwait 2\n"
+                                 "dump sideways.json\n"
+                                 "quit\n",
+                             "--scene Sandbox --frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json list = readJson(dir / "list.json"), low = readJson(dir / "low.json"),
+             defaults = readJson(dir / "defaults.json"), weightless = readJson(dir / "weightless.json"),
+             sideways = readJson(dir / "sideways.json");
+  ASSERT_FALSE(list.is_discarded() || low.is_discarded() || defaults.is_discarded() || weightless.is_discarded() ||
+               sideways.is_discarded());
+  // The six levels, in index order, under the current one.
+  EXPECT_EQ(textAt(list, std::string(kPanel) + "Quality/Label"), "High");
+  const char* names[] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string entry = std::string(kPanel) + "Quality/List/" + (i ? "Item" + std::to_string(i) : "Item0");
+    EXPECT_EQ(textAt(list, entry + "/Label"), names[i]) << i;
+  }
+  EXPECT_TRUE(activeAt(list, std::string(kPanel) + "Quality/List"));
+  EXPECT_EQ(textAt(low, std::string(kPanel) + "Quality/Label"), "Low");
+  EXPECT_FALSE(activeAt(low, std::string(kPanel) + "Quality/List"));
+
+  EXPECT_EQ(textAt(defaults, std::string(kPanel) + "Quality/Label"), "Very High");
+  EXPECT_EQ(textAt(defaults, std::string(kPanel) + "Sensitivity/Value"), "10");
+  EXPECT_EQ(camSpeed(defaults), 10.0);
+  EXPECT_EQ(fieldsAt(defaults, std::string(kPanel) + "Sensitivity/Slider", "Slider")["value"], 10.0);
+
+  EXPECT_EQ(weightless["gravity"], json::array({0.0, 0.0, 0.0}));
+  EXPECT_EQ(sideways["gravity"], json::array({20.0, 0.0, 0.0}));
+  EXPECT_NE(readFile(dir / "prefs.json").find("\"Sensitivity\": 10"), std::string::npos) << readFile(dir / "prefs.json");
+}
+
 }  // namespace
 }  // namespace bw::e2e
