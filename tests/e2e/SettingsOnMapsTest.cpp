@@ -169,5 +169,26 @@ TEST(SettingsPanel, QualityDefaultsAndGravityControlsReachTheGame) {
   EXPECT_NE(readFile(dir / "prefs.json").find("\"Sensitivity\": 10"), std::string::npos) << readFile(dir / "prefs.json");
 }
 
+
+TEST(TownDrone, KeepsItsSideAndForwardOffsetFromTheWalkingPlayerAtThePlayersHeight) {
+  auto dir = workDir("town-drone");
+  RunResult run = runProgram(dir, "wait 30\ndump start.json\nkey down W\nwait 120\nkey up W\nwait 60\ndump walked.json\nquit\n",
+                             "--scene Town --frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json start = readJson(dir / "start.json"), walked = readJson(dir / "walked.json");
+  for (const json* dump : {&start, &walked}) {
+    const json* drone = objectAt(*dump, "Drone");
+    const json* player = objectAt(*dump, "Player");
+    ASSERT_TRUE(drone && player);
+    const json &d = (*drone)["position"], &p = (*player)["position"];
+    EXPECT_NEAR(d[0].get<double>() - p[0].get<double>(), -2, 0.01);
+    EXPECT_NEAR(d[1].get<double>(), p[1].get<double>(), 0.01);
+    EXPECT_NEAR(d[2].get<double>() - p[2].get<double>(), 3, 0.01);
+  }
+  EXPECT_GT((*objectAt(walked, "Player"))["position"][2].get<double>() -
+                (*objectAt(start, "Player"))["position"][2].get<double>(),
+            3);
+}
+
 }  // namespace
 }  // namespace bw::e2e
