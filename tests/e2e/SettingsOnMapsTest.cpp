@@ -190,5 +190,33 @@ TEST(TownDrone, KeepsItsSideAndForwardOffsetFromTheWalkingPlayerAtThePlayersHeig
             3);
 }
 
+
+TEST(MainMenuSettings, ASensitivitySetInTheMenuReachesThePlayerOnTheMap) {
+  auto dir = workDir("menu-settings");
+  RunResult run = runProgram(dir,
+                             "wait 3\n"
+                             "click Canvas/MainPanel/Settings\n"
+                             "wait 2\n"
+                             "call Canvas/SettingsPanel/Sensitivity/Slider Slider.SetValue 12.7\n"
+                             "wait 2\n"
+                             "dump menu.json\n"
+                             "click Canvas/SettingsPanel/Back\n"
+                             "wait 2\n"
+                             "dump closed.json\n"
+                             "quit\n",
+                             "--frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json menu = readJson(dir / "menu.json"), closed = readJson(dir / "closed.json");
+  EXPECT_EQ(textAt(menu, "Canvas/SettingsPanel/Sensitivity/Value"), "12.7");
+  EXPECT_TRUE(activeAt(menu, "Canvas/SettingsPanel"));
+  EXPECT_FALSE(activeAt(closed, "Canvas/SettingsPanel"));
+
+  RunResult map = runProgram(dir, std::string(kOpenSettings) + "dump map.json\nquit\n", "--scene Sandbox --frames 2000");
+  ASSERT_EQ(map.status, 0) << map.log;
+  const json onMap = readJson(dir / "map.json");
+  EXPECT_EQ(textAt(onMap, std::string(kPanel) + "Sensitivity/Value"), "12");
+  EXPECT_EQ(camSpeed(onMap), 12.0);
+}
+
 }  // namespace
 }  // namespace bw::e2e
