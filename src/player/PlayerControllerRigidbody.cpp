@@ -44,7 +44,6 @@ BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControll
 namespace {
 
 constexpr float kPitchLimit = 90.0f;   // degrees
-constexpr float kLookScale = 0.01f;    // look input x camSpeed x this = degrees
 constexpr float kMaxTurnPerFrame = 720.0f;  // degrees
 constexpr float kFadeRate = 2.0f;      // overlay alpha per second
 constexpr float kStandUpTime = 0.5f;   // seconds from the fallen pose to upright
@@ -93,7 +92,7 @@ void PlayerControllerRigidbody::update() {
   // stays finite and the unwrapped yaw keeps its precision.
   const Vec2 look = platform->Rotation();
   auto turn = [this](float axis) {
-    const float degrees = axis * camSpeed * kLookScale;
+    const float degrees = axis * camSpeed * PlayerControllerRigidbody::kLookScale;
     return std::isfinite(degrees) ? std::clamp(degrees, -kMaxTurnPerFrame, kMaxTurnPerFrame) : 0.0f;
   };
   rotation.x += turn(look.y);

@@ -21,11 +21,15 @@ class PlayerControllerRigidbody : public Component {
   BW_COMPONENT(PlayerControllerRigidbody)
 
  public:
+  // Degrees of turn per unit of look input and of camSpeed; everything that
+  // follows the look (the held object's turn, the weapons' sway) uses it.
+  static constexpr float kLookScale = 0.140625f;
   Ref<GameObject> camera;     // the first-person camera, a child; only its local rotation is driven
   float playerSpeed = 5;      // m/s at full input
-  // Look sensitivity: the view turns look input x camSpeed x 0.01 degrees;
-  // 140.625 turns 180 degrees for a 1280-pixel mouse move or a full-width swipe.
-  float camSpeed = 140.625f;
+  // Look sensitivity, the settings slider's number: the view turns look
+  // input x camSpeed x kLookScale degrees. The default 10 turns 180 degrees
+  // for a 1280-pixel mouse move or a full-width swipe.
+  float camSpeed = 10;
   float smooth_time = 20;     // per second: rate at which the camera reaches its target rotation
   float fly_speed = 10;       // m/s
   Vec3 Gravity{0, -9.81f, 0};  // m/s^2; the engine's gravity is off for this body

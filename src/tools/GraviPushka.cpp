@@ -42,7 +42,7 @@ constexpr float kPullRate = 3.0f;
 // The anchor covers this fraction of its way to the carry point per second.
 constexpr float kAnchorFollowRate = 8.0f;
 // Degrees of turn per unit of look input and of camSpeed, as the view takes.
-constexpr float kLookScale = 0.01f;
+constexpr float kLookScale = PlayerControllerRigidbody::kLookScale;
 }  // namespace
 
 bool GraviPushka::nullObject() const { return !take || !curObject; }

@@ -12,6 +12,13 @@ namespace bw {
 class PhysicsSystem : public EngineSystem {
  public:
   void fixedStep(Scene& scene, float dt) override;
+
+  // Wall-clock milliseconds that the last physics step took (the frame-rate
+  // readout shows it); 0 before the first step.
+  double lastStepMilliseconds() const { return lastStepMs_; }
+
+ private:
+  double lastStepMs_ = 0;
 };
 
 }  // namespace bw

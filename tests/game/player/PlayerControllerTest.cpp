@@ -39,7 +39,7 @@ class PlayerTest : public GameTest {
     player_ = p->addComponent<PlayerControllerRigidbody>();
     player_->camera.reset(camera_);
     player_->playerSpeed = 5;
-    player_->camSpeed = 100;
+    player_->camSpeed = 1 / PlayerControllerRigidbody::kLookScale;  // 1 degree per unit of look input
     player_->smooth_time = 1000;  // the camera snaps to its target
     player_->fly_speed = 10;
     frames(1, 0.001f);  // first frame, no fixed step yet
@@ -59,7 +59,7 @@ class PlayerTest : public GameTest {
     s.drag(dir * 50);
   }
   void releaseStick() { comp<Joystick>("Stick").pointerUp(); }
-  // At camSpeed 100 a pad pixel turns the view 0.1 degree on this 1280-pixel-wide screen.
+  // At 1 degree per unit of look a pad pixel turns the view 0.1 degree on this 1280-pixel-wide screen.
   void look(Vec2 pixels) {
     comp<TouchPad>("Pad").drag(pixels);
     frames(1, 0.001f);

@@ -125,7 +125,7 @@ TEST_F(GravityGunTest, ModeChangesOnlyWhileNothingIsHeldAndRotationOnlyInBuildin
 TEST_F(GravityGunTest, BuildingRotationTurnsTheHeldObjectAboutTheGunsAxes) {
   gravi_->mode = GraviPushka::Mode::Bulding;
   gravi_->GetObject();
-  player_controller_->camSpeed = 100;  // 1 degree per unit of look input
+  player_controller_->camSpeed = 1 / PlayerControllerRigidbody::kLookScale;  // 1 degree per unit of look input
   gravi_->RotaionObject({0, -90});     // look down by 90 units: pitch up about the gun's right axis
   Vec3 up = box_->transform().up();
   // Turning -(-90) degrees about +x carries the box's up toward -z.

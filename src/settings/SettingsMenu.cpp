@@ -1,0 +1,77 @@
+#include "settings/SettingsMenu.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "persistence/SaveFormat.h"
+#include "player/PlayerControllerRigidbody.h"
+#include "widgets/DropDownMy.h"
+
+namespace bw {
+
+BW_REFLECT(SettingsMenu, Component, field("dropdown_graphic", &SettingsMenu::dropdown_graphic),
+           field("sensitivity_value", &SettingsMenu::sensitivity_value),
+           field("sensitivity_slider", &SettingsMenu::sensitivity_slider),
+           field("player_controller", &SettingsMenu::player_controller), field("panel", &SettingsMenu::panel),
+           op("SetQualityLevel", &SettingsMenu::SetQualityLevel), op("SetSensitivity", &SettingsMenu::SetSensitivity),
+           op("DefaultSettings", &SettingsMenu::DefaultSettings), op("OpenPanel", &SettingsMenu::OpenPanel),
+           op("ClosePanel", &SettingsMenu::ClosePanel))
+
+void SettingsMenu::start() {
+  Engine& engine = Engine::current();
+  // A plain write: the drop-down shows it when it is created, later.
+  if (DropDownMy* dropdown = dropdown_graphic.get()) dropdown->number = engine.qualityLevel();
+  Prefs& prefs = engine.prefs();
+  if (!prefs.hasKey(kSensitivityKey)) return;
+  const int v = prefs.getInt(kSensitivityKey);
+  if (Text* t = sensitivity_value.get()) t->text = std::to_string(v);
+  // A change of the slider's value calls SetSensitivity(v) through its event;
+  // a slider already at v leaves the player as the scene set it.
+  if (Slider* slider = sensitivity_slider.get()) slider->setValue(static_cast<float>(v));
+}
+
+void SettingsMenu::SetQualityLevel(int i) {
+  if (i < 0 || i >= Engine::kQualityLevels) {
+    Log::warning("SettingsMenu: there is no quality level " + std::to_string(i) + " (0 to " +
+                 std::to_string(Engine::kQualityLevels - 1) + "); the level stays " +
+                 Engine::qualityName(Engine::current().qualityLevel()));
+    return;
+  }
+  Engine::current().setQualityLevel(i);
+}
+
+void SettingsMenu::SetSensitivity(float i) {
+  if (!std::isfinite(i)) {
+    Log::warning("SettingsMenu: a sensitivity must be a number; it stays as it was");
+    return;
+  }
+  if (Text* t = sensitivity_value.get()) t->text = save::formatFloat(i);
+  if (PlayerControllerRigidbody* player = player_controller.get()) player->camSpeed = i;
+  // Truncated toward zero, within what an int holds.
+  constexpr float kIntLimit = 2147483520.0f;  // the largest float below 2^31
+  const float truncated = std::trunc(std::fmax(-kIntLimit, std::fmin(kIntLimit, i)));
+  Engine::current().prefs().setInt(kSensitivityKey, static_cast<int>(truncated));
+}
+
+void SettingsMenu::DefaultSettings() {
+  if (DropDownMy* dropdown = dropdown_graphic.get())
+    dropdown->SetNumber(kDefaultQuality);  // its event sets the level, also when it showed 4 already
+  else
+    SetQualityLevel(kDefaultQuality);
+  SetSensitivity(kDefaultSensitivity);
+  if (Slider* slider = sensitivity_slider.get()) slider->setValue(kDefaultSensitivity);
+}
+
+void SettingsMenu::OpenPanel() {
+  if (GameObject* p = panel.get()) p->setActive(true);
+}
+
+void SettingsMenu::ClosePanel() {
+  if (GameObject* p = panel.get()) p->setActive(false);
+}
+
+}  // namespace bw

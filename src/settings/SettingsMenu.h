@@ -1,0 +1,49 @@
+#pragma once
+// The settings panel of a map: the graphics quality, picked from a
+// drop-down of the engine's level names, and the look sensitivity, set with
+// a slider, shown beside it, given to the player's camSpeed and kept in the
+// preferences under "Sensitivity" (an int, truncated toward zero).
+//
+// The panel starts inactive so that its drop-down is created after this
+// component's first frame, which hands it the engine's current level.
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class DropDownMy;
+class PlayerControllerRigidbody;
+class Slider;
+class Text;
+
+class SettingsMenu : public Component {
+  BW_COMPONENT(SettingsMenu)
+
+ public:
+  static constexpr const char* kSensitivityKey = "Sensitivity";
+  static constexpr int kDefaultQuality = 4;
+  static constexpr float kDefaultSensitivity = 10;
+
+  // ---- set in the scene ----
+  Ref<DropDownMy> dropdown_graphic;  // entries: the quality levels' names, in index order
+  Ref<Text> sensitivity_value;
+  Ref<Slider> sensitivity_slider;    // its value change calls SetSensitivity
+  Ref<PlayerControllerRigidbody> player_controller;
+  Ref<GameObject> panel;             // the settings panel that OpenPanel and ClosePanel show and hide
+
+  // Switches the engine to quality level `i`; a level the engine does not
+  // have is refused (logged).
+  void SetQualityLevel(int i);
+  // Shows `i`, gives it to the player and stores it truncated; a value that
+  // is not a number is refused (logged).
+  void SetSensitivity(float i);
+  // Quality level 4 and sensitivity 10.
+  void DefaultSettings();
+  // The pause menu's settings button and the panel's close button.
+  void OpenPanel();
+  void ClosePanel();
+
+  void start() override;
+};
+
+}  // namespace bw
