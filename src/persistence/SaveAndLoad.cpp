@@ -198,15 +198,31 @@ void SaveAndLoad::Load(std::string fileName) {
     return;
   }
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-  if (!parsed) {
-    Log::error("load " + path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset) +
-               "; nothing loaded");
+  std::string error;
+  if (!save::readSaveFile(path, doc, error)) {
+    Log::error("load " + path + ": " + error + "; nothing loaded");
     return;
   }
+  LoadDocument(doc, path);
+}
+
+void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string& path) {
   pugi::xml_node top = doc.document_element();
   if (!top) {
     Log::error("load " + path + ": no document element; nothing loaded");
+    return;
+  }
+  // What the load would build: the roots and their members (or parts).
+  size_t elements = 0;
+  for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    ++elements;
+    for (pugi::xml_node member = node.first_child(); member; member = member.next_sibling())
+      elements += member.type() == pugi::node_element;
+  }
+  if (elements > save::kMaxLoadedElements) {
+    Log::error("load " + path + ": " + std::to_string(elements) + " objects and attachments, more than the " +
+               std::to_string(save::kMaxLoadedElements) + " a load builds; nothing loaded");
     return;
   }
   TemplateStore& store = Engine::current().templates();

@@ -34,6 +34,9 @@ class SaveAndLoad : public Component {
   void Save(std::string fileName);
   // Rebuilds the objects of the save file `fileName` (extension included).
   void Load(std::string fileName);
+  // Rebuilds the objects of a save read into `doc`; `what` names it in the
+  // log. Nothing is built when it holds more than save::kMaxLoadedElements.
+  void LoadDocument(const pugi::xml_document& doc, const std::string& what);
 
   const std::string& folder() const { return folder_; }
 

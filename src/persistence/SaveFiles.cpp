@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <pugixml.hpp>
+
 #include "engine/log/Log.h"
 
 namespace bw::save {
@@ -82,8 +84,56 @@ bool isXmlName(std::string_view name) {
 }
 
 namespace {
+bool checkParsed(const pugi::xml_parse_result& parsed, const pugi::xml_document& doc, std::string& error);
+}
+
+bool readSaveFile(const std::string& path, pugi::xml_document& doc, std::string& error) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "cannot read it: " + ec.message();
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    error = "it is " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
+            " MiB a save may hold";
+    return false;
+  }
+  pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+  return checkParsed(parsed, doc, error);
+}
+
+bool parseSave(const void* data, size_t size, pugi::xml_document& doc, std::string& error) {
+  if (size > kMaxFileBytes) {
+    error = "it is more than the " + std::to_string(kMaxFileBytes >> 20) + " MiB a save may hold";
+    return false;
+  }
+  return checkParsed(doc.load_buffer(data, size), doc, error);
+}
+
+namespace {
+bool checkParsed(const pugi::xml_parse_result& parsed, const pugi::xml_document& doc, std::string& error) {
+  if (!parsed) {
+    error = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+    return false;
+  }
+  if (!doc.document_element()) {
+    error = "no document element";
+    return false;
+  }
+  return true;
+}
 
 std::string why(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+
+// A rename reaches the disk only with its folder.
+void syncFolder(const std::string& folder) {
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0) Log::warning("saves: cannot sync the folder " + folder + ": " + std::strerror(errno));
+    ::close(dir);
+  }
+}
 
 bool writeAll(int fd, const std::string& text) {
   const char* p = text.data();
@@ -145,12 +195,7 @@ bool writeFileDurably(const std::string& folder, const std::string& fileName, co
     ::unlink(temporary.c_str());
     return false;
   }
-  // The rename itself reaches the disk only with the folder.
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    if (::fsync(dir) != 0) Log::warning("saves: cannot sync the folder " + folder + ": " + std::strerror(errno));
-    ::close(dir);
-  }
+  syncFolder(folder);
   return true;
 }
 

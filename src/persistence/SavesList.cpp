@@ -91,10 +91,9 @@ void SavesList::GetListSaves() {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(it->path().c_str());
-    if (!parsed || !doc.document_element()) {
-      Log::warning("saves list: " + file + " is not readable (" + (parsed ? "no document element" : parsed.description()) +
-                   "); not listed");
+    std::string error;
+    if (!save::readSaveFile(it->path().string(), doc, error)) {
+      Log::warning("saves list: " + file + " is not readable (" + error + "); not listed");
       continue;
     }
     Found f{file, doc.document_element().name(), 0, it->last_write_time(typeError)};

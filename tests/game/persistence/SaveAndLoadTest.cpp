@@ -362,3 +362,38 @@ TEST_F(SaveAndLoadTest, TheLevelPreferenceLoadsAtCreationBeforeAnyFirstFrame) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// Files too large to be a build of this game: refused before anything is
+// built, with a line that says why, and the map stays as it was.
+TEST_F(SaveAndLoadTest, OversizedSavesLoadNothingAndSayWhy) {
+  spawn("Block_1x1", {0, 0.5f, 0});
+  steps(1);
+  struct Case {
+    const char* name;
+    std::string text;
+    uintmax_t size;  // the file grown to this with zeros; 0: as written
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"million.xml", "<Test>" + repeat("<Block_1x1/>", 1000000) + "</Test>", 0, "more than the 100000 a load builds"},
+      {"justover.xml", "<Test>" + repeat("<Block_1x1/>", 99998) + "<Block_1x1><a/><b/></Block_1x1></Test>", 0,
+       "100001 objects and attachments"},
+      {"huge.xml", "<Test>", save::kMaxFileBytes + 1, "MiB a save may hold"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(file(c.name), std::ios::binary) << c.text; }
+    if (c.size) fs::resize_file(file(c.name), c.size);
+    log_.clear();
+    saves_->Load(c.name);
+    steps(1);
+    EXPECT_TRUE(log_.contains(c.logged)) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    EXPECT_TRUE(log_.contains("nothing loaded")) << c.name;
+    EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), 1u) << c.name << ": only the block already there";
+  }
+}
+
+}  // namespace
+}  // namespace bw::test

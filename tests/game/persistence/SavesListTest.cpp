@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/menus/MenusFixture.h"
 #include "menus/MainMenuManager.h"
+#include "persistence/SaveFiles.h"
 #include "persistence/SavesList.h"
 
 namespace bw::test {
@@ -176,6 +177,35 @@ TEST_F(SavesListTest, EntriesGoNewestFirstAndShowTheirMapAndObjectCount) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"new.xml", "middle.xml", "old.xml"}));
   EXPECT_EQ(details, (std::vector<std::string>{"Sandbox · 1 object", "Sandbox · 0 objects", "Town · 2 objects"}));
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// The list reads names, maps and counts only, so a save of a million objects
+// lists quickly (its load refuses it); a file too large to be a save is left
+// out unread, and the others are listed.
+TEST_F(SavesListTest, LargeFilesAreListedOrSkippedWithoutLosingTheRest) {
+  std::string million = "<Sandbox>";
+  million.reserve(13000000);
+  for (int i = 0; i < 1000000; ++i) million += "<Block_1x1/>";
+  write("million.xml", million + "</Sandbox>");
+  write("huge.xml", "<Sandbox>");
+  fs::resize_file(dir_ / "Assets/SavePc/huge.xml", save::kMaxFileBytes + 1);
+  write("castle.xml", "<Town />");
+  openMenu();
+  std::vector<Shown> got = shown();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].file, "castle.xml");
+  EXPECT_EQ(got[1].file, "million.xml");
+  for (const Ref<Button>& b : list_->entries())
+    if (LoadButton* e = b.get()->gameObject().getComponent<LoadButton>(); e->file_name == "million.xml") {
+      EXPECT_EQ(e->objects, 1000000);
+    }
+  EXPECT_TRUE(log_.contains("huge.xml is not readable (it is 67108865 bytes, more than the 64 MiB a save may hold)"));
 }
 
 }  // namespace
