@@ -11,6 +11,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/ViewPicture.h"
 #include "engine/scene/Scene.h"
 #include "persistence/SaveFiles.h"
 #include "persistence/SaveFormat.h"
@@ -18,7 +19,7 @@
 namespace bw {
 
 BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
-           readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
+           field("thumbnail", &SaveAndLoad::thumbnail), readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
            op("Save", &SaveAndLoad::Save), op("Load", &SaveAndLoad::Load))
 
 using save::attribute;
@@ -87,6 +88,20 @@ void SaveAndLoad::Save(std::string fileName) {
     return;
   }
   Log::info("saved " + folder_ + file);
+  if (thumbnail) writePicture(fileName);
+}
+
+void SaveAndLoad::writePicture(const std::string& fileName) {
+  const std::string picture = fileName + save::kPictureExtension;
+  Texture pixels(picture, 0, 0);
+  std::string error = "nothing to draw it with";
+  if (renderViewPicture(scene(), save::kPictureWidth, save::kPictureHeight, pixels) &&
+      save::writePictureDurably(folder_, picture, pixels, error))
+    return;
+  Log::warning("save \"" + fileName + "\": no thumbnail (" + error + ")");
+  // An older picture would show a build that is gone.
+  std::error_code ec;
+  std::filesystem::remove(folder_ + picture, ec);
 }
 
 void SaveAndLoad::writeRoot(GameObject& root, pugi::xml_node parent) {

@@ -4,12 +4,17 @@
 // crash at any moment leaves either the old file or the new one.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pugi {
 class xml_document;
+}
+
+namespace bw {
+class Texture;
 }
 
 namespace bw::save {
@@ -67,5 +72,21 @@ bool parseSave(const void* data, size_t size, pugi::xml_document& doc, std::stri
 // On failure the old file is untouched, `error` says why and false returns.
 bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
                       std::string& error);
+
+// The extension of a save's thumbnail, beside its ".xml".
+inline constexpr const char* kPictureExtension = ".png";
+// Thumbnails are drawn at this size; larger pictures are not shown.
+inline constexpr int kPictureWidth = 256;
+inline constexpr int kPictureHeight = 144;
+inline constexpr int kMaxPictureSide = 1024;
+
+// Writes `picture` as a PNG named `folder` + `fileName` the same way as a
+// save (temporary file, flushed, renamed, folder synced), without a backup.
+bool writePictureDurably(const std::string& folder, const std::string& fileName, const Texture& picture,
+                         std::string& error);
+// The thumbnail at `path`, or null when it is missing, unreadable or larger
+// than kMaxPictureSide a side (read from its header, before decoding);
+// `error` says why unless it is missing.
+std::shared_ptr<Texture> readPicture(const std::string& path, std::string& error);
 
 }  // namespace bw::save

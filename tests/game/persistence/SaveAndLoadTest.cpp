@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "core/Ragdoll.h"
+#include "engine/render/Texture.h"
 #include "game/contraptions/ContraptionsFixture.h"
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
@@ -393,6 +395,40 @@ TEST_F(SaveAndLoadTest, OversizedSavesLoadNothingAndSayWhy) {
     EXPECT_TRUE(log_.contains("nothing loaded")) << c.name;
     EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), 1u) << c.name << ": only the block already there";
   }
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A save's thumbnail: the camera's view beside the save, written whole; a
+// map with nothing to look through gets none, and an older one goes.
+TEST_F(SaveAndLoadTest, SavingWritesTheCamerasViewBesideTheSave) {
+  spawn("Block_1x1", {0, 0.5f, 3});
+  build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
+  steps(1);
+  saves_->Save("view");
+  std::string error;
+  std::shared_ptr<Texture> picture = save::readPicture(file("view.png").string(), error);
+  ASSERT_NE(picture, nullptr) << error;
+  EXPECT_EQ(picture->width(), save::kPictureWidth);
+  EXPECT_EQ(picture->height(), save::kPictureHeight);
+  EXPECT_FALSE(fs::exists(file("view.png.tmp")));
+  // The camera's view, not the plain backdrop of a scene without one.
+  const std::vector<uint8_t>& px = picture->pixels();
+  bool varied = false;
+  for (size_t i = 4; i < px.size() && !varied; i += 4) varied = std::memcmp(&px[i], &px[0], 3) != 0;
+  EXPECT_TRUE(varied) << "a view of a block and the ground, not one flat colour";
+
+  scene().destroy(scene().find("Camera"));
+  steps(1);
+  log_.clear();
+  saves_->Save("view");
+  EXPECT_TRUE(fs::exists(file("view.xml")));
+  EXPECT_FALSE(fs::exists(file("view.png"))) << "the old picture shows a build that is gone";
+  EXPECT_TRUE(log_.contains("no thumbnail")) << ::testing::PrintToString(log_.texts());
 }
 
 }  // namespace
