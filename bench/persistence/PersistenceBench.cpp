@@ -61,6 +61,9 @@ struct World {
   void freshScene() {
     engine->scenes().setActive(std::make_unique<bw::Scene>("Sandbox", 2));
     saves = engine->scene().createObject("SaveAndLoad")->addComponent<bw::SaveAndLoad>();
+    // The thumbnail is drawn by the renderer, which the bare libraries have no
+    // counterpart of; these scenes have no camera to draw it with anyway.
+    saves->thumbnail = false;
   }
   fs::path dir;
   std::unique_ptr<bw::Engine> engine;

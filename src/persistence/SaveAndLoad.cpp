@@ -11,6 +11,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/ViewPicture.h"
 #include "engine/scene/Scene.h"
 #include "persistence/SaveFiles.h"
 #include "persistence/SaveFormat.h"
@@ -18,7 +19,7 @@
 namespace bw {
 
 BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
-           readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
+           field("thumbnail", &SaveAndLoad::thumbnail), readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
            op("Save", &SaveAndLoad::Save), op("Load", &SaveAndLoad::Load))
 
 using save::attribute;
@@ -87,6 +88,20 @@ void SaveAndLoad::Save(std::string fileName) {
     return;
   }
   Log::info("saved " + folder_ + file);
+  if (thumbnail) writePicture(fileName);
+}
+
+void SaveAndLoad::writePicture(const std::string& fileName) {
+  const std::string picture = fileName + save::kPictureExtension;
+  Texture pixels(picture, 0, 0);
+  std::string error = "nothing to draw it with";
+  if (renderViewPicture(scene(), save::kPictureWidth, save::kPictureHeight, pixels) &&
+      save::writePictureDurably(folder_, picture, pixels, error))
+    return;
+  Log::warning("save \"" + fileName + "\": no thumbnail (" + error + ")");
+  // An older picture would show a build that is gone.
+  std::error_code ec;
+  std::filesystem::remove(folder_ + picture, ec);
 }
 
 void SaveAndLoad::writeRoot(GameObject& root, pugi::xml_node parent) {
@@ -198,15 +213,31 @@ void SaveAndLoad::Load(std::string fileName) {
     return;
   }
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-  if (!parsed) {
-    Log::error("load " + path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset) +
-               "; nothing loaded");
+  std::string error;
+  if (!save::readSaveFile(path, doc, error)) {
+    Log::error("load " + path + ": " + error + "; nothing loaded");
     return;
   }
+  LoadDocument(doc, path);
+}
+
+void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string& path) {
   pugi::xml_node top = doc.document_element();
   if (!top) {
     Log::error("load " + path + ": no document element; nothing loaded");
+    return;
+  }
+  // What the load would build: the roots and their members (or parts).
+  size_t elements = 0;
+  for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    ++elements;
+    for (pugi::xml_node member = node.first_child(); member; member = member.next_sibling())
+      elements += member.type() == pugi::node_element;
+  }
+  if (elements > save::kMaxLoadedElements) {
+    Log::error("load " + path + ": " + std::to_string(elements) + " objects and attachments, more than the " +
+               std::to_string(save::kMaxLoadedElements) + " a load builds; nothing loaded");
     return;
   }
   TemplateStore& store = Engine::current().templates();

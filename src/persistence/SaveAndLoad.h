@@ -8,7 +8,8 @@
 // root: the "WeldObject" roots, then the "NotWeldObject" roots (each with its
 // pose, velocity, mass, flags, a dynamite's button and fuse, and one element
 // a member or attachment with its local pose and settings), then the
-// ragdolls (the world pose and kinematic flag of each body part).
+// ragdolls (the world pose and kinematic flag of each body part). Beside it
+// lies its thumbnail.
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class SaveAndLoad : public Component {
  public:
   // The roots collected for the save under way; empty before and after.
   std::vector<Ref<GameObject>> objsSave;
+  // Whether saving also writes "NAME.png", the player's view without the
+  // HUD, beside the save.
+  bool thumbnail = true;
 
   void awake() override;
 
@@ -34,10 +38,14 @@ class SaveAndLoad : public Component {
   void Save(std::string fileName);
   // Rebuilds the objects of the save file `fileName` (extension included).
   void Load(std::string fileName);
+  // Rebuilds the objects of a save read into `doc`; `what` names it in the
+  // log. Nothing is built when it holds more than save::kMaxLoadedElements.
+  void LoadDocument(const pugi::xml_document& doc, const std::string& what);
 
   const std::string& folder() const { return folder_; }
 
  private:
+  void writePicture(const std::string& fileName);
   void writeRoot(GameObject& root, pugi::xml_node parent);
   void writeRagdoll(GameObject& root, pugi::xml_node parent);
   void writeMembers(GameObject& obj, pugi::xml_node element);

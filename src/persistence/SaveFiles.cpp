@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include <pugixml.hpp>
+
 #include "engine/log/Log.h"
+#include "engine/render/Texture.h"
 
 namespace bw::save {
 
@@ -82,8 +86,56 @@ bool isXmlName(std::string_view name) {
 }
 
 namespace {
+bool checkParsed(const pugi::xml_parse_result& parsed, const pugi::xml_document& doc, std::string& error);
+}
+
+bool readSaveFile(const std::string& path, pugi::xml_document& doc, std::string& error) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "cannot read it: " + ec.message();
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    error = "it is " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) +
+            " MiB a save may hold";
+    return false;
+  }
+  pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+  return checkParsed(parsed, doc, error);
+}
+
+bool parseSave(const void* data, size_t size, pugi::xml_document& doc, std::string& error) {
+  if (size > kMaxFileBytes) {
+    error = "it is more than the " + std::to_string(kMaxFileBytes >> 20) + " MiB a save may hold";
+    return false;
+  }
+  return checkParsed(doc.load_buffer(data, size), doc, error);
+}
+
+namespace {
+bool checkParsed(const pugi::xml_parse_result& parsed, const pugi::xml_document& doc, std::string& error) {
+  if (!parsed) {
+    error = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+    return false;
+  }
+  if (!doc.document_element()) {
+    error = "no document element";
+    return false;
+  }
+  return true;
+}
 
 std::string why(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+
+// A rename reaches the disk only with its folder.
+void syncFolder(const std::string& folder) {
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0) Log::warning("saves: cannot sync the folder " + folder + ": " + std::strerror(errno));
+    ::close(dir);
+  }
+}
 
 bool writeAll(int fd, const std::string& text) {
   const char* p = text.data();
@@ -145,13 +197,55 @@ bool writeFileDurably(const std::string& folder, const std::string& fileName, co
     ::unlink(temporary.c_str());
     return false;
   }
-  // The rename itself reaches the disk only with the folder.
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    if (::fsync(dir) != 0) Log::warning("saves: cannot sync the folder " + folder + ": " + std::strerror(errno));
-    ::close(dir);
-  }
+  syncFolder(folder);
   return true;
+}
+
+bool writePictureDurably(const std::string& folder, const std::string& fileName, const Texture& picture,
+                         std::string& error) {
+  const std::string target = folder + fileName;
+  const std::string temporary = target + ".tmp";
+  if (!writePng(temporary, picture.width(), picture.height(), picture.pixels().data())) {
+    ::unlink(temporary.c_str());
+    error = "cannot write " + temporary;
+    return false;
+  }
+  int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+  if (!flushed) error = why("cannot flush the picture to disk");
+  if (fd >= 0) ::close(fd);
+  if (!flushed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (flushed) error = why(("cannot rename " + temporary + " to " + target).c_str());
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  syncFolder(folder);
+  return true;
+}
+
+std::shared_ptr<Texture> readPicture(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  // A PNG starts with its signature and then the IHDR chunk: width and
+  // height, big-endian, at bytes 16 and 20.
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (in.gcount() < 24 || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    error = "not a PNG";
+    return nullptr;
+  }
+  auto bigEndian = [&](int at) {
+    return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) | head[at + 3];
+  };
+  const uint32_t width = bigEndian(16), height = bigEndian(20);
+  if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    error = std::to_string(width) + "x" + std::to_string(height) + " pixels, not within 1.." +
+            std::to_string(kMaxPictureSide) + " a side";
+    return nullptr;
+  }
+  in.close();
+  return loadTextureFile(path, "save picture:" + path, &error);
 }
 
 }  // namespace bw::save

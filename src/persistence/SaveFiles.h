@@ -2,10 +2,20 @@
 // The saves folder and the file operations of saving: where saves live on
 // this platform, which save names are refused, and writing a save so that a
 // crash at any moment leaves either the old file or the new one.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace bw {
+class Texture;
+}
 
 namespace bw::save {
 
@@ -18,6 +28,13 @@ inline constexpr const char* kExtension = ".xml";
 // The previous version of a save, kept beside it (not listed).
 inline constexpr const char* kBackupSuffix = ".bak";
 inline constexpr size_t kMaxNameBytes = 200;
+// The largest save file read at all: ten times a build of 10,000 objects
+// with attachments. Larger files are refused unread.
+inline constexpr uintmax_t kMaxFileBytes = uintmax_t(64) << 20;
+// The most objects and attachments a load builds (the elements of the first
+// two levels under the document element); a file with more loads nothing.
+// 100,000 bodies take some seconds to build and make every physics step slow.
+inline constexpr size_t kMaxLoadedElements = 100000;
 
 // The Android host's external storage path ("getPath" of
 // "getExternalStorageDirectory"); set by the Android host. Empty: unknown.
@@ -41,11 +58,35 @@ std::string printable(std::string_view name);
 // non-ASCII byte, not starting with a digit, '-' or '.').
 bool isXmlName(std::string_view name);
 
+// Reads the save file at `path` into `doc` (UTF-8 with or without a
+// byte-order mark, or UTF-16 with one, converted). False, with `error` saying
+// why, when it is missing, larger than kMaxFileBytes, not well-formed or has
+// no document element.
+bool readSaveFile(const std::string& path, pugi::xml_document& doc, std::string& error);
+// The same for a save file's bytes.
+bool parseSave(const void* data, size_t size, pugi::xml_document& doc, std::string& error);
+
 // Writes `text` as `folder` + `fileName`: into a temporary file in the same
 // folder, flushed to disk, renamed over the old file, then the folder
 // synced; the old version, if any, is kept as `fileName` + kBackupSuffix.
 // On failure the old file is untouched, `error` says why and false returns.
 bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
                       std::string& error);
+
+// The extension of a save's thumbnail, beside its ".xml".
+inline constexpr const char* kPictureExtension = ".png";
+// Thumbnails are drawn at this size; larger pictures are not shown.
+inline constexpr int kPictureWidth = 256;
+inline constexpr int kPictureHeight = 144;
+inline constexpr int kMaxPictureSide = 1024;
+
+// Writes `picture` as a PNG named `folder` + `fileName` the same way as a
+// save (temporary file, flushed, renamed, folder synced), without a backup.
+bool writePictureDurably(const std::string& folder, const std::string& fileName, const Texture& picture,
+                         std::string& error);
+// The thumbnail at `path`, or null when it is missing, unreadable or larger
+// than kMaxPictureSide a side (read from its header, before decoding);
+// `error` says why unless it is missing.
+std::shared_ptr<Texture> readPicture(const std::string& path, std::string& error);
 
 }  // namespace bw::save

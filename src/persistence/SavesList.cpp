@@ -8,7 +8,9 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "menus/MainMenuManager.h"
 #include "persistence/SaveFiles.h"
@@ -34,6 +36,11 @@ void LoadButton::start() {
   for (Text* t : texts)
     if (t != texts.front() && t->gameObject().name() == "Details")
       t->text = map + " · " + std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  if (GameObject* shown = gameObject().transform().find("Thumbnail"))
+    if (RawImage* image = shown->getComponent<RawImage>(); image && picture) {
+      image->texture = picture;
+      image->color = Color(1, 1, 1, 1);  // the image's own colour is the placeholder's
+    }
   if (Button* b = gameObject().getComponent<Button>()) AddListener(*b, file_name);
 }
 
@@ -66,6 +73,12 @@ void SavesList::start() {
 
 std::string SavesList::ReadStringWithoutPoint(const std::string& str) { return str.substr(0, str.find('.')); }
 
+std::string SavesList::ReadStringWithoutExtension(const std::string& file) {
+  const size_t n = std::char_traits<char>::length(save::kExtension);
+  const bool hasExtension = file.size() >= n && file.compare(file.size() - n, n, save::kExtension) == 0;
+  return hasExtension ? file.substr(0, file.size() - n) : file;
+}
+
 void SavesList::GetListSaves() {
   for (const Ref<Button>& entry : buttons_)
     if (Button* b = entry.get()) scene().destroy(&b->gameObject());
@@ -91,10 +104,9 @@ void SavesList::GetListSaves() {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(it->path().c_str());
-    if (!parsed || !doc.document_element()) {
-      Log::warning("saves list: " + file + " is not readable (" + (parsed ? "no document element" : parsed.description()) +
-                   "); not listed");
+    std::string error;
+    if (!save::readSaveFile(it->path().string(), doc, error)) {
+      Log::warning("saves list: " + file + " is not readable (" + error + "); not listed");
       continue;
     }
     Found f{file, doc.document_element().name(), 0, it->last_write_time(typeError)};
@@ -115,6 +127,11 @@ void SavesList::GetListSaves() {
       entry->saveList.reset(this);
       entry->map = f.map;
       entry->objects = f.objects;
+      const std::string picture = folder_ + ReadStringWithoutExtension(f.file) + save::kPictureExtension;
+      std::string error;
+      entry->picture = save::readPicture(picture, error);
+      if (!entry->picture && !error.empty())
+        Log::warning("saves list: the thumbnail " + picture + " is not shown (" + error + ")");
     } else {
       Log::warning("saves list: the entry template has no LoadButton");
     }
@@ -129,10 +146,17 @@ void SavesList::DeleteFile(std::string filename) {
       filename == "..") {
     Log::warning("saves list: \"" + save::printable(filename) + "\" is not a file of the saves folder; not deleted");
   } else {
-    std::error_code ec;
-    const std::string path = folder_ + filename;
-    if (fs::is_regular_file(path, ec) && !fs::remove(path, ec))
-      Log::error("saves list: cannot delete " + path + ": " + ec.message());
+    const std::string stem = ReadStringWithoutExtension(filename);
+    // The save, its previous version, its thumbnail and what a write stopped
+    // midway may have left of them.
+    const std::string picture = stem + save::kPictureExtension;
+    for (const std::string& file : {filename, filename + save::kBackupSuffix, filename + ".tmp", picture,
+                                    picture + ".tmp"}) {
+      std::error_code ec;
+      const std::string path = folder_ + file;
+      if (fs::is_regular_file(path, ec) && !fs::remove(path, ec))
+        Log::error("saves list: cannot delete " + path + ": " + ec.message());
+    }
   }
   GetListSaves();
 }

@@ -3,7 +3,8 @@
 // showing the save's name; a click opens the map the save was made on with
 // the save loaded, and each entry's delete control removes its file. Sits on
 // the menu's object beside MainMenuManager, which rebuilds it whenever the
-// saves panel opens.
+// saves panel opens. Each entry shows the save's thumbnail when it has one.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace bw {
 
 class Button;
 class SavesList;
+class Texture;
 
 // One entry of the saves list.
 class LoadButton : public Component {
@@ -25,9 +27,12 @@ class LoadButton : public Component {
   std::string file_name;    // extension included
   std::string map;          // the save's document element: the map it was made on
   int objects = 0;          // the saved roots (objects, groups and ragdolls)
+  std::shared_ptr<Texture> picture;  // the save's thumbnail; null: none readable
 
   // Shows the name (and, in a text named "Details", the map and the number
-  // of objects) and registers the click that opens the save.
+  // of objects; in a raw image named "Thumbnail", the picture, or that
+  // image's plain colour without one) and registers the click that opens
+  // the save.
   void start() override;
   // Registers on `b` a click that opens the save `file` on this entry's map.
   void AddListener(Button& b, const std::string& file);
@@ -49,10 +54,13 @@ class SavesList : public Component {
   // Throws away the entries on show and makes one a save file, the newest
   // first (by modification time).
   void GetListSaves();
-  // Deletes `filename` from the saves folder, then rebuilds the list.
+  // Deletes `filename` from the saves folder with its backup and its
+  // thumbnail, then rebuilds the list.
   void DeleteFile(std::string filename);
   // The characters of `str` before its first period; all of it without one.
   static std::string ReadStringWithoutPoint(const std::string& str);
+  // The file name without its ".xml": the name the save was made with.
+  static std::string ReadStringWithoutExtension(const std::string& file);
 
   const std::vector<Ref<Button>>& entries() const { return buttons_; }
   const std::string& folder() const { return folder_; }

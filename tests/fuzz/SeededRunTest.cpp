@@ -162,3 +162,13 @@ TEST(Fuzz, ScriptsWriteOnlyIntoTheirFolder) {
   EXPECT_EQ(bw::fuzz::scriptsRun(), before + 1);
   EXPECT_TRUE(std::filesystem::exists("here.json"));
 }
+
+// Save files: each input reads as a save (or is refused as one) and is
+// rebuilt on a fresh scene; the saves folder lands in a folder of the run.
+TEST(Fuzz, SaveFilesNeverCrashTheLoader) {
+  InTempFolder here("savefile-run");
+  const int before = bw::fuzz::savesLoaded();
+  seededRun("savefile", bw::fuzz::saveFile, 600, [](const std::string&) { return true; });
+  // Mutations that all die in the XML parser would test nothing of the loader.
+  EXPECT_GT(bw::fuzz::savesLoaded() - before, 100);
+}

@@ -17,12 +17,15 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/UiSystem.h"
+#include "persistence/SaveAndLoad.h"
+#include "persistence/SaveFiles.h"
 
 namespace bw::fuzz {
 
 namespace {
 int scriptRuns = 0;
 int lastStatus = 0;
+int saveLoads = 0;
 
 EngineConfig quietConfig() {
   Log::setStderrEnabled(false);
@@ -133,6 +136,26 @@ int automationScript(const uint8_t* data, size_t size) {
   lastStatus = engine.exitCode();
   return 0;
 }
+
+int saveFile(const uint8_t* data, size_t size) {
+  pugi::xml_document doc;
+  std::string error;
+  if (!save::parseSave(data, size, doc, error)) return 0;
+  Engine engine(quietConfig());
+  addAssets(engine);
+  PhysicsSystem physics;
+  engine.addSystem(&physics);
+  engine.scenes().setActive(std::make_unique<Scene>("Fuzz", 2));
+  SaveAndLoad* saves = engine.scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
+  ++saveLoads;
+  saves->LoadDocument(doc, "fuzz");
+  for (int i = 0; i < 2; ++i) engine.frame(0.02f);
+  engine.scenes().setActive(nullptr);
+  engine.removeSystem(&physics);
+  return 0;
+}
+
+int savesLoaded() { return saveLoads; }
 
 int scriptsRun() { return scriptRuns; }
 int lastScriptStatus() { return lastStatus; }

@@ -13,6 +13,11 @@ inline constexpr const char* kScriptMap = "Sandbox";
 int dataFile(const uint8_t* data, size_t size);
 // Bytes as an automation script, run for a few frames on the map above.
 int automationScript(const uint8_t* data, size_t size);
+// Bytes as a save file: read as the saves list reads it, then rebuilt by the
+// loader into a fresh scene with the game's templates and run for two frames.
+int saveFile(const uint8_t* data, size_t size);
+// How many save files so far were well-formed enough to reach the loader.
+int savesLoaded();
 // How many scripts so far were well-formed enough to run.
 int scriptsRun();
 // The exit status the last script that ran asked for (0, or 2 after an error).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "core/Ragdoll.h"
+#include "engine/render/Texture.h"
 #include "game/contraptions/ContraptionsFixture.h"
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
@@ -358,6 +360,75 @@ TEST_F(SaveAndLoadTest, TheLevelPreferenceLoadsAtCreationBeforeAnyFirstFrame) {
   log_.clear();
   scene().createObject("SaveAndLoad3")->addComponent<SaveAndLoad>();
   EXPECT_TRUE(log_.contains("Файла нет"));
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// Files too large to be a build of this game: refused before anything is
+// built, with a line that says why, and the map stays as it was.
+TEST_F(SaveAndLoadTest, OversizedSavesLoadNothingAndSayWhy) {
+  spawn("Block_1x1", {0, 0.5f, 0});
+  steps(1);
+  struct Case {
+    const char* name;
+    std::string text;
+    uintmax_t size;  // the file grown to this with zeros; 0: as written
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"million.xml", "<Test>" + repeat("<Block_1x1/>", 1000000) + "</Test>", 0, "more than the 100000 a load builds"},
+      {"justover.xml", "<Test>" + repeat("<Block_1x1/>", 99998) + "<Block_1x1><a/><b/></Block_1x1></Test>", 0,
+       "100001 objects and attachments"},
+      {"huge.xml", "<Test>", save::kMaxFileBytes + 1, "MiB a save may hold"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(file(c.name), std::ios::binary) << c.text; }
+    if (c.size) fs::resize_file(file(c.name), c.size);
+    log_.clear();
+    saves_->Load(c.name);
+    steps(1);
+    EXPECT_TRUE(log_.contains(c.logged)) << c.name << ": " << ::testing::PrintToString(log_.texts());
+    EXPECT_TRUE(log_.contains("nothing loaded")) << c.name;
+    EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), 1u) << c.name << ": only the block already there";
+  }
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A save's thumbnail: the camera's view beside the save, written whole; a
+// map with nothing to look through gets none, and an older one goes.
+TEST_F(SaveAndLoadTest, SavingWritesTheCamerasViewBesideTheSave) {
+  spawn("Block_1x1", {0, 0.5f, 3});
+  build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
+  steps(1);
+  saves_->Save("view");
+  std::string error;
+  std::shared_ptr<Texture> picture = save::readPicture(file("view.png").string(), error);
+  ASSERT_NE(picture, nullptr) << error;
+  EXPECT_EQ(picture->width(), save::kPictureWidth);
+  EXPECT_EQ(picture->height(), save::kPictureHeight);
+  EXPECT_FALSE(fs::exists(file("view.png.tmp")));
+  // The camera's view, not the plain backdrop of a scene without one.
+  const std::vector<uint8_t>& px = picture->pixels();
+  bool varied = false;
+  for (size_t i = 4; i < px.size() && !varied; i += 4) varied = std::memcmp(&px[i], &px[0], 3) != 0;
+  EXPECT_TRUE(varied) << "a view of a block and the ground, not one flat colour";
+
+  scene().destroy(scene().find("Camera"));
+  steps(1);
+  log_.clear();
+  saves_->Save("view");
+  EXPECT_TRUE(fs::exists(file("view.xml")));
+  EXPECT_FALSE(fs::exists(file("view.png"))) << "the old picture shows a build that is gone";
+  EXPECT_TRUE(log_.contains("no thumbnail")) << ::testing::PrintToString(log_.texts());
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ TEST_F(SaveKilledMidWriteTest, TheSaveIsAlwaysAWholeVersionAndLoads) {
     build.push_back(b);
   }
   SaveAndLoad* saves = scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
+  // The forked writers must not share a GL context with this process.
+  saves->thumbnail = false;
   // The two versions the writer alternates between.
   const fs::path file = dir_ / "Assets/SavePc/big.xml";
   build[0]->transform().setPosition({-1, 0.5f, 0});

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "game/menus/MenusFixture.h"
 #include "menus/MainMenuManager.h"
+#include "persistence/SaveFiles.h"
 #include "persistence/SavesList.h"
 
 namespace bw::test {
@@ -176,6 +179,99 @@ TEST_F(SavesListTest, EntriesGoNewestFirstAndShowTheirMapAndObjectCount) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"new.xml", "middle.xml", "old.xml"}));
   EXPECT_EQ(details, (std::vector<std::string>{"Sandbox · 1 object", "Sandbox · 0 objects", "Town · 2 objects"}));
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// The list reads names, maps and counts only, so a save of a million objects
+// lists quickly (its load refuses it); a file too large to be a save is left
+// out unread, and the others are listed.
+TEST_F(SavesListTest, LargeFilesAreListedOrSkippedWithoutLosingTheRest) {
+  std::string million = "<Sandbox>";
+  million.reserve(13000000);
+  for (int i = 0; i < 1000000; ++i) million += "<Block_1x1/>";
+  write("million.xml", million + "</Sandbox>");
+  write("huge.xml", "<Sandbox>");
+  fs::resize_file(dir_ / "Assets/SavePc/huge.xml", save::kMaxFileBytes + 1);
+  write("castle.xml", "<Town />");
+  openMenu();
+  std::vector<Shown> got = shown();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].file, "castle.xml");
+  EXPECT_EQ(got[1].file, "million.xml");
+  for (const Ref<Button>& b : list_->entries())
+    if (LoadButton* e = b.get()->gameObject().getComponent<LoadButton>(); e->file_name == "million.xml") {
+      EXPECT_EQ(e->objects, 1000000);
+    }
+  EXPECT_TRUE(log_.contains("huge.xml is not readable (it is 67108865 bytes, more than the 64 MiB a save may hold)"));
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// Each entry shows its save's thumbnail; a picture that is not a PNG or is
+// too large to decode shows the plain placeholder with a line that says why,
+// and a save without one shows it quietly. Deleting a save takes along its
+// picture and what an interrupted write left beside it, nothing of the others.
+TEST_F(SavesListTest, EntriesShowTheirThumbnailOrThePlaceholderAndDeletingTakesItAlong) {
+  const fs::path saves = dir_ / "Assets/SavePc";
+  for (const char* name : {"castle", "tower", "moat", "keep"}) write(std::string(name) + ".xml", "<Sandbox />");
+  const std::vector<uint8_t> red(4 * 2 * 4, 0xff);
+  ASSERT_TRUE(writePng((saves / "castle.png").string(), 4, 2, red.data()));
+  write("tower.png", "not a picture at all, only text");
+  // A PNG signature and a header claiming 5000 x 5000 pixels.
+  write("moat.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0", 29));
+  openMenu();
+  struct Case {
+    const char* file;
+    int width;  // of the picture shown; 0: the placeholder
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"castle.xml", 4, nullptr},
+      {"tower.xml", 0, "tower.png is not shown (not a PNG)"},
+      {"moat.xml", 0, "moat.png is not shown (5000x5000 pixels"},
+      {"keep.xml", 0, nullptr},
+  };
+  ASSERT_EQ(list_->entries().size(), 4u);
+  for (const Case& c : cases) {
+    LoadButton* entry = nullptr;
+    for (const Ref<Button>& b : list_->entries())
+      if (LoadButton* e = b.get()->gameObject().getComponent<LoadButton>(); e->file_name == c.file) entry = e;
+    ASSERT_NE(entry, nullptr) << c.file;
+    GameObject* shownPicture = entry->gameObject().transform().find("Thumbnail");
+    ASSERT_NE(shownPicture, nullptr) << c.file;
+    RawImage* image = shownPicture->getComponent<RawImage>();
+    ASSERT_NE(image, nullptr) << c.file;
+    if (c.width) {
+      ASSERT_NE(image->texture, nullptr) << c.file;
+      EXPECT_EQ(image->texture->width(), c.width) << c.file;
+      EXPECT_EQ(image->color.r, 1.0f) << c.file << ": the picture untinted";
+    } else {
+      EXPECT_EQ(image->texture, nullptr) << c.file;
+      EXPECT_LT(image->color.r, 0.5f) << c.file << ": the placeholder's dark colour";
+    }
+    if (c.logged) {
+      EXPECT_TRUE(log_.contains(c.logged)) << c.file << ": " << ::testing::PrintToString(log_.texts());
+    }
+  }
+  EXPECT_FALSE(log_.contains("keep.png")) << "no picture is no fault";
+
+  for (const char* stray : {"castle.xml.bak", "castle.xml.tmp", "castle.png.tmp"}) write(stray, "<Sandbox />");
+  write("tower.xml.bak", "<Sandbox />");
+  list_->DeleteFile("castle.xml");
+  for (const char* gone : {"castle.xml", "castle.xml.bak", "castle.xml.tmp", "castle.png", "castle.png.tmp"})
+    EXPECT_FALSE(fs::exists(saves / gone)) << gone;
+  for (const char* kept : {"tower.xml", "tower.xml.bak", "tower.png", "moat.png"})
+    EXPECT_TRUE(fs::exists(saves / kept)) << kept;
+  EXPECT_EQ(list_->entries().size(), 3u);
 }
 
 }  // namespace
