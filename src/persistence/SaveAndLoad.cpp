@@ -11,7 +11,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/ViewPicture.h"
+#include "engine/platform/ObjectPicture.h"
 #include "engine/scene/Scene.h"
 #include "persistence/SaveFiles.h"
 #include "persistence/SaveFormat.h"
@@ -95,7 +95,7 @@ void SaveAndLoad::writePicture(const std::string& fileName) {
   const std::string picture = fileName + save::kPictureExtension;
   Texture pixels(picture, 0, 0);
   std::string error = "nothing to draw it with";
-  if (renderViewPicture(scene(), save::kPictureWidth, save::kPictureHeight, pixels) &&
+  if (renderScenePicture(scene(), save::kPictureWidth, save::kPictureHeight, pixels) &&
       save::writePictureDurably(folder_, picture, pixels, error))
     return;
   Log::warning("save \"" + fileName + "\": no thumbnail (" + error + ")");
