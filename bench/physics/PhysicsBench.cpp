@@ -1,7 +1,8 @@
 // Physics through our components against a bare Bullet world with the same
 // shapes, solver settings and step, side by side in one run: each pair of
 // measurements alternates the two, and the median of the pair ratios
-// (ours / bare) is printed.
+// (ours / bare) is printed. The bare world's bodies lie in one block of
+// memory, as Bullet's own programs keep them.
 //
 //   settle/N   step cost of N boxes dropped onto a ground slab, first 3 s
 //   growth     mean step cost from 100 to 10,000 boxes; log-log slope of each
@@ -15,7 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +113,10 @@ struct Ours {
   void step() { engine->frame(kStep); }
 };
 
+// Bare Bullet as a program of its own would set it up: its bodies side by
+// side in one block of memory, not spread among our allocations.
 struct Bare {
+  static constexpr int kCapacity = 10001;  // the ground slab and the growth case's 10,000 boxes
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -118,20 +124,31 @@ struct Bare {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
   btBoxShape slab{btVector3(200, 0.5f, 200)};
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  btRigidBody* block = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * kCapacity, 16));
+  int used = 0;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
 
   Bare() {
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &slab);
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addRigidBody(bodies.back().get());
+    btRigidBody* ground = make(info);
+    ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addRigidBody(ground);
   }
   ~Bare() {
     for (int i = world.getNumConstraints() - 1; i >= 0; --i) world.removeConstraint(world.getConstraint(i));
-    for (auto& b : bodies)
-      if (b->isInWorld()) world.removeRigidBody(b.get());
+    for (int i = used - 1; i >= 0; --i) {
+      if (block[i].isInWorld()) world.removeRigidBody(&block[i]);
+      block[i].~btRigidBody();
+    }
+    btAlignedFree(block);
+  }
+  btRigidBody* make(const btRigidBody::btRigidBodyConstructionInfo& info) {
+    if (used == kCapacity) {
+      std::fprintf(stderr, "bare world full (%d bodies)\n", kCapacity);
+      std::abort();
+    }
+    return new (&block[used++]) btRigidBody(info);
   }
   btRigidBody* box(int i, int n) {
     btVector3 p;
@@ -140,13 +157,12 @@ struct Bare {
     btVector3 inertia;
     unit.calculateLocalInertia(1, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &unit, inertia);
-    auto body = std::make_unique<btRigidBody>(info);
+    btRigidBody* body = make(info);
     body->setWorldTransform(btTransform(q, p));
     body->setSleepingThresholds(bw::physics_detail::kSleepLinear, bw::physics_detail::kSleepAngular);
     body->setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
-    world.addRigidBody(body.get());
-    bodies.push_back(std::move(body));
-    return bodies.back().get();
+    world.addRigidBody(body);
+    return body;
   }
   void step() { world.stepSimulation(kStep, 0, kStep); }
 };
