@@ -1,11 +1,14 @@
 // Physics through our components against a bare Bullet world with the same
 // shapes, solver settings and step, side by side in one run: each pair of
 // measurements alternates the two, and the median of the pair ratios
-// (ours / bare) is printed.
+// (ours / bare) is printed. The bare world's bodies lie in one block of
+// memory, as Bullet's own programs keep them.
 //
 //   settle/N   step cost of N boxes dropped onto a ground slab, first 3 s
 //   growth     mean step cost from 100 to 10,000 boxes; log-log slope of each
 //   rays       500 ray casts on the 3,000-box scene after it settled
+//   chairs     1,000 six-box chairs (seat, back, four legs: one compound body
+//              each) dropped onto the ground slab, first 3 s
 //   weld       500 boxes welded one by one into one group: re-parent, body
 //              removed, compound rebuilt; cost per weld as the group grows
 #include <benchmark/benchmark.h>
@@ -15,7 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +115,10 @@ struct Ours {
   void step() { engine->frame(kStep); }
 };
 
+// Bare Bullet as a program of its own would set it up: its bodies side by
+// side in one block of memory, not spread among our allocations.
 struct Bare {
+  static constexpr int kCapacity = 10001;  // the ground slab and the growth case's 10,000 boxes
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -118,20 +126,31 @@ struct Bare {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
   btBoxShape slab{btVector3(200, 0.5f, 200)};
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  btRigidBody* block = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * kCapacity, 16));
+  int used = 0;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
 
   Bare() {
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &slab);
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addRigidBody(bodies.back().get());
+    btRigidBody* ground = make(info);
+    ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addRigidBody(ground);
   }
   ~Bare() {
     for (int i = world.getNumConstraints() - 1; i >= 0; --i) world.removeConstraint(world.getConstraint(i));
-    for (auto& b : bodies)
-      if (b->isInWorld()) world.removeRigidBody(b.get());
+    for (int i = used - 1; i >= 0; --i) {
+      if (block[i].isInWorld()) world.removeRigidBody(&block[i]);
+      block[i].~btRigidBody();
+    }
+    btAlignedFree(block);
+  }
+  btRigidBody* make(const btRigidBody::btRigidBodyConstructionInfo& info) {
+    if (used == kCapacity) {
+      std::fprintf(stderr, "bare world full (%d bodies)\n", kCapacity);
+      std::abort();
+    }
+    return new (&block[used++]) btRigidBody(info);
   }
   btRigidBody* box(int i, int n) {
     btVector3 p;
@@ -140,13 +159,12 @@ struct Bare {
     btVector3 inertia;
     unit.calculateLocalInertia(1, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &unit, inertia);
-    auto body = std::make_unique<btRigidBody>(info);
+    btRigidBody* body = make(info);
     body->setWorldTransform(btTransform(q, p));
     body->setSleepingThresholds(bw::physics_detail::kSleepLinear, bw::physics_detail::kSleepAngular);
     body->setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
-    world.addRigidBody(body.get());
-    bodies.push_back(std::move(body));
-    return bodies.back().get();
+    world.addRigidBody(body);
+    return body;
   }
   void step() { world.stepSimulation(kStep, 0, kStep); }
 };
@@ -215,6 +233,95 @@ void Settle(benchmark::State& state) {
   }
 }
 BENCHMARK(Settle)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A chair as the catalogue once built it: seat, back and four thin legs.
+struct ChairPart {
+  btVector3 centre, size;
+};
+const ChairPart kChair[] = {
+    {{0, 0.45f, 0}, {0.45f, 0.05f, 0.45f}},       {{0, 0.75f, 0.2f}, {0.45f, 0.55f, 0.05f}},
+    {{-0.2f, 0.215f, -0.2f}, {0.05f, 0.43f, 0.05f}}, {{0.2f, 0.215f, -0.2f}, {0.05f, 0.43f, 0.05f}},
+    {{-0.2f, 0.215f, 0.2f}, {0.05f, 0.43f, 0.05f}},  {{0.2f, 0.215f, 0.2f}, {0.05f, 0.43f, 0.05f}},
+};
+constexpr float kChairMass = 7;
+
+void Chairs(benchmark::State& state) {
+  const int n = 1000;
+  for (auto _ : state) {
+    Ours ours;
+    Bare bare;
+    ours.ground();
+    // The bare side's chair: one compound about the parts' volume centroid
+    // (as ours), its part shapes shared by every chair.
+    btVector3 centroid(0, 0, 0);
+    btScalar volume = 0;
+    for (const ChairPart& p : kChair) {
+      btScalar v = p.size.x() * p.size.y() * p.size.z();
+      centroid += p.centre * v;
+      volume += v;
+    }
+    centroid /= volume;
+    for (const ChairPart& p : kChair) bare.shapes.push_back(std::make_unique<btBoxShape>(p.size * 0.5f));
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+    for (int i = 0; i < n; ++i) {
+      btVector3 pos;
+      btQuaternion rot;
+      boxPose(i, n, pos, rot);
+      pos -= btVector3(0, 0.5f, 0);  // the chair stands on its origin
+      bw::GameObject* o = ours.scene().createObject("Chair");
+      o->transform().setPositionAndRotation({pos.x(), pos.y(), pos.z()}, {rot.x(), rot.y(), rot.z(), rot.w()});
+      for (const ChairPart& p : kChair)
+        o->addComponent<bw::BoxCollider>(bw::Vec3{p.size.x(), p.size.y(), p.size.z()},
+                                         bw::Vec3{p.centre.x(), p.centre.y(), p.centre.z()});
+      bw::RigidbodyDesc d;
+      d.mass = kChairMass;
+      o->addComponent<bw::Rigidbody>(d);
+
+      auto compound = std::make_unique<btCompoundShape>(true, 6);
+      for (size_t k = 0; k < std::size(kChair); ++k)
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), kChair[k].centre - centroid),
+                                bare.shapes[bare.shapes.size() - std::size(kChair) + k].get());
+      btVector3 inertia;
+      compound->calculateLocalInertia(kChairMass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(kChairMass, nullptr, compound.get(), inertia);
+      btRigidBody* body = bare.make(info);
+      body->setWorldTransform(btTransform(rot, pos + quatRotate(rot, centroid)));
+      body->setSleepingThresholds(bw::physics_detail::kSleepLinear, bw::physics_detail::kSleepAngular);
+      body->setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
+      bare.world.addRigidBody(body);
+      compounds.push_back(std::move(compound));
+    }
+    bw::PhysicsWorld& world = bw::PhysicsWorld::of(ours.scene());
+    world.flushChanges();
+    // The same inertia and swept motion on both sides: ours comes from the
+    // parts, Bullet's compound would take its bounding box.
+    btCollisionObjectArray& objects = world.impl().world.getCollisionObjectArray();
+    for (int i = 0, k = 1; i < objects.size() && k < bare.used; ++i)
+      if (btRigidBody* r = btRigidBody::upcast(objects[i]); r && r->getInvMass() > 0) {
+        bare.block[k].setMassProps(kChairMass, r->getLocalInertia());
+        bare.block[k].updateInertiaTensor();
+        bare.block[k].setCcdMotionThreshold(r->getCcdMotionThreshold());
+        bare.block[k].setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
+        ++k;
+      }
+    auto pairs = stepBoth(ours, bare, 150);
+    std::vector<double> ratios, o, b;
+    for (const Pair& p : pairs) {
+      ratios.push_back(p.ours / p.bare);
+      o.push_back(p.ours);
+      b.push_back(p.bare);
+    }
+    double r = median(ratios);
+    state.counters["ours_ms"] = mean(o);
+    state.counters["bare_ms"] = mean(b);
+    state.counters["ratio_median"] = r;
+    std::printf("chairs %5d six-box chairs: ours %.3f ms/step, bare %.3f ms/step, median ratio %.3f\n", n, mean(o),
+                mean(b), r);
+    // The bare bodies go before the compounds they use.
+    for (int i = bare.used - 1; i >= 1; --i) bare.world.removeRigidBody(&bare.block[i]);
+  }
+}
+BENCHMARK(Chairs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Growth(benchmark::State& state) {
   for (auto _ : state) {

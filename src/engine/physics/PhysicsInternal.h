@@ -41,6 +41,11 @@ int maskOf(int group);
 // Solver settings shared with the benchmarks' bare reference world.
 constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
 constexpr float kSleepAngular = 0.1f;  // rad/s
+// The deepest a contact between two moving bodies may count for the solver,
+// metres: the push that separates them is at most about 0.8 of it a step.
+constexpr float kMaxPenetration = 0.05f;
+// The rounding Bullet adds around convex hulls, metres.
+constexpr float kHullMargin = 0.01f;
 
 // Our damping rule (v *= 1 - drag * dt each step) as Bullet's ((1 - d)^dt).
 float bulletDamping(float drag, float dt);
@@ -132,6 +137,7 @@ struct Body {
   Vec3 movePosition;
   Quat moveRotation;
   bool writeBack = false;  // a kinematic move this step: the transform follows after it
+  bool fell = false;       // below the scene's fall depth: out of the world, its object going
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -172,6 +178,30 @@ struct TriggerEvent {
 
 }  // namespace physics_detail
 
+namespace physics_detail {
+
+// Bullet's world with two additions of ours: it keeps count of its trigger
+// objects (a step with none skips the trigger gathering), and before the
+// solver runs it bounds how deep a contact may claim to be, so that bodies
+// made overlapping (spawned into each other, teleported into a pile) push
+// apart over a few steps instead of flying off.
+class World : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* o) override;
+  // Trigger objects (no contact response) other than rigid bodies.
+  int triggerObjects() const { return triggerObjects_; }
+
+ protected:
+  void solveConstraints(btContactSolverInfo& info) override;
+
+ private:
+  int triggerObjects_ = 0;
+};
+
+}  // namespace physics_detail
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner);
   ~Impl();
@@ -181,7 +211,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
   btSphereShape placeholderShape{0.05f};
   Vec3 gravity{0, -9.81f, 0};
   float lastStep = 0.02f;
@@ -248,6 +278,7 @@ struct PhysicsWorld::Impl {
   void pullPoses();
   void gatherTriggers();
   void checkBrokenJoints();
+  void removeFallen();
   void deliver();
 
   // Pose helpers.

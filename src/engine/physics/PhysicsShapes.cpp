@@ -37,6 +37,9 @@ void PhysicsWorld::Impl::buildShape(ColliderSlot& s, const Vec3& scaleIn, bool f
       out.volume = 0.001f;
       return;
     }
+    // Bullet grows a hull by its margin all round: Bullet's 4 cm would lift a
+    // prop visibly off the ground.
+    hull->setMargin(kHullMargin);
     hull->recalcLocalAabb();
     Vec3 size = hi - lo;
     out.volume = std::max(size.x, kMin) * std::max(size.y, kMin) * std::max(size.z, kMin);

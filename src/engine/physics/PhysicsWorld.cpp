@@ -6,8 +6,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
 
+#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
@@ -59,6 +62,40 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
   btVector3 lo = obj.getBroadphaseHandle()->m_aabbMin - btVector3(0.05f, 0.05f, 0.05f);
   btVector3 hi = obj.getBroadphaseHandle()->m_aabbMax + btVector3(0.05f, 0.05f, 0.05f);
   broadphase.aabbTest(lo, hi, waker);
+}
+
+// ---- Bullet's world, with our additions ---------------------------------------
+
+void World::addCollisionObject(btCollisionObject* o, int group, int mask) {
+  if (!btRigidBody::upcast(o) && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+    ++triggerObjects_;
+  btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+}
+
+void World::removeCollisionObject(btCollisionObject* o) {
+  // Rigid bodies leave through removeRigidBody, which does not come here.
+  if (!btRigidBody::upcast(o) && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+    --triggerObjects_;
+  btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+
+void World::solveConstraints(btContactSolverInfo& info) {
+  // The narrowphase has just measured every contact. One between two moving
+  // bodies deeper than the bound counts as that deep: the split impulse still
+  // separates them (about 0.8 of the depth a step) but never hurls them
+  // apart, and what is left of the overlap goes in the next steps. A body
+  // pushed into the map or a kinematic body comes out at full speed, as the
+  // building mode of the gravity gun relies on.
+  btDispatcher* d = getDispatcher();
+  for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+    btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
+    for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
+      btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.m_distance1 < -kMaxPenetration) pt.m_distance1 = -kMaxPenetration;
+    }
+  }
+  btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
 // ---- world ------------------------------------------------------------------
@@ -126,18 +163,55 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 
 void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   lastStep = dt;
   if (!(g == gravity)) {
     gravity = g;
     world.setGravity(toBt(gravity));
   }
+  auto t0 = Clock::now();
   flush();
   pushTransforms();
+  auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
+  auto t2 = Clock::now();
   pullPoses();
-  gatherTriggers();
+  auto t3 = Clock::now();
+  // A world without triggers has no pairs to find; one that just lost its
+  // last trigger still ends the pairs it had.
+  if (world.triggerObjects() > 0 || !pairs.empty()) gatherTriggers();
+  auto t4 = Clock::now();
   checkBrokenJoints();
+  removeFallen();
+  stats.pushMs = ms(t0, t1);
+  stats.simulateMs = ms(t1, t2);
+  stats.pullMs = ms(t2, t3);
+  stats.triggerMs = ms(t3, t4);
   ++stats.steps;
+}
+
+void PhysicsWorld::Impl::removeFallen() {
+  const float depth = owner.scene().fallDepth();
+  int awake = 0;
+  for (Body* bp : bodies) {
+    Body& b = *bp;
+    if (!b.rigid || !b.inWorld || b.builtKinematic || b.fell || !b.rigid->isActive()) continue;
+    ++awake;
+    if (!(b.rigid->getCenterOfMassPosition().y() < depth)) continue;
+    // A body that is not to be removed (the player's) is the game's to bring back.
+    if (!b.rb->removeBelowFallDepth()) continue;
+    GameObject& obj = b.rb->gameObject();
+    Log::info("physics: \"" + obj.name() + "\" fell below " + std::to_string(static_cast<int>(depth)) +
+              " m and is removed");
+    b.fell = true;
+    removeFromWorld(b);
+    owner.scene().destroy(&obj);
+    ++stats.removedBelow;
+  }
+  stats.awakeBodies = awake;
 }
 
 // ---- pending changes --------------------------------------------------------

@@ -47,6 +47,13 @@ class PhysicsWorld : public SceneExtension {
     int joints = 0;            // joints made in the world
     uint64_t compoundBuilds = 0;  // body shapes built since the world was made
     uint64_t steps = 0;
+    int awakeBodies = 0;  // dynamic bodies the last step simulated (not asleep)
+    int removedBelow = 0;  // bodies removed for falling below the fall depth
+    // Where the last step's time went, milliseconds.
+    double pushMs = 0;      // poses the game set, to Bullet
+    double simulateMs = 0;  // Bullet's step
+    double pullMs = 0;      // simulated poses back to the scene
+    double triggerMs = 0;   // trigger pairs gathered
   };
   Stats stats() const;
 
@@ -60,6 +67,9 @@ class PhysicsWorld : public SceneExtension {
   std::vector<Collider*> overlapSphere(const Vec3& centre, float radius, uint32_t layerMask, QueryTriggers triggers);
 
   struct Impl;
+  // The Bullet side (PhysicsInternal.h), for the physics module and its
+  // benchmarks.
+  Impl& impl() { return *impl_; }
 
  private:
   friend class Rigidbody;

@@ -36,6 +36,7 @@ struct RigidbodySettings {
   bool isKinematic = false;     // moved only by the game (transform, movePosition)
   bool freezeRotation = false;  // the solver never turns it
   bool interpolation = false;   // renderPose blends the last two fixed-step poses
+  bool removeBelowFallDepth = true;  // leaves the scene below the scene's fall depth
 };
 
 // How a rigid body moves when it enters the simulation; from then on the
@@ -79,6 +80,10 @@ class Rigidbody : public Component {
   void setFreezeRotation(bool freeze);
   bool interpolation() const { return settings_.interpolation; }
   void setInterpolation(bool on);
+  // Whether the body and its object are removed when it falls below the
+  // scene's fall depth (off for a body the game brings back itself).
+  bool removeBelowFallDepth() const { return settings_.removeBelowFallDepth; }
+  void setRemoveBelowFallDepth(bool on) { settings_.removeBelowFallDepth = on; }
 
   // Linear velocity of the body's centre of mass, m/s.
   Vec3 velocity() const;

@@ -43,6 +43,11 @@ class Scene {
   // scene; not owned. Without one (a scene standing alone) time stands at zero.
   const Time* clock() const { return clock_; }
   void setClock(const Time* clock) { clock_ = clock; }
+  // The height (metres) below which simulated bodies leave the scene: what
+  // fell off the map. A map sets it with the scene file's "fall_depth".
+  static constexpr float kDefaultFallDepth = -200.0f;
+  float fallDepth() const { return fallDepth_; }
+  void setFallDepth(float y) { fallDepth_ = y; }
 
   // A new active object; a root unless `parent` is given (local pose identity).
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -179,6 +184,7 @@ class Scene {
   int buildIndex_;
   bool holdsTemplates_ = false;
   const Time* clock_ = nullptr;
+  float fallDepth_ = kDefaultFallDepth;
   int batchDepth_ = 0;
   uint64_t hierarchyVersion_ = 0;
   std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch

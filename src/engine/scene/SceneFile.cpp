@@ -261,6 +261,13 @@ bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const s
     Log::error(where + ": \"objects\" must be a list of objects");
     return false;
   }
+  if (auto depth = doc.find("fall_depth"); depth != doc.end()) {
+    if (depth->is_number() && std::isfinite(depth->get<double>()) && std::fabs(depth->get<double>()) < 1e6)
+      scene.setFallDepth(depth->get<float>());
+    else
+      Log::warning(where + ": \"fall_depth\" must be a height in metres; kept " +
+                   std::to_string(scene.fallDepth()));
+  }
   scene.beginBatch();
   ObjectBuilder builder(scene, templates, where, false);
   if (objects != doc.end())

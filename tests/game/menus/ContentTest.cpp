@@ -193,7 +193,8 @@ TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMesh
 
 namespace bw::test {
 
-// Round things carry round colliders, so that they roll; the wedges slope.
+// Round things carry round colliders, so that they roll; the wedges slope;
+// the cone and the stool are one hull each.
 TEST_F(ContentTest, CatalogueObjectsHaveTheCollidersOfTheirShapes) {
   struct Case {
     const char* templateName;
@@ -203,8 +204,8 @@ TEST_F(ContentTest, CatalogueObjectsHaveTheCollidersOfTheirShapes) {
   const Case cases[] = {
       {"Cylinder_1m", "CylinderCollider", 1}, {"Pillar_3m", "CylinderCollider", 1},
       {"Tire", "CylinderCollider", 1},        {"Barrel", "CylinderCollider", 1},
-      {"OilDrum", "CylinderCollider", 1},     {"TrafficCone", "CylinderCollider", 3},
-      {"Lamp", "CylinderCollider", 3},        {"Stool", "CylinderCollider", 1},
+      {"OilDrum", "CylinderCollider", 1},     {"TrafficCone", "MeshCollider", 1},
+      {"Lamp", "CylinderCollider", 3},        {"Stool", "MeshCollider", 1},
       {"Ball_Small", "SphereCollider", 1},    {"Ball_Big", "SphereCollider", 1},
       {"Wedge_1m", "MeshCollider", 1},        {"Wedge_2m", "MeshCollider", 1},
   };

@@ -1,0 +1,386 @@
+// A whole headless game frame of Sandbox with 1,000 mixed catalogue props
+// dropped in one dense pile, against bare Bullet stepping the same bodies in
+// the same run. Each frame is one fixed step (a frame time of 0.02 s); the
+// two sides alternate which goes first.
+//
+//   Pile        10 s of the drop, then 250 frames of the settled pile: the
+//               share asleep at 10 s (ours and bare), the frame and its split
+//               (physics, of which pose sync, components, UI), the bare step,
+//               the median per-frame ratios; then what is still awake, by
+//               template.
+//   Thresholds  the pile and a tower of ten crates under several sleep
+//               thresholds: the share asleep at 10 s, the settled step cost,
+//               and how far the tower's top crate moved.
+//
+// Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/app/Engine.h"
+#include "engine/fx/FxSystem.h"
+#include "engine/log/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 0.02f;
+constexpr int kProps = 1000;
+constexpr int kDropFrames = 500;     // 10 s
+constexpr int kSettledFrames = 250;  // 5 s more, timed
+
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / v.size();
+}
+
+struct TimedPhysics : bw::PhysicsSystem {
+  double ms = 0;
+  void fixedStep(bw::Scene& scene, float dt) override {
+    auto t0 = Clock::now();
+    bw::PhysicsSystem::fixedStep(scene, dt);
+    ms += millis(Clock::now() - t0);
+  }
+};
+
+struct TimedUi : bw::UiSystem {
+  double ms = 0;
+  void dispatchUi(bw::Scene& scene) override {
+    auto t0 = Clock::now();
+    bw::UiSystem::dispatchUi(scene);
+    ms += millis(Clock::now() - t0);
+  }
+};
+
+// Every catalogue template that is one prop with a body of its own.
+std::vector<std::string> propTemplates(bw::TemplateStore& store) {
+  std::vector<std::string> out;
+  for (const std::string& name : store.names()) {
+    bw::GameObject* t = store.find(name);
+    if (t && t->getComponent<bw::Rigidbody>() && t->compareTag("WeldObject")) out.push_back(name);
+  }
+  return out;
+}
+
+// The game as the program runs it headless, on Sandbox.
+struct Game {
+  std::unique_ptr<bw::Engine> engine;
+  TimedUi ui;
+  TimedPhysics physics;
+  bw::FxSystem fx;
+  std::vector<bw::Rigidbody*> props;
+  std::vector<std::string> kinds;
+
+  Game() {
+    engine = std::make_unique<bw::Engine>(bw::EngineConfig{});
+    engine->addSystem(&ui);
+    engine->addSystem(&physics);
+    engine->addSystem(&fx);
+    engine->scenes().loadNow("Sandbox");
+    for (int i = 0; i < 30; ++i) engine->frame(kStep);  // the map comes to rest
+  }
+  ~Game() {
+    engine->scenes().setActive(nullptr);
+    engine->removeSystem(&fx);
+    engine->removeSystem(&physics);
+    engine->removeSystem(&ui);
+    engine.reset();
+  }
+  bw::Scene& scene() { return engine->scene(); }
+  bw::PhysicsWorld& world() { return bw::PhysicsWorld::of(scene()); }
+
+  // `n` props of every kind in turn, 10 by 10 a layer, 2.5 m apart, layers
+  // 2 m apart: a dense pile on the open ground west of the start.
+  void dropPile(int n) {
+    std::vector<std::string> names = propTemplates(engine->templates());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> yaw(0, 360);
+    for (int i = 0; i < n; ++i) {
+      const std::string& name = names[i % names.size()];
+      int layer = i / 100, k = i % 100;
+      bw::Vec3 at{-50 + (k % 10) * 2.5f, 1.0f + layer * 2.0f, 40 + (k / 10) * 2.5f};
+      bw::GameObject* o =
+          scene().instantiate(*engine->templates().find(name), at, bw::Quat::euler({0, yaw(rng), 0}));
+      props.push_back(o->getComponent<bw::Rigidbody>());
+      kinds.push_back(name);
+    }
+    world().flushChanges();
+  }
+
+  // A tower of `n` wooden crates on the open ground; returns them bottom up.
+  std::vector<bw::Rigidbody*> tower(int n) {
+    std::vector<bw::Rigidbody*> out;
+    for (int i = 0; i < n; ++i) {
+      bw::GameObject* o = scene().instantiate(*engine->templates().find("Crate_Wood"), {-70, 0.4f + 0.8f * i, -20},
+                                              bw::Quat::identity());
+      out.push_back(o->getComponent<bw::Rigidbody>());
+    }
+    world().flushChanges();
+    return out;
+  }
+
+  double asleepShare() const {
+    int asleep = 0, simulated = 0;
+    for (bw::Rigidbody* rb : props)
+      if (rb && rb->isSimulated()) {
+        ++simulated;
+        asleep += rb->isSleeping();
+      }
+    return simulated ? static_cast<double>(asleep) / simulated : 0;
+  }
+
+  void setSleepThresholds(float linear, float angular) {
+    btCollisionObjectArray& objects = world().impl().world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (btRigidBody* r = btRigidBody::upcast(objects[i])) r->setSleepingThresholds(linear, angular);
+  }
+};
+
+// Bare Bullet with copies of every object of our world, sharing its shapes:
+// bodies in one block of memory, static objects in another.
+struct Bare {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btRigidBody* bodies = nullptr;
+  int bodyCount = 0;
+  btCollisionObject* statics = nullptr;
+  int staticCount = 0;
+  std::vector<int> propIndex;  // bodies[] index of each of our props, -1 when none
+
+  Bare(bw::PhysicsWorld& ours, const std::vector<bw::Rigidbody*>& props) {
+    btDiscreteDynamicsWorld& from = ours.impl().world;
+    world.setGravity(from.getGravity());
+    world.getSolverInfo() = from.getSolverInfo();
+    btCollisionObjectArray& objects = from.getCollisionObjectArray();
+    std::vector<btRigidBody*> dynamic;
+    std::vector<btCollisionObject*> fixed;
+    for (int i = 0; i < objects.size(); ++i) {
+      btRigidBody* r = btRigidBody::upcast(objects[i]);
+      if (r && !r->isStaticOrKinematicObject())
+        dynamic.push_back(r);
+      else
+        fixed.push_back(objects[i]);
+    }
+    bodies = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * dynamic.size(), 16));
+    statics = static_cast<btCollisionObject*>(btAlignedAlloc(sizeof(btCollisionObject) * fixed.size(), 16));
+    std::map<const btCollisionObject*, int> indexOf;
+    for (btRigidBody* r : dynamic) {
+      btScalar mass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r->getCollisionShape(), r->getLocalInertia());
+      btRigidBody* b = new (&bodies[bodyCount]) btRigidBody(info);
+      indexOf[r] = bodyCount++;
+      b->setCenterOfMassTransform(r->getCenterOfMassTransform());
+      b->setLinearVelocity(r->getLinearVelocity());
+      b->setAngularVelocity(r->getAngularVelocity());
+      b->setDamping(r->getLinearDamping(), r->getAngularDamping());
+      b->setSleepingThresholds(r->getLinearSleepingThreshold(), r->getAngularSleepingThreshold());
+      b->setAngularFactor(r->getAngularFactor());
+      b->setLinearFactor(r->getLinearFactor());
+      b->setFriction(r->getFriction());
+      b->setRestitution(r->getRestitution());
+      b->setCcdMotionThreshold(r->getCcdMotionThreshold());
+      b->setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
+      b->setFlags(r->getFlags());
+      const btBroadphaseProxy* h = r->getBroadphaseHandle();
+      world.addRigidBody(b, h->m_collisionFilterGroup, h->m_collisionFilterMask);
+      b->setGravity(r->getGravity());
+    }
+    for (btCollisionObject* o : fixed) {
+      btCollisionObject* c = new (&statics[staticCount++]) btCollisionObject();
+      c->setCollisionShape(o->getCollisionShape());
+      c->setCollisionFlags(o->getCollisionFlags());
+      c->setWorldTransform(o->getWorldTransform());
+      c->setFriction(o->getFriction());
+      c->setActivationState(o->getActivationState());
+      const btBroadphaseProxy* h = o->getBroadphaseHandle();
+      world.addCollisionObject(c, h->m_collisionFilterGroup, h->m_collisionFilterMask);
+    }
+    for (bw::Rigidbody* rb : props) {
+      int at = -1;
+      for (int i = 0; i < objects.size() && at < 0; ++i) {
+        auto* p = static_cast<const bw::physics_detail::Proxy*>(objects[i]->getUserPointer());
+        if (p && p->kind == bw::physics_detail::Proxy::BodySolid && p->body->rb == rb && indexOf.count(objects[i]))
+          at = indexOf[objects[i]];
+      }
+      propIndex.push_back(at);
+    }
+  }
+  ~Bare() {
+    for (int i = bodyCount - 1; i >= 0; --i) {
+      world.removeRigidBody(&bodies[i]);
+      bodies[i].~btRigidBody();
+    }
+    for (int i = staticCount - 1; i >= 0; --i) {
+      world.removeCollisionObject(&statics[i]);
+      statics[i].~btCollisionObject();
+    }
+    btAlignedFree(bodies);
+    btAlignedFree(statics);
+  }
+  void step() { world.stepSimulation(kStep, 0, kStep); }
+  double asleepShare() const {
+    int asleep = 0, n = 0;
+    for (int i : propIndex)
+      if (i >= 0) {
+        ++n;
+        asleep += !bodies[i].isActive();
+      }
+    return n ? static_cast<double>(asleep) / n : 0;
+  }
+};
+
+struct FrameCost {
+  double frame = 0, physics = 0, ui = 0, poseSync = 0, bare = 0;
+};
+
+// One frame of ours and one bare step, alternating which goes first.
+FrameCost frameBoth(Game& game, Bare& bare, int i) {
+  FrameCost c;
+  auto ours = [&] {
+    double physics0 = game.physics.ms, ui0 = game.ui.ms;
+    auto t0 = Clock::now();
+    game.engine->frame(kStep);
+    c.frame = millis(Clock::now() - t0);
+    c.physics = game.physics.ms - physics0;
+    c.ui = game.ui.ms - ui0;
+    bw::PhysicsWorld::Stats s = game.world().stats();
+    c.poseSync = s.pushMs + s.pullMs;
+  };
+  auto reference = [&] {
+    auto t0 = Clock::now();
+    bare.step();
+    c.bare = millis(Clock::now() - t0);
+  };
+  if (i % 2) {
+    reference();
+    ours();
+  } else {
+    ours();
+    reference();
+  }
+  return c;
+}
+
+void Pile(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game;
+    game.dropPile(kProps);
+    Bare bare(game.world(), game.props);
+    std::vector<double> dropOurs, dropBare;
+    for (int i = 0; i < kDropFrames; ++i) {
+      FrameCost c = frameBoth(game, bare, i);
+      dropOurs.push_back(c.frame);
+      dropBare.push_back(c.bare);
+    }
+    double asleep = game.asleepShare(), bareAsleep = bare.asleepShare();
+    std::vector<double> frame, physics, ui, pose, components, ref, ratioFrame, ratioPhysics;
+    for (int i = 0; i < kSettledFrames; ++i) {
+      FrameCost c = frameBoth(game, bare, i);
+      frame.push_back(c.frame);
+      physics.push_back(c.physics);
+      ui.push_back(c.ui);
+      pose.push_back(c.poseSync);
+      components.push_back(c.frame - c.physics - c.ui);
+      ref.push_back(c.bare);
+      ratioFrame.push_back(c.frame / c.bare);
+      ratioPhysics.push_back(c.physics / c.bare);
+    }
+    std::printf("pile of %d props on Sandbox: asleep at 10 s: ours %.1f %%, bare %.1f %%\n", kProps, 100 * asleep,
+                100 * bareAsleep);
+    std::printf("  the drop (first 10 s): ours %.3f ms/frame, bare %.3f ms/step\n", mean(dropOurs), mean(dropBare));
+    std::printf("  settled: frame %.3f ms (median %.3f) = physics %.3f (pose sync %.3f) + components %.3f + UI %.3f\n",
+                mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));
+    std::printf("  settled: bare %.3f ms/step; median ratio frame/bare %.3f, physics/bare %.3f\n", mean(ref),
+                median(ratioFrame), median(ratioPhysics));
+    // What is still awake, by kind.
+    std::map<std::string, std::pair<int, int>> byKind;  // awake, total
+    std::map<std::string, std::pair<double, double>> fastest;  // m/s, deg/s
+    for (size_t i = 0; i < game.props.size(); ++i) {
+      bw::Rigidbody* rb = game.props[i];
+      if (!rb || !rb->isSimulated()) continue;
+      auto& k = byKind[game.kinds[i]];
+      ++k.second;
+      if (rb->isSleeping()) continue;
+      ++k.first;
+      auto& f = fastest[game.kinds[i]];
+      f.first = std::max(f.first, static_cast<double>(rb->velocity().length()));
+      f.second = std::max(f.second, static_cast<double>(rb->angularVelocity().length()));
+    }
+    for (const auto& [name, k] : byKind)
+      if (k.first)
+        std::printf("  awake after 15 s: %-14s %3d of %3d, up to %.2f m/s, %.1f deg/s\n", name.c_str(), k.first,
+                    k.second, fastest[name].first, fastest[name].second);
+    state.counters["asleep_pct"] = 100 * asleep;
+    state.counters["frame_ms"] = mean(frame);
+    state.counters["physics_ms"] = mean(physics);
+    state.counters["bare_ms"] = mean(ref);
+    state.counters["ratio_frame"] = median(ratioFrame);
+    state.counters["ratio_physics"] = median(ratioPhysics);
+  }
+}
+BENCHMARK(Pile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Thresholds(benchmark::State& state) {
+  const std::pair<float, float> candidates[] = {{0.1f, 0.1f}, {0.2f, 0.25f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.8f, 1.0f}};
+  for (auto _ : state) {
+    for (auto [linear, angular] : candidates) {
+      Game game;
+      game.dropPile(kProps);
+      std::vector<bw::Rigidbody*> crates = game.tower(10);
+      game.setSleepThresholds(linear, angular);
+      bw::Vec3 top0 = crates.back()->position();
+      for (int i = 0; i < kDropFrames; ++i) game.engine->frame(kStep);
+      double asleep = game.asleepShare();
+      std::vector<double> step;
+      for (int i = 0; i < 100; ++i) {
+        double p0 = game.physics.ms;
+        game.engine->frame(kStep);
+        step.push_back(game.physics.ms - p0);
+      }
+      bw::Vec3 top = crates.back()->position();
+      bool towerAsleep = std::all_of(crates.begin(), crates.end(), [](bw::Rigidbody* c) { return c->isSleeping(); });
+      std::printf("sleep below %.2f m/s, %.2f rad/s: pile asleep at 10 s %.1f %%, settled physics %.3f ms/step; "
+                  "tower top moved %.3f m, crates asleep: %s\n",
+                  linear, angular, 100 * asleep, mean(step), (top - top0).length(), towerAsleep ? "all" : "not all");
+    }
+  }
+}
+BENCHMARK(Thresholds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bw::Log::setStderrEnabled(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
