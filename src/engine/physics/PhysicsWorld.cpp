@@ -114,6 +114,15 @@ void PhysicsWorld::syncTransforms() {
 }
 void PhysicsWorld::onParentChanged(GameObject& obj, GameObject*) { impl_->parentChanged(obj); }
 
+void PhysicsWorld::addStepHook(StepHook& hook) {
+  auto& hooks = impl_->stepHooks;
+  if (std::find(hooks.begin(), hooks.end(), &hook) == hooks.end()) hooks.push_back(&hook);
+}
+void PhysicsWorld::removeStepHook(StepHook& hook) {
+  auto& hooks = impl_->stepHooks;
+  hooks.erase(std::remove(hooks.begin(), hooks.end(), &hook), hooks.end());
+}
+
 PhysicsWorld::Stats PhysicsWorld::stats() const {
   Stats s = impl_->stats;
   s.bodies = static_cast<int>(impl_->bodies.size());
@@ -133,6 +142,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   }
   flush();
   pushTransforms();
+  for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   world.stepSimulation(dt, 0, dt);
   pullPoses();
   gatherTriggers();
