@@ -10,7 +10,8 @@ BW_REFLECT(CarControl, Component, field("x", &CarControl::x), field("y", &CarCon
            op("UpLeft", &CarControl::UpLeft), op("DownRight", &CarControl::DownRight),
            op("UpRight", &CarControl::UpRight), op("DownForward", &CarControl::DownForward),
            op("UpForward", &CarControl::UpForward), op("DownBack", &CarControl::DownBack),
-           op("UpBack", &CarControl::UpBack))
+           op("UpBack", &CarControl::UpBack), field("hand_brake", &CarControl::hand_brake),
+           op("DownHandBrake", &CarControl::DownHandBrake), op("UpHandBrake", &CarControl::UpHandBrake))
 
 void CarControl::update() {
   const float dt = Engine::current().time().deltaTime();

@@ -12,6 +12,7 @@ class CarControl : public Component {
   float x = 0;  // steering, -1 full left .. 1 full right, ramped
   float y = 0;  // -1 back pedal, 0, or 1 forward pedal
   float turn_speed = 7;  // steering ramp, units of x per second
+  float hand_brake = 0;  // 1 while the hand-brake button is held (Space on the desktop), else 0
 
   // Bound to the pointer-down / pointer-up events of the panel's buttons.
   void DownLeft() { left = true; }
@@ -22,6 +23,8 @@ class CarControl : public Component {
   void UpForward() { y = 0; }
   void DownBack() { y = -1; }
   void UpBack() { y = 0; }
+  void DownHandBrake() { hand_brake = 1; }
+  void UpHandBrake() { hand_brake = 0; }
 
   void update() override;
 

@@ -230,6 +230,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::JointSlot*> dirtyJoints;
   bool anyPending = false;
   Stats stats;
+  std::vector<PhysicsWorld::StepHook*> stepHooks;
 
   std::unordered_set<physics_detail::PairKey, physics_detail::PairHash> pairs;
   std::vector<physics_detail::TriggerEvent> events;   // gathered by the last step

@@ -151,6 +151,15 @@ void PhysicsWorld::syncTransforms() {
 }
 void PhysicsWorld::onParentChanged(GameObject& obj, GameObject*) { impl_->parentChanged(obj); }
 
+void PhysicsWorld::addStepHook(StepHook& hook) {
+  auto& hooks = impl_->stepHooks;
+  if (std::find(hooks.begin(), hooks.end(), &hook) == hooks.end()) hooks.push_back(&hook);
+}
+void PhysicsWorld::removeStepHook(StepHook& hook) {
+  auto& hooks = impl_->stepHooks;
+  hooks.erase(std::remove(hooks.begin(), hooks.end(), &hook), hooks.end());
+}
+
 PhysicsWorld::Stats PhysicsWorld::stats() const {
   Stats s = impl_->stats;
   s.bodies = static_cast<int>(impl_->bodies.size());
@@ -175,6 +184,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   auto t0 = Clock::now();
   flush();
   pushTransforms();
+  for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();

@@ -59,6 +59,18 @@ class PhysicsWorld : public SceneExtension {
 
   void onParentChanged(GameObject& obj, GameObject* oldParent) override;
 
+  // Engine modules that act inside the step (the ray-cast vehicle) register a
+  // hook: it runs every step after pending changes and moved transforms are
+  // applied, just before the simulation, with the step length in seconds.
+  // Registered from onEnable, removed from onDisable; never from inside a hook.
+  class StepHook {
+   public:
+    virtual ~StepHook() = default;
+    virtual void beforeSimulation(PhysicsWorld& world, float dt) = 0;
+  };
+  void addStepHook(StepHook& hook);
+  void removeStepHook(StepHook& hook);
+
   // ---- queries (the Physics facade) ----
   std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                                     QueryTriggers triggers);
@@ -76,6 +88,7 @@ class PhysicsWorld : public SceneExtension {
   friend class Collider;
   friend class Joint;
   friend class CharacterController;
+  friend struct BulletAccess;
 
   Scene& scene_;
   std::unique_ptr<Impl> impl_;

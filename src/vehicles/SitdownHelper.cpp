@@ -1,0 +1,60 @@
+#include "vehicles/SitdownHelper.h"
+
+#include "core/GUIManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "vehicles/CarCamera.h"
+#include "vehicles/Sitdown.h"
+
+namespace bw {
+
+BW_REFLECT(SitdownHelper, Component, field("car_camera", &SitdownHelper::car_camera),
+           field("sit_button", &SitdownHelper::sit_button), field("player", &SitdownHelper::player),
+           field("last_sitdown", &SitdownHelper::last_sitdown), field("sit", &SitdownHelper::sit),
+           field("gui_manager", &SitdownHelper::gui_manager), field("last_vehicle", &SitdownHelper::last_vehicle),
+           op("SitDown", &SitdownHelper::SitDown), op("ActiveButton", &SitdownHelper::ActiveButton))
+
+void SitdownHelper::awake() { gui_manager.reset(gameObject().getComponent<GUIManager>()); }
+
+void SitdownHelper::ActiveButton(bool active) {
+  if (GameObject* button = sit_button.get()) button->setActive(active);
+}
+
+void SitdownHelper::SitDown() {
+  if (sit) {
+    if (Sitdown* seat = last_sitdown.get()) seat->StandUp();
+    last_sitdown.reset();
+    sit = false;
+    if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Player);
+    return;
+  }
+  GameObject* body = player.get();
+  if (!body) return;
+  const Vec3 from = body->transform().position();
+  Sitdown* nearest = nullptr;
+  float best = 0.0f;
+  for (Sitdown* seat : scene().findObjectsOfType<Sitdown>()) {
+    if (!seat->isActiveAndEnabled()) continue;
+    const float d = Vec3::distance(seat->transform().position(), from);
+    // Strictly nearer only: the first one found wins a tie.
+    if (!nearest || d < best) {
+      nearest = seat;
+      best = d;
+    }
+  }
+  if (!nearest) return;
+  last_sitdown.reset(nearest);
+  nearest->Sit();
+  sit = true;
+  if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Car);
+}
+
+void SitdownHelper::seatLost(Sitdown& seat) {
+  sit = false;
+  if (last_sitdown.get() == &seat) last_sitdown.reset();
+  // Back on foot, so the on-foot panels come back too.
+  if (GUIManager* gui = gui_manager.get(); gui && !gui->gameObject().isDestroying())
+    gui->ChangeController(GUIManager::Controller_Type::Player);
+}
+
+}  // namespace bw
