@@ -14,10 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-bool activeAt(const json& dump, const std::string& path) {
-  const json* o = objectAt(dump, path);
-  return o && (*o)["active"] == true;
-}
 size_t count(const std::string& log, const std::string& what) {
   size_t n = 0;
   for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;

@@ -49,6 +49,12 @@ inline const nlohmann::json* objectAt(const nlohmann::json& dump, const std::str
   return nullptr;
 }
 
+// Whether the object at `path` exists and is active.
+inline bool activeAt(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* o = objectAt(dump, path);
+  return o && (*o)["active"] == true;
+}
+
 // The first component of `type` on an object, or null.
 inline const nlohmann::json* component(const nlohmann::json& obj, const std::string& type) {
   for (const auto& c : obj["components"])

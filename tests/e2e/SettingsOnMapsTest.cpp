@@ -12,11 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-bool activeAt(const json& dump, const std::string& path) {
-  const json* o = objectAt(dump, path);
-  return o && (*o)["active"] == true;
-}
-
 std::string readout(const json& dump) {
   const json& text = fieldsAt(dump, "HUD/FrameReadout", "Text");
   return text.contains("text") ? text["text"].get<std::string>() : "";
