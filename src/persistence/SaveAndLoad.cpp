@@ -23,9 +23,11 @@ BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
            op("Save", &SaveAndLoad::Save), op("Load", &SaveAndLoad::Load))
 
 using save::attribute;
+using save::attributes;
 using save::GetBool;
 using save::GetFloat;
 using save::GetInt;
+using save::GetVec3;
 
 void SaveAndLoad::awake() {
   folder_ = save::savesFolder();
@@ -114,15 +116,9 @@ void SaveAndLoad::writeRoot(GameObject& root, pugi::xml_node parent) {
   const Vec3 p = root.transform().position();
   const Vec3 r = root.transform().eulerAngles();
   const Vec3 v = body->velocity();
-  attribute("Px", el, p.x);
-  attribute("Py", el, p.y);
-  attribute("Pz", el, p.z);
-  attribute("Rx", el, r.x);
-  attribute("Ry", el, r.y);
-  attribute("Rz", el, r.z);
-  attribute("Vx", el, v.x);
-  attribute("Vy", el, v.y);
-  attribute("Vz", el, v.z);
+  attributes('P', el, p);
+  attributes('R', el, r);
+  attributes('V', el, v);
   attribute("Mass", el, body->mass());
   attribute("Gravity", el, body->useGravity());
   attribute("Kinematic", el, body->isKinematic());
@@ -145,12 +141,8 @@ void SaveAndLoad::writeMembers(GameObject& obj, pugi::xml_node element) {
         pugi::xml_node m = element.append_child(child->name().c_str());
         const Vec3 lp = child->transform().localPosition();
         const Vec3 lr = child->transform().localEulerAngles();
-        attribute("Px", m, lp.x);
-        attribute("Py", m, lp.y);
-        attribute("Pz", m, lp.z);
-        attribute("Rx", m, lr.x);
-        attribute("Ry", m, lr.y);
-        attribute("Rz", m, lr.z);
+        attributes('P', m, lp);
+        attributes('R', m, lr);
         if (child->compareTag(Tags::kThruster)) {
           if (Thruster* t = child->getComponent<Thruster>()) {
             attribute("Push_B", m, t->push_button);
@@ -186,12 +178,8 @@ void SaveAndLoad::writeRagdoll(GameObject& root, pugi::xml_node parent) {
     pugi::xml_node b = el.append_child(name);
     const Vec3 p = obj ? obj->transform().position() : Vec3{};
     const Vec3 r = obj ? obj->transform().eulerAngles() : Vec3{};
-    attribute("Px", b, p.x);
-    attribute("Py", b, p.y);
-    attribute("Pz", b, p.z);
-    attribute("Rx", b, r.x);
-    attribute("Ry", b, r.y);
-    attribute("Rz", b, r.z);
+    attributes('P', b, p);
+    attributes('R', b, r);
     attribute("Kinematic", b, part ? part->isKinematic() : false);
   }
 }
@@ -285,8 +273,8 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
     if (!part) continue;
     // A part frozen by the gravity gun had been left a root object.
     if (frozen) part->gameObject().transform().setParent(nullptr, true);
-    const Vec3 p{GetFloat(node, "Px"), GetFloat(node, "Py"), GetFloat(node, "Pz")};
-    const Vec3 r{GetFloat(node, "Rx"), GetFloat(node, "Ry"), GetFloat(node, "Rz")};
+    const Vec3 p = GetVec3(node, 'P');
+    const Vec3 r = GetVec3(node, 'R');
     part->gameObject().transform().setPositionAndRotation(p, Quat::euler(r));
   }
   for (size_t i = 0; i < parts.size(); ++i)
@@ -299,9 +287,9 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     Log::warning(std::string("load: template \"") + element.name() + "\" has no rigid body; skipped");
     return;
   }
-  const Vec3 p{GetFloat(element, "Px"), GetFloat(element, "Py"), GetFloat(element, "Pz")};
-  const Vec3 r{GetFloat(element, "Rx"), GetFloat(element, "Ry"), GetFloat(element, "Rz")};
-  const Vec3 v{GetFloat(element, "Vx"), GetFloat(element, "Vy"), GetFloat(element, "Vz")};
+  const Vec3 p = GetVec3(element, 'P');
+  const Vec3 r = GetVec3(element, 'R');
+  const Vec3 v = GetVec3(element, 'V');
   // Cloned straight at its pose, at rest, then given its flags: no jump of
   // the body afterwards, so it is never made kinematic for one, as other
   // engines need. (Every switch of the flag settles the whole physics world
@@ -322,8 +310,8 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   TemplateStore& store = Engine::current().templates();
   for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
-    const Vec3 lp{GetFloat(node, "Px"), GetFloat(node, "Py"), GetFloat(node, "Pz")};
-    const Vec3 lr{GetFloat(node, "Rx"), GetFloat(node, "Ry"), GetFloat(node, "Rz")};
+    const Vec3 lp = GetVec3(node, 'P');
+    const Vec3 lr = GetVec3(node, 'R');
     const GameObject* memberPrefab = store.find(node.name());
     if (!memberPrefab) {
       Log::warning(std::string("load: no template \"") + node.name() + "\" for a member of \"" + element.name() +

@@ -171,10 +171,20 @@ void attribute(const char* name, pugi::xml_node node, int value) {
 void attribute(const char* name, pugi::xml_node node, bool value) {
   node.append_attribute(name).set_value(formatBool(value));
 }
+void attributes(char prefix, pugi::xml_node node, Vec3 value) {
+  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
+  attribute(x, node, value.x);
+  attribute(y, node, value.y);
+  attribute(z, node, value.z);
+}
 
 float GetFloat(pugi::xml_node node, const char* name) {
   pugi::xml_attribute a = node.attribute(name);
   return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f;
+}
+Vec3 GetVec3(pugi::xml_node node, char prefix) {
+  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
+  return {GetFloat(node, x), GetFloat(node, y), GetFloat(node, z)};
 }
 int GetInt(pugi::xml_node node, const char* name) {
   pugi::xml_attribute a = node.attribute(name);

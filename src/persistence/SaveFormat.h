@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/math/Vec3.h"
+
 namespace bw::save {
 
 // General notation rounded to 7 significant digits, halves away from zero:
@@ -29,11 +31,15 @@ std::optional<bool> parseBool(std::string_view text);
 void attribute(const char* name, pugi::xml_node node, float value);
 void attribute(const char* name, pugi::xml_node node, int value);
 void attribute(const char* name, pugi::xml_node node, bool value);
+// Three attributes `prefix` + "x", "y", "z" (e.g. Px, Py, Pz), in that order.
+void attributes(char prefix, pugi::xml_node node, Vec3 value);
 
 // The named attribute of `node`; 0 or false when it is missing or does not read.
 float GetFloat(pugi::xml_node node, const char* name);
 int GetInt(pugi::xml_node node, const char* name);
 bool GetBool(pugi::xml_node node, const char* name);
+// The vector of the three attributes `prefix` + "x", "y", "z".
+Vec3 GetVec3(pugi::xml_node node, char prefix);
 
 // The document as the file holds it: UTF-8 without byte-order mark or
 // declaration, one element a line, two spaces of indent a level,
