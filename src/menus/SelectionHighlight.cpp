@@ -6,11 +6,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "tools/ToolGun.h"
+#include "widgets/ButtonGroup.h"
 
 namespace bw {
 
-BW_REFLECT(SelectionHighlight, Component, field("selectedColor", &SelectionHighlight::selectedColor),
-           field("selectedOutline", &SelectionHighlight::selectedOutline),
+BW_REFLECT(SelectionHighlight, Component, field("selectedOutline", &SelectionHighlight::selectedOutline),
            field("outlineWidth", &SelectionHighlight::outlineWidth))
 
 namespace {
@@ -68,7 +68,7 @@ bool SelectionHighlight::isChosen(const Button& button) {
 SelectionHighlight::Authored& SelectionHighlight::authoredOf(Image& image) {
   for (Authored& a : authored_)
     if (a.image.get() == &image) return a;
-  authored_.push_back({Ref<Image>(&image), image.color, image.outlineColor, image.outlineWidth});
+  authored_.push_back({Ref<Image>(&image), image.outlineColor, image.outlineWidth});
   return authored_.back();
 }
 
@@ -77,21 +77,32 @@ void SelectionHighlight::onEnable() { refresh(); }
 void SelectionHighlight::lateUpdate() { refresh(); }
 
 void SelectionHighlight::refresh() {
-  for (Button* button : gameObject().getComponentsInChildren<Button>(true)) {
-    if (!isChoice(*button)) continue;
-    Image* image = dynamic_cast<Image*>(button->targetGraphic.get());
-    if (!image) image = button->gameObject().getComponent<Image>();
+  // Hidden groups (a category not shown) keep their choice for when they show.
+  for (ButtonGroup* group : gameObject().getComponentsInChildren<ButtonGroup>()) follow(*group);
+}
+
+void SelectionHighlight::follow(ButtonGroup& group) {
+  int chosen = -1;
+  bool holdsChoices = false;
+  for (size_t n = 0; n < group.buttons.size(); ++n) {
+    const Button* button = group.buttons[n].get();
+    if (!button || !isChoice(*button)) continue;
+    holdsChoices = true;
+    if (chosen < 0 && isChosen(*button)) chosen = static_cast<int>(n);
+  }
+  if (!holdsChoices) return;  // a group of something else: its clicks are all it shows
+  if (chosen < 0 && group.selectionShown()) group.ClearSelection();
+  if (chosen >= 0 && (chosen != group.selected || !group.selectionShown())) group.ClickButton(chosen);
+
+  for (size_t n = 0; n < group.buttons.size(); ++n) {
+    Button* button = group.buttons[n].get();
+    Image* image = button ? dynamic_cast<Image*>(button->targetGraphic.get()) : nullptr;
+    if (button && !image) image = button->gameObject().getComponent<Image>();
     if (!image) continue;
     const Authored& authored = authoredOf(*image);
-    if (isChosen(*button)) {
-      image->color = selectedColor;
-      image->outlineColor = selectedOutline;
-      image->outlineWidth = outlineWidth;
-    } else {
-      image->color = authored.color;
-      image->outlineColor = authored.outlineColor;
-      image->outlineWidth = authored.outlineWidth;
-    }
+    const bool marked = static_cast<int>(n) == chosen;
+    image->outlineColor = marked ? selectedOutline : authored.outlineColor;
+    image->outlineWidth = marked ? outlineWidth : authored.outlineWidth;
   }
 }
 

@@ -1,15 +1,17 @@
 #pragma once
-// Marks what is chosen in a menu: the tab whose panel is shown and the tool
-// mode the tool gun is in. A button below this component's object counts as
-// a choice by what its click does, as the data sets it:
+// Keeps a menu's button groups showing what is chosen: the tab whose panel
+// is shown and the tool mode the tool gun is in. A button below this
+// component's object counts as a choice by what its click does, as the data
+// sets it:
 // - a call of CategoryChange.ChangeCategory(n) is chosen while panel n of
 //   that CategoryChange is shown (the category and sub-category tabs);
 // - a call of GUIManager.SetToolMode(m) is chosen while the scene's tool gun
 //   is in mode m (the row of modes).
-// So a new tab, sub-tab or mode button needs nothing but its data. A chosen
-// button is filled with `selectedColor` and outlined; the others keep the
-// colours they were authored with. It follows the state every frame while
-// the menu is shown, whoever changed it (a click, a key, a script).
+// So a new tab, sub-tab or mode button needs nothing but its data. Each
+// shown ButtonGroup holding choices is told the chosen one (the group fills
+// it with its colour) and the chosen button is outlined. A click already
+// reaches its group; this follows the state every frame while the menu is
+// shown, whoever changed it (a key, a script, a scene rebuild).
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -19,6 +21,7 @@
 namespace bw {
 
 class Button;
+class ButtonGroup;
 class Image;
 
 class SelectionHighlight : public Component {
@@ -26,7 +29,6 @@ class SelectionHighlight : public Component {
 
  public:
   // ---- set in the scene ----
-  Color selectedColor{0.23f, 0.47f, 0.85f, 0.96f};
   Color selectedOutline{0.85f, 0.91f, 1.0f, 1};
   float outlineWidth = 2;  // canvas units
 
@@ -40,10 +42,10 @@ class SelectionHighlight : public Component {
 
  private:
   void refresh();
+  void follow(ButtonGroup& group);
 
   struct Authored {
     Ref<Image> image;
-    Color color;
     Color outlineColor;
     float outlineWidth;
   };

@@ -40,7 +40,7 @@ void ButtonGroup::awake() {
 }
 
 void ButtonGroup::start() {
-  if (buttons.empty() || selected == -1) return;
+  if (buttons.empty() || selected == -1 || shown_) return;
   selected = std::clamp(selected, 0, count() - 1);
   showSelection();
 }
@@ -51,18 +51,27 @@ void ButtonGroup::ClickButton(int num) {
                  std::to_string(count()) + "; the choice stays " + std::to_string(selected));
     return;
   }
-  if (shown_ && selected >= 0 && selected < count()) {
-    const size_t s = static_cast<size_t>(selected);
-    if (Image* image = imageOf(buttons[s].get())) image->color = last_button_color;
-    if (with_text && s < texts.size())
-      if (Text* text = texts[s].get()) text->color = last_text_color;
-  }
+  hideSelection();
   selected = num;
   showSelection();
 }
 
+void ButtonGroup::ClearSelection() {
+  hideSelection();
+  selected = -1;
+}
+
 void ButtonGroup::AddListener(Button& but, int num) {
   but.onClick.addListener([this, num] { ClickButton(num); });
+}
+
+void ButtonGroup::hideSelection() {
+  if (!shown_ || selected < 0 || selected >= count()) return;
+  shown_ = false;
+  const size_t s = static_cast<size_t>(selected);
+  if (Image* image = imageOf(buttons[s].get())) image->color = last_button_color;
+  if (with_text && s < texts.size())
+    if (Text* text = texts[s].get()) text->color = last_text_color;
 }
 
 void ButtonGroup::showSelection() {

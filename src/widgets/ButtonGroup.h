@@ -6,7 +6,8 @@
 //
 // The buttons are collected once, at creation: the `buttons` set in the
 // scene, or else every button on this object and its active descendants in
-// depth-first order.
+// depth-first order. A choice made before the first frame (by a click or by
+// whoever follows the menu's state) is what the first frame shows.
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -33,11 +34,18 @@ class ButtonGroup : public Component {
   void ClickButton(int num);
   void AddListener(Button& but, int num);
 
+  // Shows no choice: the chosen button gets its colours back. For a menu
+  // whose state has no button standing for it.
+  void ClearSelection();
+  // Whether a chosen button is drawn now.
+  bool selectionShown() const { return shown_; }
+
   void awake() override;
   void start() override;
 
  private:
   void showSelection();
+  void hideSelection();
   int count() const { return static_cast<int>(buttons.size()); }
 
   Color last_button_color = Color::white();

@@ -138,14 +138,14 @@ TEST(ToolMenu, PicturesAreNamedAndTheChosenTabSubTabAndModeAreMarked) {
   EXPECT_EQ(textAt(first, "HUD/ToolMenu/Catalogue/Props/Round/Grid/Picture-OilDrum/Caption"), "Oil Drum");
   EXPECT_EQ(textAt(first, "HUD/ToolMenu/Catalogue/Construction/Blocks/Grid/Picture-Block_1x1/Caption"), "Block 1x1");
 
-  const json& highlight = fieldsAt(first, "HUD/ToolMenu", "SelectionHighlight");
-  ASSERT_TRUE(highlight.contains("selectedColor"));
-  const json marked = highlight["selectedColor"];
-  // The buttons of one row drawn in the chosen colour, by name.
+  // The buttons of one row drawn in its button group's chosen colour, by name.
   auto markedIn = [&](const json& dump, const std::string& row) {
     std::string out;
     const json* parent = objectAt(dump, row);
     if (!parent) return std::string("<no ") + row + ">";
+    const json group = fieldsAt(dump, row, "ButtonGroup");
+    if (!group.contains("select_button_color")) return std::string("<no button group on ") + row + ">";
+    const json marked = group["select_button_color"];
     for (const json& o : dump["objects"]) {
       if (o["parent"] != (*parent)["id"] || !component(o, "Button")) continue;
       if (fieldsAt(dump, o["path"], "Image")["color"] == marked)
@@ -163,7 +163,8 @@ TEST(ToolMenu, PicturesAreNamedAndTheChosenTabSubTabAndModeAreMarked) {
   EXPECT_EQ(markedIn(again, "HUD/ToolMenu/Catalogue/Furniture/SubTabs"), "Tables");
   EXPECT_EQ(markedIn(again, "HUD/ToolMenu/Modes"), "Mode1");
   EXPECT_EQ(markedIn(again, "HUD/ToolMenu/Catalogue/Props/SubTabs"), "Crates") << "each category keeps its sub-tab";
-  EXPECT_NE(fieldsAt(again, "HUD/ToolMenu/Tabs/Construction", "Image")["color"], marked);
+  EXPECT_NE(fieldsAt(again, "HUD/ToolMenu/Tabs/Construction", "Image")["color"],
+            fieldsAt(again, "HUD/ToolMenu/Tabs", "ButtonGroup")["select_button_color"]);
 }
 
 TEST(ToolGunCaption, SaysWhatComesNextAndTheWeldPickIsMarkedWhileWeldIsOn) {

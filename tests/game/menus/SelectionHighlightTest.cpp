@@ -1,5 +1,6 @@
-// The tool menu's marks of what is chosen: found from what each button's
-// click does, so any tab, sub-tab or mode in the data is covered.
+// The tool menu's marks of what is chosen: its button groups follow the
+// state, found from what each button's click does, so any tab, sub-tab or
+// mode in the data is covered.
 #include "menus/SelectionHighlight.h"
 
 #include "MenusFixture.h"
@@ -21,24 +22,40 @@ std::string tab(const std::string& name, const std::string& target, const std::s
          R"(", "argument": )" + std::to_string(arg) + "}]}}]}";
 }
 
+std::string row(const std::string& name, const std::string& buttons, const std::string& color = "#3070d0") {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"},
+      {"type": "ButtonGroup", "fields": {"select_button_color": ")" + color + R"("}}], "children": [)" +
+         buttons + "]}";
+}
+
 // Three category tabs (the third one added later, as a catalogue grows),
-// two sub-tabs inside the first category, two mode buttons and a close
-// button that chooses nothing.
-std::string menu() {
+// two sub-tabs inside the first category and two mode buttons, each row a
+// button group; and a close button that chooses nothing, in a group of its
+// own (yellow when chosen) that follows its clicks alone.
+std::string menu(bool shown = true) {
   const std::string cats = "Menu/Catalogue", subs = "Menu/Catalogue/P0";
-  return "[" + std::string(R"({"name": "Menu", "components": [{"type": "RectTransform"}, {"type": "SelectionHighlight",
-      "fields": {"selectedColor": "#3070d0", "selectedOutline": "#ffffff", "outlineWidth": 3}}], "children": [)") +
-         tab("A", cats, "ChangeCategory", 0, "#202020") + "," + tab("B", cats, "ChangeCategory", 1, "#303030") + "," +
-         tab("Figures", cats, "ChangeCategory", 2, "#404040") + "," + tab("M0", "Services", "SetToolMode", 0, "#505050") +
-         "," + tab("M1", "Services", "SetToolMode", 1, "#606060") + "," +
-         R"({"name": "Close", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"color": "#a02020"}},
+  return "[" + std::string(R"({"name": "Menu", "active": )") + (shown ? "true" : "false") +
+         std::string(R"(, "components": [{"type": "RectTransform"}, {"type": "SelectionHighlight",
+      "fields": {"selectedOutline": "#ffffff", "outlineWidth": 3}}], "children": [)") +
+         row("Tabs", tab("A", cats, "ChangeCategory", 0, "#202020") + "," +
+                         tab("B", cats, "ChangeCategory", 1, "#303030") + "," +
+                         tab("Figures", cats, "ChangeCategory", 2, "#404040")) +
+         "," +
+         row("Modes", tab("M0", "Services", "SetToolMode", 0, "#505050") + "," +
+                          tab("M1", "Services", "SetToolMode", 1, "#606060")) +
+         "," +
+         row("Closing", R"({"name": "Close", "components": [{"type": "RectTransform"},
+              {"type": "Image", "fields": {"color": "#a02020"}},
               {"type": "Button", "fields": {"onClick": [{"target": "Services", "component": "GUIManager",
-                                                        "operation": "ToolMenu"}]}}]},
+                                                        "operation": "ToolMenu"}]}}]})",
+             "#a0a000") +
+         R"(,
             {"name": "Catalogue", "components": [{"type": "CategoryChange", "fields": {"category":
                ["Menu/Catalogue/P0", "Menu/Catalogue/P1", "Menu/Catalogue/P2"]}}], "children": [
               {"name": "P0", "components": [{"type": "CategoryChange", "fields": {"category":
                  ["Menu/Catalogue/P0/S0", "Menu/Catalogue/P0/S1"]}}], "children": [)" +
-         tab("Sub0", subs, "ChangeCategory", 0, "#707070") + "," + tab("Sub1", subs, "ChangeCategory", 1, "#808080") +
+         row("SubTabs", tab("Sub0", subs, "ChangeCategory", 0, "#707070") + "," +
+                            tab("Sub1", subs, "ChangeCategory", 1, "#808080")) +
          R"(, {"name": "S0"}, {"name": "S1", "active": false}]},
               {"name": "P1", "active": false}, {"name": "P2", "active": false}]}]},
          {"name": "Gun", "components": [{"type": "ToolGun"}]},
@@ -51,15 +68,16 @@ std::string menu() {
 
 class SelectionHighlightTest : public MenusTest {
  protected:
-  SelectionHighlightTest() {
-    build(menu());
+  explicit SelectionHighlightTest(bool shown = true) {
+    build(menu(shown));
     frames(1);
   }
   // The buttons on screen drawn as chosen, by name, in menu order.
   std::string chosen() {
     std::string out;
-    for (const char* path : {"Menu/A", "Menu/B", "Menu/Figures", "Menu/M0", "Menu/M1", "Menu/Close",
-                             "Menu/Catalogue/P0/Sub0", "Menu/Catalogue/P0/Sub1"}) {
+    for (const char* path : {"Menu/Tabs/A", "Menu/Tabs/B", "Menu/Tabs/Figures", "Menu/Modes/M0", "Menu/Modes/M1",
+                             "Menu/Closing/Close", "Menu/Catalogue/P0/SubTabs/Sub0",
+                             "Menu/Catalogue/P0/SubTabs/Sub1"}) {
       const Image* image = at(path).getComponent<Image>();
       if (at(path).activeInHierarchy() && image->color == Color::rgb8(0x30, 0x70, 0xd0)) {
         EXPECT_EQ(image->outlineWidth, 3) << path;
@@ -77,18 +95,20 @@ class SelectionHighlightTest : public MenusTest {
 
 TEST_F(SelectionHighlightTest, TheShownTabsAndTheCurrentModeAreMarked) {
   EXPECT_EQ(chosen(), "A M0 Sub0");
-  click("Menu/Figures");
+  click("Menu/Tabs/Figures");
   EXPECT_EQ(chosen(), "Figures M0") << "the sub-tabs went with their category";
-  EXPECT_EQ(colourOf("Menu/Catalogue/P0/Sub0"), Color::rgb8(0x30, 0x70, 0xd0))
+  EXPECT_EQ(colourOf("Menu/Catalogue/P0/SubTabs/Sub0"), Color::rgb8(0x30, 0x70, 0xd0))
       << "a hidden category keeps its sub-tab's mark for when it shows again";
-  EXPECT_EQ(colourOf("Menu/A"), Color::rgb8(0x20, 0x20, 0x20)) << "back to its own colour";
-  click("Menu/A");
-  click("Menu/Catalogue/P0/Sub1");
-  click("Menu/M1");
+  EXPECT_EQ(colourOf("Menu/Tabs/A"), Color::rgb8(0x20, 0x20, 0x20)) << "back to its own colour";
+  click("Menu/Tabs/A");
+  click("Menu/Catalogue/P0/SubTabs/Sub1");
+  click("Menu/Modes/M1");
   EXPECT_EQ(chosen(), "A M1 Sub1");
-  EXPECT_EQ(colourOf("Menu/Catalogue/P0/Sub0"), Color::rgb8(0x70, 0x70, 0x70));
-  EXPECT_EQ(colourOf("Menu/M0"), Color::rgb8(0x50, 0x50, 0x50));
-  EXPECT_EQ(colourOf("Menu/Close"), Color::rgb8(0xa0, 0x20, 0x20)) << "a button that chooses nothing is left alone";
+  EXPECT_EQ(colourOf("Menu/Catalogue/P0/SubTabs/Sub0"), Color::rgb8(0x70, 0x70, 0x70));
+  EXPECT_EQ(colourOf("Menu/Modes/M0"), Color::rgb8(0x50, 0x50, 0x50));
+  EXPECT_EQ(colourOf("Menu/Closing/Close"), Color::rgb8(0xa0, 0xa0, 0x00))
+      << "a group of buttons that choose nothing shows its own choice";
+  EXPECT_EQ(at("Menu/Closing/Close").getComponent<Image>()->outlineWidth, 0);
 }
 
 TEST_F(SelectionHighlightTest, MarksFollowTheStateWhoeverChangesIt) {
@@ -107,6 +127,25 @@ TEST_F(SelectionHighlightTest, MarksFollowTheStateWhoeverChangesIt) {
   at("Gun").getComponent<ToolGun>()->SetMode(0);
   at("Menu").setActive(true);
   EXPECT_EQ(chosen(), "A M0 Sub0") << "right on the frame it shows";
+}
+
+// The game's tool menu starts hidden: its groups are made when it first
+// shows, after the state has moved on.
+class SelectionHighlightFirstShownTest : public SelectionHighlightTest {
+ protected:
+  SelectionHighlightFirstShownTest() : SelectionHighlightTest(false) {}
+};
+
+TEST_F(SelectionHighlightFirstShownTest, AMenuFirstShownAfterTheStateMovedShowsTheStateAndGivesColoursBack) {
+  at("Gun").getComponent<ToolGun>()->SetMode(1);
+  at("Menu").setActive(true);
+  frames(1);
+  EXPECT_EQ(chosen(), "A M1 Sub0") << "on the first frame drawn";
+  frames(2);  // the groups' first frame must not take the mark for their own colour
+  EXPECT_EQ(chosen(), "A M1 Sub0");
+  click("Menu/Modes/M0");
+  EXPECT_EQ(chosen(), "A M0 Sub0");
+  EXPECT_EQ(colourOf("Menu/Modes/M1"), Color::rgb8(0x60, 0x60, 0x60));
 }
 
 }  // namespace bw::test

@@ -95,13 +95,13 @@ TEST_F(DropDownTest, AChoiceAndADisableCloseTheList) {
 
 class ButtonGroupTest : public MenusTest {
  protected:
-  void create(int selected) {
+  void create(int selected, bool runFirstFrame = true) {
     build(R"([{"name": "Group", "components": [{"type": "RectTransform"}, {"type": "ButtonGroup", "fields": {
         "with_text": true, "selected": )" +
           std::to_string(selected) + R"(, "select_button_color": "#3070d0", "select_text_color": "#ffff00"}}],
       "children": [)" + button("B0", "#101010") + "," + button("B1", "#202020") + "," + button("B2", "#303030") +
           "]}]");
-    frames(1);
+    if (runFirstFrame) frames(1);
   }
   static std::string button(const std::string& name, const std::string& color) {
     return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"},
@@ -131,6 +131,17 @@ TEST_F(ButtonGroupTest, NoSelectionRestoresNothingOnTheFirstClick) {
   EXPECT_EQ(image("B1"), blue);
   EXPECT_EQ(image("B0"), Color::rgb8(0x10, 0x10, 0x10));
   EXPECT_EQ(image("B2"), Color::rgb8(0x30, 0x30, 0x30));
+}
+
+TEST_F(ButtonGroupTest, AChoiceMadeBeforeTheFirstFrameIsWhatItShows) {
+  create(0, false);
+  at("Group").getComponent<ButtonGroup>()->ClickButton(1);
+  frames(1);
+  EXPECT_EQ(image("B1"), blue);
+  EXPECT_EQ(image("B0"), Color::rgb8(0x10, 0x10, 0x10));
+  click("B2");
+  EXPECT_EQ(image("B1"), Color::rgb8(0x20, 0x20, 0x20)) << "its own colour, not the chosen one";
+  EXPECT_EQ(text("B1"), grey);
 }
 
 TEST_F(ButtonGroupTest, AnotherChoiceGivesThePreviousButtonItsColoursBack) {
