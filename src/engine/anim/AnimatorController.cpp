@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/AssetDir.h"
 #include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
 
@@ -25,7 +26,7 @@ Cache& cache() {
 
 std::string assetFolder() {
   const EngineContext* e = EngineContext::current();
-  std::string dir = e && !e->assetDir.empty() ? e->assetDir : std::string(BRASSWICK_ASSET_DIR);
+  std::string dir = e && !e->assetDir.empty() ? e->assetDir : defaultAssetDir();
   return dir + "/animations";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AssetDir.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/input/Input.h"
@@ -25,7 +26,7 @@ namespace bw {
 class FrameStats;
 
 struct EngineConfig {
-  std::string assetDir = BRASSWICK_ASSET_DIR;
+  std::string assetDir = defaultAssetDir();
   std::string prefsPath;  // empty: in memory only
   bool headless = true;
   bool mobile = false;    // scenes are built in the touch input mode

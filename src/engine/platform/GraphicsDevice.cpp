@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/Engine.h"
+#include "engine/core/AssetDir.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -25,7 +26,7 @@ std::shared_ptr<GraphicsDevice>& sharedDevice() {
 
 std::string defaultShaderFolder() {
   if (Engine* e = Engine::currentOrNull(); e && !e->config().assetDir.empty()) return e->config().assetDir + "/shaders";
-  return std::string(BRASSWICK_ASSET_DIR) + "/shaders";
+  return defaultAssetDir() + "/shaders";
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/AssetDir.h"
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
 
 #if defined(__GNUC__)
@@ -40,11 +42,8 @@ void flipRows(uint8_t* pixels, int width, int height) {
 }
 
 std::string defaultFolder() {
-#ifdef BRASSWICK_ASSET_DIR
-  return std::string(BRASSWICK_ASSET_DIR) + "/textures";
-#else
-  return "assets/textures";
-#endif
+  if (const EngineContext* e = EngineContext::current(); e && !e->assetDir.empty()) return e->assetDir + "/textures";
+  return defaultAssetDir() + "/textures";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "engine/core/AssetDir.h"
 #include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
 
@@ -88,7 +89,7 @@ struct Font::Impl {
 std::vector<std::string> Font::candidatePaths() {
   std::vector<std::string> out;
   if (const char* env = std::getenv("BRASSWICK_FONT"); env && *env) out.emplace_back(env);
-  std::string assets = BRASSWICK_ASSET_DIR;
+  std::string assets = defaultAssetDir();
   if (const EngineContext* e = EngineContext::current()) assets = e->assetDir;
   std::error_code ec;
   std::vector<std::string> found;
