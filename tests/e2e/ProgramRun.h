@@ -23,10 +23,12 @@ inline std::filesystem::path workDir(const std::string& name) {
 
 inline std::string readFile(const std::filesystem::path& p) { return bw::test::readTestFile(p); }
 
-// Writes `script` into `dir`, runs `brasswick --headless --script ... args`.
-inline RunResult runProgram(const std::filesystem::path& dir, const std::string& script, const std::string& args) {
+// Writes `script` into `dir`, runs `brasswick --headless --script ... args`
+// with the environment settings `env` ("NAME=value ..." for the shell) added.
+inline RunResult runProgram(const std::filesystem::path& dir, const std::string& script, const std::string& args,
+                            const std::string& env = "") {
   std::ofstream(dir / "script.txt") << script;
-  std::string cmd = std::string("cd '") + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+  std::string cmd = std::string("cd '") + dir.string() + "' && " + env + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                     BRASSWICK_EXE + "' --headless --script script.txt --prefs prefs.json --log run.log " + args +
                     " > stdout.txt 2> stderr.txt";
   RunResult r;
