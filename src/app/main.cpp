@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/fx/FxSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Gamepads.h"
 #include "engine/platform/Platform.h"
 #include "engine/time/FrameStats.h"
 #include "engine/ui/UiSystem.h"
@@ -94,17 +95,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
 // first, while every system can still hear that it unloads.
 struct EngineSystems {
   EngineSystems(bw::Engine& e, const bw::EngineConfig& config)
-      : engine(e), script(e), audio(config.headless ? bw::AudioOutput::Silent : bw::AudioOutput::DefaultDevice) {
+      : engine(e), script(e), gamepads(e, config.headless), audio(config.headless ? bw::AudioOutput::Silent : bw::AudioOutput::DefaultDevice) {
     for (bw::EngineSystem* s : all()) engine.addSystem(s);
   }
   ~EngineSystems() {
     engine.scenes().setActive(nullptr);
     for (bw::EngineSystem* s : all()) engine.removeSystem(s);
   }
-  std::array<bw::EngineSystem*, 5> all() { return {&script, &ui, &physics, &fx, &audio}; }
+  std::array<bw::EngineSystem*, 6> all() { return {&script, &gamepads, &ui, &physics, &fx, &audio}; }
 
   bw::Engine& engine;
   bw::AutomationScript script;  // runs nothing until it has lines
+  bw::Gamepads gamepads;        // after the script, whose virtual pad it reads
   bw::UiSystem ui;
   bw::PhysicsSystem physics;
   bw::FxSystem fx;

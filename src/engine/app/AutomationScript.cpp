@@ -70,7 +70,7 @@ const std::map<std::string, Shape>& commandShapes() {
   static const std::map<std::string, Shape> shapes = {
       {"wait", {2, 2}},  {"key", {3, 3}},  {"mouse", {3, 4}},      {"pointer", {4, 5}}, {"click", {2, 2}},
       {"call", {3, 4}},  {"set", {4, 1000}}, {"scene", {2, 2}}, {"screenshot", {2, 2}}, {"dump", {2, 2}},
-      {"quit", {1, 1}},
+      {"quit", {1, 1}}, {"pad", {2, 5}},
   };
   return shapes;
 }
@@ -134,6 +134,61 @@ bool AutomationScript::wantsScreenshots() const {
   return false;
 }
 
+// pad connect | pad disconnect | pad down|up|press BUTTON |
+// pad stick left|right X Y | pad trigger left|right VALUE
+bool AutomationScript::runPad(const Line& line) {
+  const auto& w = line.words;
+  VirtualPadAction action{};
+  auto number = [&](size_t i, float& out) { return i < w.size() && parseFloat(w[i], out); };
+  auto send = [&](const VirtualPadAction& a) {
+    if (engine_.virtualPad(a)) return true;
+    fail(line, "no virtual gamepad in this run");
+    return false;
+  };
+  if (w[1] == "connect" || w[1] == "disconnect") {
+    action.kind = w[1] == "connect" ? VirtualPadAction::Kind::Connect : VirtualPadAction::Kind::Disconnect;
+    return send(action);
+  }
+  if (w[1] == "down" || w[1] == "up" || w[1] == "press") {
+    action.kind = VirtualPadAction::Kind::Button;
+    action.button = w.size() == 3 ? padButtonFromName(w[2]) : PadButton::Count;
+    if (action.button == PadButton::Count) {
+      fail(line, "pad " + w[1] + " needs a button (a, b, x, y, back, start, leftshoulder, dpup, ...)");
+      return false;
+    }
+    action.down = w[1] != "up";
+    if (!send(action)) return false;
+    if (w[1] == "press") releases_.push_back({Release::PadButton, static_cast<int>(action.button), {}});
+    return true;
+  }
+  if (w[1] == "stick" && w.size() == 5 && (w[2] == "left" || w[2] == "right")) {
+    float x = 0, y = 0;
+    if (!number(3, x) || !number(4, y)) {
+      fail(line, "pad stick needs left|right X Y");
+      return false;
+    }
+    action.kind = VirtualPadAction::Kind::Axis;
+    const bool left = w[2] == "left";
+    action.axis = left ? PadAxis::LeftX : PadAxis::RightX;
+    action.value = x;
+    if (!send(action)) return false;
+    action.axis = left ? PadAxis::LeftY : PadAxis::RightY;
+    action.value = y;
+    return send(action);
+  }
+  if (w[1] == "trigger" && w.size() == 4 && (w[2] == "left" || w[2] == "right")) {
+    action.kind = VirtualPadAction::Kind::Axis;
+    action.axis = w[2] == "left" ? PadAxis::LeftTrigger : PadAxis::RightTrigger;
+    if (!number(3, action.value)) {
+      fail(line, "pad trigger needs left|right VALUE");
+      return false;
+    }
+    return send(action);
+  }
+  fail(line, "pad needs connect, disconnect, down, up, press, stick or trigger");
+  return false;
+}
+
 void AutomationScript::fail(const Line& line, const std::string& reason) {
   Log::error(name_ + ":" + std::to_string(line.number) + ": " + reason);
   engine_.requestQuit(2);
@@ -158,6 +213,11 @@ void AutomationScript::pollEvents() {
           input.pointerEvent({-1, PointerPhase::Up, input.mousePosition()});
         break;
       case Release::Pointer: input.pointerEvent({r.code, PointerPhase::Up, r.position}); break;
+      case Release::PadButton: {
+        VirtualPadAction up{VirtualPadAction::Kind::Button, static_cast<bw::PadButton>(r.code), false, {}, 0};
+        engine_.virtualPad(up);
+        break;
+      }
     }
   }
   releases_.clear();
@@ -204,6 +264,7 @@ bool AutomationScript::run(const Line& line) {
     }
     return true;
   }
+  if (cmd == "pad") return runPad(line);
   if (cmd == "mouse") {
     if (w[1] == "move") {
       float dx = 0, dy = 0;

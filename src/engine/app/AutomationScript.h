@@ -29,11 +29,12 @@ class AutomationScript : public EngineSystem {
     std::string rest;  // text after the command's fixed words (for set values)
   };
   struct Release {
-    enum Kind { Key, Mouse, Pointer } kind;
+    enum Kind { Key, Mouse, Pointer, PadButton } kind;
     int code;
     Vec2 position;
   };
   bool run(const Line& line);  // false: stop for this frame
+  bool runPad(const Line& line);
   void fail(const Line& line, const std::string& reason);
   GameObject* findPath(const Line& line, const std::string& path);
 

@@ -148,6 +148,12 @@ bool Engine::openUrl(const std::string& url) {
   return false;
 }
 
+bool Engine::virtualPad(const VirtualPadAction& action) {
+  for (EngineSystem* s : systems_)
+    if (s->virtualPad(action)) return true;
+  return false;
+}
+
 bool Engine::screenshot(const std::string& path) {
   for (EngineSystem* s : systems_)
     if (s->screenshot(path)) return true;

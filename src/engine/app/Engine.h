@@ -79,6 +79,8 @@ class Engine {
   FrameStats* frameStats() const { return frameStats_; }
   std::optional<Vec2> screenPointOf(GameObject& obj);
   bool screenshot(const std::string& path);
+  // The first system that has a virtual gamepad works it; false when none has.
+  bool virtualPad(const VirtualPadAction& action);
   // Only http and https addresses are opened; false (logged) otherwise or
   // when nothing can open them (headless runs).
   bool openUrl(const std::string& url);

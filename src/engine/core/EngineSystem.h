@@ -11,6 +11,18 @@
 
 namespace bw {
 
+enum class PadButton;
+enum class PadAxis;
+
+// What the automation script does to its virtual gamepad.
+struct VirtualPadAction {
+  enum class Kind { Connect, Disconnect, Button, Axis } kind;
+  PadButton button{};
+  bool down = false;
+  PadAxis axis{};
+  float value = 0;  // sticks -1..1 with y up, triggers 0..1
+};
+
 class GameObject;
 class Scene;
 class SceneDrawLists;
@@ -36,6 +48,8 @@ class EngineSystem {
   virtual bool screenshot(const std::string& /*path*/) { return false; }
   // Opens an outside web page in the user's browser; false when this system cannot.
   virtual bool openUrl(const std::string& /*url*/) { return false; }
+  // Works the script's virtual gamepad; false when this system has none.
+  virtual bool virtualPad(const VirtualPadAction& /*action*/) { return false; }
 };
 
 }  // namespace bw

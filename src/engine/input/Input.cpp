@@ -1,6 +1,8 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/math/Scalar.h"
 
@@ -114,31 +116,177 @@ void Input::dropMouseOfThisFrame() {
 
 void Input::releaseAll() {
   for (size_t k = 0; k < kKeys; ++k)
-    if (held_[k]) queuedKeys_.push_back({static_cast<Key>(k), false});
+    if (keyboardHeld_[k]) queuedKeys_.push_back({static_cast<Key>(k), false});
   for (int b = 0; b < 3; ++b)
-    if (mouseHeld_[b]) queuedButtons_.push_back({b, false});
+    if (deviceMouseHeld_[b]) queuedButtons_.push_back({b, false});
+  releasePad();
+}
+
+// ---- the gamepad ----
+
+namespace {
+
+constexpr const char* kPadButtonNames[] = {"a",          "b",          "x",         "y",           "back",
+                                           "guide",      "start",      "leftstick", "rightstick",  "leftshoulder",
+                                           "rightshoulder", "dpup",    "dpdown",    "dpleft",      "dpright"};
+static_assert(std::size(kPadButtonNames) == static_cast<size_t>(PadButton::Count));
+
+}  // namespace
+
+PadButton padButtonFromName(std::string_view name) {
+  for (size_t b = 0; b < std::size(kPadButtonNames); ++b)
+    if (equalsIgnoreCase(name, kPadButtonNames[b])) return static_cast<PadButton>(b);
+  return PadButton::Count;
+}
+
+Key Input::padKeyOf(PadButton button) {
+  switch (button) {
+    case PadButton::A: return Key::Space;
+    case PadButton::B: return Key::F;
+    case PadButton::X: return Key::E;
+    case PadButton::Y: return Key::R;
+    case PadButton::Back: return Key::Z;
+    case PadButton::Start: return Key::Escape;
+    case PadButton::LeftStick: return Key::G;
+    default: return Key::Unknown;  // the shoulders and the D-pad work together; the rest is unused
+  }
+}
+
+void Input::setPadDeadZone(float fraction) {
+  if (std::isfinite(fraction)) padDeadZone_ = std::clamp(fraction, 0.0f, 0.9f);
+}
+
+void Input::padButtonEvent(PadButton button, bool down) {
+  if (button == PadButton::Count) return;
+  queuedPad_.push_back({false, static_cast<int>(button), down ? 1.0f : 0.0f});
+}
+
+void Input::padAxisEvent(PadAxis axis, float value) {
+  if (axis == PadAxis::Count || !std::isfinite(value)) return;
+  queuedPad_.push_back({true, static_cast<int>(axis), value});
+}
+
+void Input::padConnectedEvent(bool connected) {
+  if (!connected) releasePad();
+  padConnected_ = connected;
+}
+
+void Input::releasePad() {
+  queuedPad_.clear();
+  padHeld_.fill(false);
+  padAxes_.fill(0.0f);
+  triggerOn_[0] = triggerOn_[1] = false;
+  padTap_ = Key::Unknown;
+}
+
+Vec2 Input::deadZoned(Vec2 stick) const {
+  const float length = std::sqrt(stick.x * stick.x + stick.y * stick.y);
+  if (length <= padDeadZone_ || length <= 0.0f) return {};
+  const float scaled = std::min(1.0f, (length - padDeadZone_) / (1.0f - padDeadZone_));
+  return stick * (scaled / length);
+}
+
+void Input::applyPad() {
+  const auto held = [this](PadButton b) { return padHeld_[static_cast<size_t>(b)]; };
+  for (const QueuedPad& q : queuedPad_) {
+    if (q.isAxis) {
+      const bool trigger = q.code >= static_cast<int>(PadAxis::LeftTrigger);
+      padAxes_[static_cast<size_t>(q.code)] = std::clamp(q.value, trigger ? 0.0f : -1.0f, 1.0f);
+      continue;
+    }
+    const auto button = static_cast<PadButton>(q.code);
+    const bool down = q.value > 0.5f;
+    const bool was = held(button);
+    padHeld_[static_cast<size_t>(q.code)] = down;
+    const bool isShoulder = button == PadButton::LeftShoulder || button == PadButton::RightShoulder;
+    const int side = button == PadButton::LeftShoulder ? 0 : 1;
+    if (isShoulder && down && !was) dpadUsedWhileShoulder_[side] = false;
+    if (isShoulder && !down && was && !dpadUsedWhileShoulder_[side]) padTap_ = side == 0 ? Key::Y : Key::Q;
+    const bool isDpad = button >= PadButton::DpadUp && button <= PadButton::DpadRight;
+    if (isDpad && down) {
+      if (held(PadButton::LeftShoulder)) dpadUsedWhileShoulder_[0] = true;
+      if (held(PadButton::RightShoulder)) dpadUsedWhileShoulder_[1] = true;
+    }
+  }
+  queuedPad_.clear();
+
+  padKeys_.fill(false);
+  padMouse_.fill(false);
+  padMove_ = padLook_ = {};
+  if (!padConnected_) return;
+  for (size_t b = 0; b < kPadButtons; ++b) {
+    const Key key = padKeyOf(static_cast<PadButton>(b));
+    if (key != Key::Unknown && padHeld_[b]) padKeys_[idx(key)] = true;
+  }
+  if (padTap_ != Key::Unknown) padKeys_[idx(padTap_)] = true;
+  padTap_ = Key::Unknown;
+
+  // Numbered keys: which shoulders are held picks the row, the D-pad the key.
+  const bool left = held(PadButton::LeftShoulder), right = held(PadButton::RightShoulder);
+  const PadButton directions[] = {PadButton::DpadUp, PadButton::DpadRight, PadButton::DpadDown, PadButton::DpadLeft};
+  for (int d = 0; d < 4; ++d) {
+    if (!held(directions[d]) || (!left && !right)) continue;
+    int digit = -1;
+    if (left && right) digit = d == 0 ? 9 : d == 2 ? 0 : -1;
+    else digit = (left ? 1 : 5) + d;
+    if (digit >= 0) padKeys_[idx(static_cast<Key>(static_cast<int>(Key::Alpha0) + digit))] = true;
+  }
+
+  for (int t = 0; t < 2; ++t) {
+    const float v = padAxes_[static_cast<size_t>(PadAxis::LeftTrigger) + static_cast<size_t>(t)];
+    triggerOn_[t] = triggerOn_[t] ? v > 0.4f : v > 0.5f;
+  }
+  padMouse_[0] = triggerOn_[1];  // right trigger: fire
+  padMouse_[1] = triggerOn_[0];  // left trigger: freeze
+  const auto axis = [this](PadAxis a) { return padAxes_[static_cast<size_t>(a)]; };
+  padMove_ = deadZoned({axis(PadAxis::LeftX), axis(PadAxis::LeftY)});
+  padLook_ = deadZoned({axis(PadAxis::RightX), axis(PadAxis::RightY)});
 }
 
 void Input::beginFrame(float dt) {
-  down_.fill(false);
-  up_.fill(false);
-  mouseDown_.fill(false);
-  mouseUp_.fill(false);
+  const auto keyboardBefore = keyboardHeld_;
+  const auto padBefore = padKeys_;
+  std::array<bool, kKeys> pressed{}, released{};
   for (auto& q : queuedKeys_) {
     size_t k = idx(q.key);
-    if (q.down && !held_[k]) down_[k] = true;
-    if (!q.down && held_[k]) up_[k] = true;
-    held_[k] = q.down;
+    if (q.down && !keyboardHeld_[k]) pressed[k] = true;
+    if (!q.down && keyboardHeld_[k]) released[k] = true;
+    keyboardHeld_[k] = q.down;
   }
   queuedKeys_.clear();
+  const auto mouseBefore = deviceMouseHeld_;
+  const auto padMouseBefore = padMouse_;
+  std::array<bool, 3> clicked{}, unclicked{};
   for (auto& q : queuedButtons_) {
     size_t b = static_cast<size_t>(q.button);
-    if (q.down && !mouseHeld_[b]) mouseDown_[b] = true;
-    if (!q.down && mouseHeld_[b]) mouseUp_[b] = true;
-    mouseHeld_[b] = q.down;
+    if (q.down && !deviceMouseHeld_[b]) clicked[b] = true;
+    if (!q.down && deviceMouseHeld_[b]) unclicked[b] = true;
+    deviceMouseHeld_[b] = q.down;
   }
   queuedButtons_.clear();
-  mouseDelta_ = queuedMouseDelta_;
+  applyPad();
+  // Held while the keyboard (mouse) or the pad holds it. A press counts
+  // unless the other one held it already, a release unless the other one
+  // still holds it; a press and release within one frame count as both.
+  auto merge = [](bool devicePressed, bool deviceReleased, bool deviceBefore, bool deviceNow, bool padWas, bool padNow,
+                  bool& held, bool& down, bool& up) {
+    held = deviceNow || padNow;
+    down = (devicePressed && !padWas) || (padNow && !padWas && !deviceBefore);
+    up = (deviceReleased && !padNow) || (padWas && !padNow && !deviceNow);
+  };
+  for (size_t k = 0; k < kKeys; ++k) {
+    bool held = false, down = false, up = false;
+    merge(pressed[k], released[k], keyboardBefore[k], keyboardHeld_[k], padBefore[k], padKeys_[k], held, down, up);
+    held_[k] = held, down_[k] = down, up_[k] = up;
+  }
+  for (size_t b = 0; b < 3; ++b) {
+    bool held = false, down = false, up = false;
+    merge(clicked[b], unclicked[b], mouseBefore[b], deviceMouseHeld_[b], padMouseBefore[b], padMouse_[b], held, down,
+          up);
+    mouseHeld_[b] = held, mouseDown_[b] = down, mouseUp_[b] = up;
+  }
+  const float seconds = std::isfinite(dt) && dt > 0 ? dt : 0.0f;
+  mouseDelta_ = queuedMouseDelta_ + padLook_ * (kPadLookPixelsPerSecond * seconds);
   queuedMouseDelta_ = {};
   wheel_ = queuedWheel_;
   queuedWheel_ = 0;
@@ -153,7 +301,7 @@ void Input::beginFrame(float dt) {
 
   // Smoothed axes: toward the raw value at kAxisSensitivity units a second,
   // snapping to 0 first when the raw value reverses.
-  float step = kAxisSensitivity * (std::isfinite(dt) && dt > 0 ? dt : 0.0f);
+  float step = kAxisSensitivity * seconds;
   for (int a = 0; a < 2; ++a) {
     float raw = rawAxis(a);
     float& v = smoothed_[a];
@@ -172,7 +320,8 @@ float Input::rawAxis(int axis) const {
     if (held(Key::W) || held(Key::UpArrow)) v += 1;
     if (held(Key::S) || held(Key::DownArrow)) v -= 1;
   }
-  return v;
+  if (!textInputWanted_) v += axis == 0 ? padMove_.x : padMove_.y;
+  return std::clamp(v, -1.0f, 1.0f);
 }
 
 float Input::getAxis(std::string_view name) const {

@@ -27,6 +27,19 @@ Key keyFromName(std::string_view name);
 const char* keyName(Key key);
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+// A gamepad in the common layout (SDL's game controller): A at the bottom of
+// the four face buttons, the D-pad, two shoulders, two sticks, two triggers.
+enum class PadButton {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  Count
+};
+// Sticks -1..1 with x right and y up; triggers 0..1.
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// "a", "leftshoulder", "dpup", ... (SDL's names); Count when unknown.
+PadButton padButtonFromName(std::string_view name);
 enum class PointerPhase { Down, Move, Up };
 
 // One touch or the mouse acting as a finger. Positions in screen pixels,
@@ -59,7 +72,9 @@ class Input {
   Vec2 mouseDelta() const { return mouseDelta_; }  // pixels this frame, y up
   float wheelDelta() const { return wheel_; }      // notches this frame, up positive
 
-  // "Horizontal", "Vertical" (smoothed), "Mouse X", "Mouse Y"; 0 for unknown names.
+  // "Horizontal", "Vertical" (smoothed), "Mouse X", "Mouse Y"; 0 for unknown
+  // names. A gamepad's left stick adds to the first two, its right stick to
+  // the mouse's (as a mouse moving up to kPadLookPixelsPerSecond).
   float getAxis(std::string_view name) const;
   float getAxisRaw(std::string_view name) const;
   // "Jump" (Space).
@@ -92,6 +107,25 @@ class Input {
   bool mouseAsPointer() const { return mouseAsPointer_; }
   void setMouseAsPointer(bool on) { mouseAsPointer_ = on; }
 
+  // ---- the gamepad ----
+  // Its buttons and triggers stand for the desktop's keys and mouse buttons,
+  // so everything the keyboard drives, a pad drives too (held while either
+  // holds): A Space (jump), B F (fly), X E (sit), Y R (rotate the held
+  // object), Back Z (take back), Start Escape (pause), the left stick's click
+  // G (ragdoll); the right trigger the left mouse button (fire), the left
+  // trigger the right one (freeze). A shoulder tapped alone is Y (switch the
+  // weapon) on the left and Q (the tool menu) on the right; held, it turns the
+  // D-pad into numbered keys: left shoulder up/right/down/left 1-4, right
+  // shoulder 5-8, both up 9 and down 0.
+  static constexpr float kPadLookPixelsPerSecond = 1200.0f;
+  static Key padKeyOf(PadButton button);
+  bool padConnected() const { return padConnected_; }
+  // Stick travel below this fraction reads 0; the rest is rescaled to 0..1.
+  float padDeadZone() const { return padDeadZone_; }
+  void setPadDeadZone(float fraction);
+  // The left stick after the dead zone (x right, y forward).
+  Vec2 padMove() const { return padMove_; }
+
   // ---- feeding: events between frames; beginFrame applies them ----
   void keyEvent(Key key, bool down);
   void mouseButtonEvent(int button, bool down);
@@ -100,7 +134,11 @@ class Input {
   void wheelEvent(float notches);
   void pointerEvent(const PointerEvent& e);
   void textEvent(std::string_view utf8);
-  // Drops held keys and buttons (focus lost, scene change).
+  void padButtonEvent(PadButton button, bool down);
+  void padAxisEvent(PadAxis axis, float value);
+  // A pad came or went: going, it lets go of everything it held.
+  void padConnectedEvent(bool connected);
+  // Drops held keys and buttons (focus lost, scene change), the pad's too.
   void releaseAll();
 
   // Engine side: turns the queued events into this frame's state and moves
@@ -118,12 +156,33 @@ class Input {
     bool down;
   };
   float rawAxis(int axis) const;
+  void applyPad();
+  void releasePad();
+  Vec2 deadZoned(Vec2 stick) const;
   bool reachesGame(Key k) const { return !textInputWanted_ || k == Key::Escape; }
   void dropMouseOfThisFrame();
 
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::array<bool, kKeys> held_{}, down_{}, up_{};
+  std::array<bool, kKeys> keyboardHeld_{}, padKeys_{};  // held_ is either
   std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+  std::array<bool, 3> deviceMouseHeld_{}, padMouse_{};
+
+  static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
+  struct QueuedPad {
+    bool isAxis;
+    int code;
+    float value;
+  };
+  std::vector<QueuedPad> queuedPad_;
+  std::array<bool, kPadButtons> padHeld_{};
+  std::array<float, static_cast<size_t>(PadAxis::Count)> padAxes_{};
+  bool padConnected_ = false;
+  bool dpadUsedWhileShoulder_[2] = {false, false};  // a shoulder held with the D-pad is no tap
+  Key padTap_ = Key::Unknown;                       // a tap's key, held for the next frame
+  bool triggerOn_[2] = {false, false};              // left, right; with some hysteresis
+  float padDeadZone_ = 0.2f;
+  Vec2 padMove_, padLook_;
   std::vector<QueuedKey> queuedKeys_;
   std::vector<QueuedButton> queuedButtons_;
   std::vector<PointerEvent> queuedPointers_, pointerEvents_;
