@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/GUIManager.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
@@ -172,6 +173,65 @@ TEST_F(SeatsTest, ASeatDestroyedUnderThePlayerHandsThePlayerBackOnFoot) {
   EXPECT_EQ(gui().controller_type, GUIManager::Controller_Type::Player) << "the on-foot panels come back";
   helper().SitDown();  // and the button takes the chair next
   EXPECT_TRUE(comp<Sitdown>("Chair").sit);
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A chair with its trigger volume on a seat child (on the ray-ignoring
+// layer, as the catalogue has it) and a player body tagged "Player".
+class SeatVolumeTest : public GameTest {
+ protected:
+  SeatVolumeTest() { engine_.addSystem(&physics_); }
+  ~SeatVolumeTest() override { engine_.removeSystem(&physics_); }
+  PhysicsSystem physics_;
+  void SetUp() override {
+    build(R"({"objects": [
+      {"name": "Services", "components": [
+        {"type": "ScriptHelper", "fields": {"gui_manager": "Services", "sitdown_helper": "Services"}},
+        {"type": "GUIManager"},
+        {"type": "SitdownHelper", "fields": {"player": "Player", "sit_button": "SitButton"}}]},
+      {"name": "SitButton", "active": false},
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Chair", "position": [0, 0, 0], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 7}},
+        {"type": "BoxCollider", "fields": {"center": [0, 0.25, 0], "size": [0.45, 0.5, 0.45]}}],
+       "children": [{"name": "Seat", "layer": 2, "position": [0, 0.45, 0], "components": [
+         {"type": "Sitdown", "fields": {"type": 0}},
+         {"type": "BoxCollider", "fields": {"is_trigger": true, "center": [0, 0.7, 0], "size": [3.6, 2.8, 2.4]}}]}]},
+      {"name": "Player", "tag": "Player", "position": [8, 1, 0], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 80, "is_kinematic": true}},
+        {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 1.8}}]}]})");
+    frames(2);
+  }
+  SitdownHelper& helper() { return comp<SitdownHelper>("Services"); }
+  GameObject& button() { return find("SitButton"); }
+  void walkTo(const Vec3& p) {
+    find("Player").transform().setPosition(p);
+    frames(3);
+  }
+};
+
+TEST_F(SeatVolumeTest, TheButtonShowsInTheVolumeStaysWhileSeatedAndHidesOnWalkingAway) {
+  EXPECT_FALSE(button().activeSelf());
+  walkTo({1, 1, 0});
+  EXPECT_TRUE(button().activeSelf()) << "walking into the volume shows the button";
+  EXPECT_EQ(helper().last_vehicle.get(), &find("Chair/Seat"));
+
+  helper().SitDown();
+  frames(3);  // the switched-off body's overlaps end in the next step
+  ASSERT_TRUE(helper().sit);
+  EXPECT_TRUE(button().activeSelf()) << "the same button stands the player up";
+
+  helper().SitDown();
+  frames(3);
+  EXPECT_FALSE(helper().sit);
+  EXPECT_TRUE(button().activeSelf()) << "standing up beside the seat is still within its volume";
+  walkTo({8, 1, 0});
+  EXPECT_FALSE(button().activeSelf()) << "walking away hides it";
 }
 
 }  // namespace
