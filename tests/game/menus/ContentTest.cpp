@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/vehicle/CarController.h"
 #include "menus/MainMenuManager.h"
 
 namespace bw::test {
@@ -177,7 +178,8 @@ TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMesh
         EXPECT_EQ(t.layer(), Layers::kObject);
         EXPECT_EQ(t.getComponent<Rigidbody>(), e.obj.get()) << "the rigid body sits on the root";
         EXPECT_GT(e.obj->mass(), 0.1f);
-        EXPECT_LT(e.obj->mass(), 1000.0f);
+        // Props weigh what a player could push; a car what a car does.
+        EXPECT_LT(e.obj->mass(), t.getComponent<CarController>() ? 3500.0f : 1000.0f);
         EXPECT_FALSE(t.getComponentsInChildren<Collider>(true).empty());
         auto meshes = t.getComponentsInChildren<MeshRenderer>(true);
         EXPECT_FALSE(meshes.empty());
