@@ -26,7 +26,8 @@ namespace {
 // A touch-mode map with a chair at (10, 0, 0) and a car seat at (-10, 0, 0).
 class SeatsTest : public GameTest {
  protected:
-  void buildScene(bool withSeats = true) {
+  // `control`: 1 touch (the default), 0 desktop.
+  void buildScene(bool withSeats = true, int control = 1) {
     std::string seats = withSeats ? R"(,
       {"name": "Chair", "position": [10, 0, 0], "components": [{"type": "Sitdown", "fields": {"type": 0, "camera": "Chair/View"}}],
        "children": [{"name": "View", "active": false}]},
@@ -40,7 +41,8 @@ class SeatsTest : public GameTest {
         {"type": "ScriptHelper", "fields": {"platform_manager": "Services", "gui_manager": "Services",
                                             "sitdown_helper": "Services"}},
         {"type": "GUIManager"},
-        {"type": "PlatformManager", "fields": {"control": 1, "joystick": "Stick", "car_control": "Pedals"}},
+        {"type": "PlatformManager", "fields": {"control": )" +
+          std::to_string(control) + R"(, "joystick": "Stick", "car_control": "Pedals"}},
         {"type": "SitdownHelper", "fields": {"player": "Player", "sit_button": "SitButton", "car_camera": "Rig"}}]},
       {"name": "Stick", "components": [{"type": "Joystick", "fields": {"radius": 100}}]},
       {"name": "Pedals", "components": [{"type": "CarControl"}]},
@@ -157,6 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DriveCase>& i) {
       return std::string(i.param.name) + (i.param.seated ? "Seated" : "Free");
     });
+
+// The desktop's keys, through the movement axes, the same way.
+struct KeyCase {
+  Key key;
+  float steering, throttle, footBrake;  // expected while seated
+  bool seated;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << static_cast<int>(c.key) << (c.seated ? " seated" : " free"); }
+class SeatedKeys : public SeatsTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SeatedKeys, AFreeSeatsCarIgnoresTheKeysAndAnOccupiedOneDrivesFromThem) {
+  const KeyCase& k = GetParam();
+  buildScene(true, 0);
+  player().transform().setPosition({-9, 0, 0});
+  if (k.seated) helper().SitDown();
+  input().keyEvent(k.key, true);
+  frames(30);  // the axes ramp in at 3 units a second
+  const CarController& car = comp<CarController>("Car");
+  EXPECT_NEAR(car.steering(), k.seated ? k.steering : 0.0f, 0.01f);
+  EXPECT_NEAR(car.throttle(), k.seated ? k.throttle : 0.0f, 0.01f);
+  EXPECT_NEAR(car.footBrake(), k.seated ? k.footBrake : 0.0f, 0.01f);
+  EXPECT_EQ(car.handBrake(), 0.0f);
+  input().keyEvent(k.key, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, SeatedKeys,
+                         testing::Values(KeyCase{Key::W, 0, 1, 0, false}, KeyCase{Key::S, 0, 0, -1, false},
+                                         KeyCase{Key::A, -1, 0, 0, false}, KeyCase{Key::D, 1, 0, 0, false},
+                                         KeyCase{Key::W, 0, 1, 0, true}, KeyCase{Key::S, 0, 0, -1, true},
+                                         KeyCase{Key::A, -1, 0, 0, true}, KeyCase{Key::D, 1, 0, 0, true},
+                                         KeyCase{Key::UpArrow, 0, 1, 0, true},
+                                         KeyCase{Key::DownArrow, 0, 0, -1, true}));
 
 TEST_F(SeatsTest, ASeatDestroyedUnderThePlayerHandsThePlayerBackOnFoot) {
   buildScene();
