@@ -1,6 +1,8 @@
 #pragma once
 // The driving panel's speedometer: the speed of the car the player sits in,
 // in km/h, every frame; empty in a chair or on foot.
+#include <string>
+
 #include "engine/scene/Component.h"
 
 namespace bw {
