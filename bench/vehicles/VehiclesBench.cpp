@@ -57,7 +57,7 @@ double mean(const std::vector<double>& v) {
 // The small car of the catalogue: a body box and a cabin box, four wheels,
 // front wheels steered and driven, rear wheels on the hand brake.
 struct CarSpec {
-  float mass = 1000;
+  float mass = 950;
   btVector3 bodyCentre{0, 0.62f, 0}, bodySize{1.66f, 0.5f, 3.8f};
   btVector3 cabinCentre{0, 1.12f, -0.25f}, cabinSize{1.5f, 0.5f, 2.0f};
   float wheelX = 0.72f, wheelY = 0.52f, wheelZ = 1.25f;
