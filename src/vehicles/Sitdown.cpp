@@ -49,12 +49,23 @@ void Sitdown::onTriggerEnter(Collider& other) {
 void Sitdown::onTriggerExit(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
   SitdownHelper* h = helper();
-  if (h && h->last_vehicle.get() == &gameObject()) h->ActiveButton(false);
+  // Sitting down switches the player's body off, which ends its overlaps
+  // with every volume: that is not walking away, and the button stays to
+  // stand up with.
+  if (!h || h->sit) return;
+  if (h->last_vehicle.get() == &gameObject()) h->ActiveButton(false);
+}
+
+GameObject* Sitdown::playerObject() const {
+  if (GameObject* p = player.get()) return p;
+  // A seat taken in the frame it was spawned in has not had its first frame yet.
+  SitdownHelper* h = helper();
+  return h ? h->player.get() : nullptr;
 }
 
 void Sitdown::Sit() {
   sit = true;
-  if (GameObject* p = player.get()) p->setActive(false);
+  if (GameObject* p = playerObject()) p->setActive(false);
   SitdownHelper* h = helper();
   if (seat_type == Type::Car) {
     if (CarCamera* rig = h ? h->car_camera.get() : nullptr) {
@@ -68,7 +79,7 @@ void Sitdown::Sit() {
 }
 
 void Sitdown::restorePlayer() {
-  GameObject* p = player.get();
+  GameObject* p = playerObject();
   if (!alive(p)) return;
   p->transform().setPosition(standingPoint());
   p->setActive(true);

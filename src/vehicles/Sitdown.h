@@ -42,6 +42,7 @@ class Sitdown : public Component {
 
  private:
   SitdownHelper* helper() const;
+  GameObject* playerObject() const;
   void restorePlayer();
 
   Ref<GameObject> player;              // from the helper, on the first frame

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/log/Log.h"
 #include "engine/physics/BulletAccess.h"
@@ -89,11 +90,14 @@ float finiteOrZero(float v, const char* what, const GameObject& car) {
 
 }  // namespace
 
-// The Bullet side, rebuilt whenever the chassis body or its centre of mass
-// changes (a weld, a collider added).
+// The Bullet side, rebuilt whenever the chassis body, its centre of mass or
+// the car's place on it changes (a weld, a collider added).
 struct CarController::Sim {
   btRigidBody* chassis = nullptr;
   Vec3 com;
+  Vec3 carPosition;  // the car object's origin in the body object's frame, m
+  Quat carRotation;  // and its rotation there
+  btVector3 forward{0, 0, 1};  // the car's forward in the chassis frame
   std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
 };
@@ -102,10 +106,14 @@ CarController::CarController() = default;
 CarController::~CarController() = default;
 
 void CarController::Move(float steering, float throttle, float footBrake, float handBrake) {
+  const float before[] = {steerInput_, throttleInput_, footBrakeInput_, handBrakeInput_};
   steerInput_ = std::clamp(finiteOrZero(steering, "steering", gameObject()), -1.0f, 1.0f);
   throttleInput_ = std::clamp(finiteOrZero(throttle, "throttle", gameObject()), 0.0f, 1.0f);
   footBrakeInput_ = std::clamp(finiteOrZero(footBrake, "foot brake", gameObject()), -1.0f, 0.0f);
   handBrakeInput_ = std::clamp(finiteOrZero(handBrake, "hand brake", gameObject()), 0.0f, 1.0f);
+  const float after[] = {steerInput_, throttleInput_, footBrakeInput_, handBrakeInput_};
+  // A brake let off on a slope must let a sleeping car roll.
+  if (!std::equal(std::begin(before), std::end(before), std::begin(after))) inputChanged_ = true;
 }
 
 int CarController::wheelsOnGround() const {
@@ -143,9 +151,18 @@ void CarController::dropVehicle() {
   forwardSpeed_ = speed_ = 0;
 }
 
+Rigidbody* CarController::chassisBody() {
+  // As the physics attaches colliders: the nearest enabled body at or above
+  // the car. Welded under another object, the car drives the group's body.
+  for (GameObject* o = &gameObject(); o; o = o->transform().parent())
+    for (Rigidbody* rb : o->getComponents<Rigidbody>())
+      if (rb->enabled() && !rb->isDestroyed()) return rb;
+  return nullptr;
+}
+
 bool CarController::ensureVehicle(PhysicsWorld& world) {
-  Rigidbody* rb = gameObject().getComponent<Rigidbody>();
-  btRigidBody* chassis = rb && !rb->isDestroyed() ? BulletAccess::body(*rb) : nullptr;
+  Rigidbody* rb = chassisBody();
+  btRigidBody* chassis = rb ? BulletAccess::body(*rb) : nullptr;
   if (!chassis || rb->isKinematic()) {
     if (!warnedNoBody_) {
       Log::warning("CarController on \"" + gameObject().path() + "\": no simulated rigid body on the car; it does not drive");
@@ -156,7 +173,14 @@ bool CarController::ensureVehicle(PhysicsWorld& world) {
   }
   warnedNoBody_ = false;
   const Vec3 com = BulletAccess::centreOfMass(*rb);
-  if (sim_ && sim_->chassis == chassis && sim_->com == com) return true;
+  const Transform& bodyFrame = rb->transform();
+  const Vec3 carPosition = bodyFrame.inverseTransformPoint(transform().position());
+  const Quat carRotation = bodyFrame.rotation().inverse() * transform().rotation();
+  auto samePlace = [&] {
+    return Vec3::distance(sim_->carPosition, carPosition) < 1e-4f &&
+           std::fabs(Quat::dot(sim_->carRotation, carRotation)) > 1.0f - 1e-6f;
+  };
+  if (sim_ && sim_->chassis == chassis && sim_->com == com && samePlace()) return true;
 
   // Keep the wheels' spin and suspension across a rebuild, so the visuals do not jump.
   std::vector<btWheelInfo> old;
@@ -167,6 +191,12 @@ bool CarController::ensureVehicle(PhysicsWorld& world) {
   auto sim = std::make_unique<Sim>();
   sim->chassis = chassis;
   sim->com = com;
+  sim->carPosition = carPosition;
+  sim->carRotation = carRotation;
+  auto toChassis = [&](const Vec3& v) { return btVector3(v.x, v.y, v.z); };
+  const Vec3 down = carRotation * Vec3{0, -1, 0};
+  const Vec3 axle = carRotation * Vec3{kAxle, 0, 0};
+  sim->forward = toChassis(carRotation * Vec3::forward());
   sim->raycaster = std::make_unique<WheelRaycaster>(BulletAccess::world(world), *chassis);
   btRaycastVehicle::btVehicleTuning tuning;
   tuning.m_suspensionStiffness = std::max(0.0f, suspensionStiffness);
@@ -182,10 +212,10 @@ bool CarController::ensureVehicle(PhysicsWorld& world) {
   const float rest = std::max(0.0f, suspensionRestLength);
   for (size_t i = 0; i < wheels.size(); ++i) {
     const CarWheel& w = wheels[i];
-    // Bullet's frame is the centre of mass; ours the object's origin.
-    const btVector3 connection(w.position.x - com.x, w.position.y - com.y, w.position.z - com.z);
-    btWheelInfo& info = sim->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(kAxle, 0, 0), rest, radius,
-                                               tuning, w.steer);
+    // Bullet's frame is the body's centre of mass; ours the car object's origin.
+    const Vec3 onBody = carPosition + carRotation * w.position - com;
+    btWheelInfo& info =
+        sim->vehicle->addWheel(toChassis(onBody), toChassis(down), toChassis(axle), rest, radius, tuning, w.steer);
     info.m_rollInfluence = rollInfluence;
     if (i < old.size()) {
       info.m_rotation = old[i].m_rotation;
@@ -199,7 +229,7 @@ bool CarController::ensureVehicle(PhysicsWorld& world) {
 void CarController::applyInput(float dt) {
   btRaycastVehicle& v = *sim_->vehicle;
   const btTransform& t = sim_->chassis->getWorldTransform();
-  const btVector3 forward = t.getBasis().getColumn(2);
+  const btVector3 forward = t.getBasis() * sim_->forward;
   const btVector3 velocity = sim_->chassis->getLinearVelocity();
   forwardSpeed_ = velocity.dot(forward);
   speed_ = velocity.length();
@@ -231,7 +261,8 @@ void CarController::applyInput(float dt) {
     v.applyEngineForce(w.drive && !braked ? wheelForce : 0.0f, i);
     v.setBrake(brakeImpulse(torque), i);
   }
-  if (steerInput_ != 0.0f || drive != 0.0f) sim_->chassis->activate(true);
+  if (inputChanged_ || steerInput_ != 0.0f || drive != 0.0f) sim_->chassis->activate(true);
+  inputChanged_ = false;
 
   // Revolutions: the speed's place within its gear, from idle to the top.
   const int g = std::max(1, gears);

@@ -1,6 +1,7 @@
 #pragma once
 // A wheeled car on Bullet's ray-cast vehicle: the rigid body on the same
-// object is the chassis, each wheel a suspension ray cast down from its
+// object (or, welded into a group, the group's body above it) is the
+// chassis, each wheel a suspension ray cast down from its
 // connection point. Data files set the wheels and the tuning; the game drives
 // it with Move() once a frame, and the last input stays in force until the
 // next call. Between the physics steps the wheel visuals follow the wheels:
@@ -91,6 +92,7 @@ class CarController : public Component, private PhysicsWorld::StepHook {
 
  private:
   void beforeSimulation(PhysicsWorld& world, float dt) override;
+  Rigidbody* chassisBody();
   bool ensureVehicle(PhysicsWorld& world);
   void dropVehicle();
   void applyInput(float dt);
@@ -105,6 +107,7 @@ class CarController : public Component, private PhysicsWorld::StepHook {
   float forwardSpeed_ = 0, speed_ = 0;
   float revs_ = 0;
   int gear_ = 0;
+  bool inputChanged_ = false;  // since the last step: wakes the chassis
   bool hooked_ = false;
   bool warnedNoBody_ = false;
 };

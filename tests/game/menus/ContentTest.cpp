@@ -15,7 +15,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/vehicle/CarController.h"
 #include "menus/MainMenuManager.h"
+#include "menus/SelectionHighlight.h"
+#include "widgets/ButtonGroup.h"
 
 namespace bw::test {
 
@@ -156,6 +159,22 @@ TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
   }
 }
 
+TEST_F(ContentTest, EveryRowOfChoicesInTheToolMenuShowsItsChoiceThroughAButtonGroup) {
+  // A tab, sub-tab or mode added in the data needs its row to be a group, or
+  // it never shows as chosen.
+  Scene& s = open("Sandbox");
+  GameObject* menu = s.find("HUD/ToolMenu");
+  ASSERT_NE(menu, nullptr);
+  int choices = 0;
+  for (Button* button : menu->getComponentsInChildren<Button>(true)) {
+    if (!SelectionHighlight::isChoice(*button)) continue;
+    ++choices;
+    GameObject* row = button->gameObject().transform().parent();
+    EXPECT_TRUE(row && row->getComponent<ButtonGroup>()) << button->gameObject().path();
+  }
+  EXPECT_GE(choices, 20);
+}
+
 TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMeshes) {
   open("Sandbox");
   auto* gui = engine_.scene().find("Services")->getComponent<GUIManager>();
@@ -177,7 +196,8 @@ TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMesh
         EXPECT_EQ(t.layer(), Layers::kObject);
         EXPECT_EQ(t.getComponent<Rigidbody>(), e.obj.get()) << "the rigid body sits on the root";
         EXPECT_GT(e.obj->mass(), 0.1f);
-        EXPECT_LT(e.obj->mass(), 1000.0f);
+        // Props weigh what a player could push; a car what a car does.
+        EXPECT_LT(e.obj->mass(), t.getComponent<CarController>() ? 3500.0f : 1000.0f);
         EXPECT_FALSE(t.getComponentsInChildren<Collider>(true).empty());
         auto meshes = t.getComponentsInChildren<MeshRenderer>(true);
         EXPECT_FALSE(meshes.empty());

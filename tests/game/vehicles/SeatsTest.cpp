@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/GUIManager.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
@@ -25,7 +26,8 @@ namespace {
 // A touch-mode map with a chair at (10, 0, 0) and a car seat at (-10, 0, 0).
 class SeatsTest : public GameTest {
  protected:
-  void buildScene(bool withSeats = true) {
+  // `control`: 1 touch (the default), 0 desktop.
+  void buildScene(bool withSeats = true, int control = 1) {
     std::string seats = withSeats ? R"(,
       {"name": "Chair", "position": [10, 0, 0], "components": [{"type": "Sitdown", "fields": {"type": 0, "camera": "Chair/View"}}],
        "children": [{"name": "View", "active": false}]},
@@ -39,7 +41,8 @@ class SeatsTest : public GameTest {
         {"type": "ScriptHelper", "fields": {"platform_manager": "Services", "gui_manager": "Services",
                                             "sitdown_helper": "Services"}},
         {"type": "GUIManager"},
-        {"type": "PlatformManager", "fields": {"control": 1, "joystick": "Stick", "car_control": "Pedals"}},
+        {"type": "PlatformManager", "fields": {"control": )" +
+          std::to_string(control) + R"(, "joystick": "Stick", "car_control": "Pedals"}},
         {"type": "SitdownHelper", "fields": {"player": "Player", "sit_button": "SitButton", "car_camera": "Rig"}}]},
       {"name": "Stick", "components": [{"type": "Joystick", "fields": {"radius": 100}}]},
       {"name": "Pedals", "components": [{"type": "CarControl"}]},
@@ -157,6 +160,38 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(i.param.name) + (i.param.seated ? "Seated" : "Free");
     });
 
+// The desktop's keys, through the movement axes, the same way.
+struct KeyCase {
+  Key key;
+  float steering, throttle, footBrake;  // expected while seated
+  bool seated;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << static_cast<int>(c.key) << (c.seated ? " seated" : " free"); }
+class SeatedKeys : public SeatsTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SeatedKeys, AFreeSeatsCarIgnoresTheKeysAndAnOccupiedOneDrivesFromThem) {
+  const KeyCase& k = GetParam();
+  buildScene(true, 0);
+  player().transform().setPosition({-9, 0, 0});
+  if (k.seated) helper().SitDown();
+  input().keyEvent(k.key, true);
+  frames(30);  // the axes ramp in at 3 units a second
+  const CarController& car = comp<CarController>("Car");
+  EXPECT_NEAR(car.steering(), k.seated ? k.steering : 0.0f, 0.01f);
+  EXPECT_NEAR(car.throttle(), k.seated ? k.throttle : 0.0f, 0.01f);
+  EXPECT_NEAR(car.footBrake(), k.seated ? k.footBrake : 0.0f, 0.01f);
+  EXPECT_EQ(car.handBrake(), 0.0f);
+  input().keyEvent(k.key, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, SeatedKeys,
+                         testing::Values(KeyCase{Key::W, 0, 1, 0, false}, KeyCase{Key::S, 0, 0, -1, false},
+                                         KeyCase{Key::A, -1, 0, 0, false}, KeyCase{Key::D, 1, 0, 0, false},
+                                         KeyCase{Key::W, 0, 1, 0, true}, KeyCase{Key::S, 0, 0, -1, true},
+                                         KeyCase{Key::A, -1, 0, 0, true}, KeyCase{Key::D, 1, 0, 0, true},
+                                         KeyCase{Key::UpArrow, 0, 1, 0, true},
+                                         KeyCase{Key::DownArrow, 0, 0, -1, true}));
+
 TEST_F(SeatsTest, ASeatDestroyedUnderThePlayerHandsThePlayerBackOnFoot) {
   buildScene();
   player().transform().setPosition({-9, 0, 0});
@@ -172,6 +207,65 @@ TEST_F(SeatsTest, ASeatDestroyedUnderThePlayerHandsThePlayerBackOnFoot) {
   EXPECT_EQ(gui().controller_type, GUIManager::Controller_Type::Player) << "the on-foot panels come back";
   helper().SitDown();  // and the button takes the chair next
   EXPECT_TRUE(comp<Sitdown>("Chair").sit);
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A chair with its trigger volume on a seat child (on the ray-ignoring
+// layer, as the catalogue has it) and a player body tagged "Player".
+class SeatVolumeTest : public GameTest {
+ protected:
+  SeatVolumeTest() { engine_.addSystem(&physics_); }
+  ~SeatVolumeTest() override { engine_.removeSystem(&physics_); }
+  PhysicsSystem physics_;
+  void SetUp() override {
+    build(R"({"objects": [
+      {"name": "Services", "components": [
+        {"type": "ScriptHelper", "fields": {"gui_manager": "Services", "sitdown_helper": "Services"}},
+        {"type": "GUIManager"},
+        {"type": "SitdownHelper", "fields": {"player": "Player", "sit_button": "SitButton"}}]},
+      {"name": "SitButton", "active": false},
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Chair", "position": [0, 0, 0], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 7}},
+        {"type": "BoxCollider", "fields": {"center": [0, 0.25, 0], "size": [0.45, 0.5, 0.45]}}],
+       "children": [{"name": "Seat", "layer": 2, "position": [0, 0.45, 0], "components": [
+         {"type": "Sitdown", "fields": {"type": 0}},
+         {"type": "BoxCollider", "fields": {"is_trigger": true, "center": [0, 0.7, 0], "size": [3.6, 2.8, 2.4]}}]}]},
+      {"name": "Player", "tag": "Player", "position": [8, 1, 0], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 80, "is_kinematic": true}},
+        {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 1.8}}]}]})");
+    frames(2);
+  }
+  SitdownHelper& helper() { return comp<SitdownHelper>("Services"); }
+  GameObject& button() { return find("SitButton"); }
+  void walkTo(const Vec3& p) {
+    find("Player").transform().setPosition(p);
+    frames(3);
+  }
+};
+
+TEST_F(SeatVolumeTest, TheButtonShowsInTheVolumeStaysWhileSeatedAndHidesOnWalkingAway) {
+  EXPECT_FALSE(button().activeSelf());
+  walkTo({1, 1, 0});
+  EXPECT_TRUE(button().activeSelf()) << "walking into the volume shows the button";
+  EXPECT_EQ(helper().last_vehicle.get(), &find("Chair/Seat"));
+
+  helper().SitDown();
+  frames(3);  // the switched-off body's overlaps end in the next step
+  ASSERT_TRUE(helper().sit);
+  EXPECT_TRUE(button().activeSelf()) << "the same button stands the player up";
+
+  helper().SitDown();
+  frames(3);
+  EXPECT_FALSE(helper().sit);
+  EXPECT_TRUE(button().activeSelf()) << "standing up beside the seat is still within its volume";
+  walkTo({8, 1, 0});
+  EXPECT_FALSE(button().activeSelf()) << "walking away hides it";
 }
 
 }  // namespace
