@@ -19,9 +19,6 @@ namespace bw {
 
 namespace {
 
-// The largest agent radius the crowd's neighbour grid is laid out for, metres.
-constexpr float kMaxAgentRadius = 4.0f;
-
 std::string describe(const Vec3& p) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
@@ -140,22 +137,22 @@ void NavWorld::ensureBuilt() {
       crowd_ = nullptr;
       return;
     }
-    // Avoidance of middling quality: Detour's sample's "medium" setting.
-    dtObstacleAvoidanceParams params = *crowd_->getObstacleAvoidanceParams(0);
-    params.adaptiveDivs = 5;
-    params.adaptiveRings = 2;
-    params.adaptiveDepth = 2;
-    crowd_->setObstacleAvoidanceParams(0, &params);
+    setUpCrowd(*crowd_);
   }
 }
 
-std::optional<Vec3> NavWorld::nearestPoint(const Vec3& point, float maxDistance) {
-  ensureBuilt();
-  return mesh_.nearestPoint(point, maxDistance);
+void NavWorld::setUpCrowd(dtCrowd& crowd) {
+  // Avoidance of middling quality: Detour's sample's "medium" setting.
+  dtObstacleAvoidanceParams params = *crowd.getObstacleAvoidanceParams(0);
+  params.velBias = 0.5f;
+  params.adaptiveDivs = 5;
+  params.adaptiveRings = 2;
+  params.adaptiveDepth = 2;
+  crowd.setObstacleAvoidanceParams(0, &params);
 }
 
-void NavWorld::pushParams(NavMeshAgent& a) {
-  dtCrowdAgentParams p{};
+void NavWorld::crowdParams(const NavMeshAgent& a, dtCrowdAgentParams& p) {
+  p = dtCrowdAgentParams{};
   p.radius = std::fmin(std::fmax(a.radius, 0.01f), kMaxAgentRadius);
   p.height = std::fmax(a.height, 0.01f);
   p.maxAcceleration = std::fmax(a.acceleration, 0.0f);
@@ -166,6 +163,16 @@ void NavWorld::pushParams(NavMeshAgent& a) {
   if (a.avoidOthers) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;
   p.separationWeight = 2.0f;
+}
+
+std::optional<Vec3> NavWorld::nearestPoint(const Vec3& point, float maxDistance) {
+  ensureBuilt();
+  return mesh_.nearestPoint(point, maxDistance);
+}
+
+void NavWorld::pushParams(NavMeshAgent& a) {
+  dtCrowdAgentParams p;
+  crowdParams(a, p);
   crowd_->updateAgentParameters(a.crowdIndex_, &p);
   a.appliedSpeed_ = a.speed;
   a.appliedAcceleration_ = a.acceleration;
@@ -188,9 +195,8 @@ bool NavWorld::addAgent(NavMeshAgent& agent) {
     Log::warning(who + ": no navigation mesh near " + describe(feet) + "; the agent stands still");
     return false;
   }
-  dtCrowdAgentParams p{};
-  p.radius = 0.5f;
-  p.height = 2.0f;
+  dtCrowdAgentParams p;
+  crowdParams(agent, p);
   float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
   int idx = crowd_->addAgent(pos, &p);
   if (idx < 0) {

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 
 class dtCrowd;
+struct dtCrowdAgentParams;
 
 namespace bw {
 
@@ -59,6 +60,12 @@ class NavWorld : public SceneExtension, private PhysicsWorld::StepHook {
   void step(float dt);
 
   static constexpr int kMaxAgents = 256;
+  // The largest agent radius the crowd's neighbour grid is laid out for, metres.
+  static constexpr float kMaxAgentRadius = 4.0f;
+  // How every crowd here is set up and how an agent's fields become Detour's
+  // parameters (the navigation benchmark's bare crowd uses the same).
+  static void setUpCrowd(dtCrowd& crowd);
+  static void crowdParams(const NavMeshAgent& agent, dtCrowdAgentParams& out);
 
  private:
   void beforeSimulation(PhysicsWorld&, float dt) override { step(dt); }
