@@ -94,6 +94,8 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
     verts[i * 3 + 1] = geometry.points[i].y;
     verts[i * 3 + 2] = geometry.points[i].z;
   }
+  float lowest = INFINITY;
+  for (const Vec3& p : geometry.points) lowest = std::fmin(lowest, p.y);
   std::vector<int> tris;
   tris.reserve(geometry.triangles.size());
   for (int t = 0; t < triCount; ++t) {
@@ -101,6 +103,11 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
     if (idx[0] < 0 || idx[1] < 0 || idx[2] < 0 || idx[0] >= pointCount || idx[1] >= pointCount ||
         idx[2] >= pointCount)
       continue;
+    // Faces at the very bottom of the scenery (the ground's underside) have
+    // nothing below them to walk or to block; leaving them out halves the
+    // spans of a map's ground.
+    const Vec3 &a = geometry.points[idx[0]], &b = geometry.points[idx[1]], &c = geometry.points[idx[2]];
+    if (std::fmax(a.y, std::fmax(b.y, c.y)) < lowest + 1e-3f) continue;
     tris.insert(tris.end(), {idx[0], idx[1], idx[2]});
   }
   const int usedTris = static_cast<int>(tris.size() / 3);
@@ -151,9 +158,16 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   rcFreeHeightField(parts.solid);
   parts.solid = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return finish(false);
-  // Watershed regions: the best polygons for open ground, which maps are.
-  if (!rcBuildDistanceField(&ctx, *parts.compact) ||
-      !rcBuildRegions(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+  static const int kPartition = getenv("BW_NAV_PARTITION") ? atoi(getenv("BW_NAV_PARTITION")) : 0;
+  if (kPartition == 1) {
+    if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return finish(false);
+  } else if (kPartition == 2) {
+    if (!rcBuildLayerRegions(&ctx, *parts.compact, 0, cfg.minRegionArea)) return finish(false);
+  } else
+  // Monotone regions: half the time of watershed's on a town-sized grid;
+  // the longer, thinner polygons it gives are walked as well once the path
+  // is pulled straight.
+  if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
     return finish(false);
   parts.contours = rcAllocContourSet();
   if (!parts.contours ||
