@@ -36,11 +36,14 @@ struct RecastParts {
   }
 };
 
-bool finiteDesc(const NavMeshBuildDesc& d) {
+// Settings Recast can work with: cells of 1 cm to 10 m, an agent no larger
+// than a house (the grid counts in cells must stay small integers).
+bool usableDesc(const NavMeshBuildDesc& d) {
   for (float v : {d.agentRadius, d.agentHeight, d.agentClimb, d.agentSlope, d.cellSize, d.cellHeight})
     if (!std::isfinite(v)) return false;
-  return d.cellSize > 0 && d.cellHeight > 0 && d.agentRadius >= 0 && d.agentHeight > 0 && d.agentClimb >= 0 &&
-         d.agentSlope >= 0 && d.agentSlope < 90;
+  return d.cellSize >= 0.01f && d.cellSize <= 10 && d.cellHeight >= 0.01f && d.cellHeight <= 10 &&
+         d.agentRadius >= 0 && d.agentRadius <= 50 && d.agentHeight > 0 && d.agentHeight <= 100 &&
+         d.agentClimb >= 0 && d.agentClimb <= 100 && d.agentSlope >= 0 && d.agentSlope < 90;
 }
 
 }  // namespace
@@ -76,9 +79,9 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     return built;
   };
-  if (!finiteDesc(desc)) {
-    Log::warning("navigation mesh: the agent and grid settings must be finite, positive sizes and a slope "
-                 "below 90 degrees; no mesh built");
+  if (!usableDesc(desc)) {
+    Log::warning("navigation mesh: the agent and grid settings must be sizes of up to 50 m (radius), 100 m "
+                 "(height, climb) and 1 cm to 10 m (cells), and a slope below 90 degrees; no mesh built");
     return finish(false);
   }
   if (geometry.empty()) {
@@ -103,11 +106,12 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
     if (idx[0] < 0 || idx[1] < 0 || idx[2] < 0 || idx[0] >= pointCount || idx[1] >= pointCount ||
         idx[2] >= pointCount)
       continue;
-    // Faces at the very bottom of the scenery (the ground's underside) have
-    // nothing below them to walk or to block; leaving them out halves the
-    // spans of a map's ground.
+    // Downward faces at the very bottom of the scenery (the ground's
+    // underside) have nothing below them to walk or to block; leaving them
+    // out halves the spans of a map's ground. An upward face there (a
+    // single-sided floor) stays.
     const Vec3 &a = geometry.points[idx[0]], &b = geometry.points[idx[1]], &c = geometry.points[idx[2]];
-    if (std::fmax(a.y, std::fmax(b.y, c.y)) < lowest + 1e-3f) continue;
+    if (std::fmax(a.y, std::fmax(b.y, c.y)) < lowest + 1e-3f && Vec3::cross(b - a, c - a).y < 0) continue;
     tris.insert(tris.end(), {idx[0], idx[1], idx[2]});
   }
   const int usedTris = static_cast<int>(tris.size() / 3);
@@ -128,13 +132,17 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   cfg.detailSampleDist = cfg.cs * 6.0f;
   cfg.detailSampleMaxError = cfg.ch * 1.0f;
   rcCalcBounds(verts.data(), pointCount, cfg.bmin, cfg.bmax);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  // One tile holds at most 65535 vertices; a map too wide for the grid says so.
-  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long long>(cfg.width) * cfg.height > 16'000'000LL) {
-    Log::warning("navigation mesh: the scenery spans " + std::to_string(cfg.width) + " x " +
-                 std::to_string(cfg.height) + " cells, too many for one tile; no mesh built");
+  // One grid covers the map; a map too wide for it (or with points at no
+  // finite place) says so instead of asking Recast for billions of cells.
+  double across = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+  double along = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+  double tall = (static_cast<double>(cfg.bmax[1]) - cfg.bmin[1]) / cfg.ch;
+  if (!(across * along <= 16e6) || !(tall <= 1e6)) {
+    Log::warning("navigation mesh: the scenery spans " + std::to_string(across) + " x " + std::to_string(along) +
+                 " cells, too many for one grid; no mesh built");
     return finish(false);
   }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);
   RecastParts parts;

@@ -27,6 +27,9 @@ std::string describe(const Vec3& p) {
 
 bool finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The object's height above the agent's foot point; an unreadable offset is none.
+Vec3 lift(const NavMeshAgent& a) { return {0, std::isfinite(a.baseOffset) ? a.baseOffset : 0.0f, 0}; }
+
 // Adds a triangle turned so that its face points along `outward`.
 void addFacing(NavGeometry& g, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward) {
   if (Vec3::dot(Vec3::cross(b - a, c - a), outward) >= 0)
@@ -188,7 +191,7 @@ bool NavWorld::addAgent(NavMeshAgent& agent) {
     Log::warning(who + ": the scene has no walkable navigation mesh; the agent stands still");
     return false;
   }
-  Vec3 feet = agent.transform().position() - Vec3{0, agent.baseOffset, 0};
+  Vec3 feet = agent.transform().position() - lift(agent);
   Vec3 onMesh;
   float reach = std::fmax(agent.radius * 2.0f, 1.0f);
   if (!finite(feet) || !mesh_.nearestPoly(feet, {reach, std::fmax(agent.height, 1.0f), reach}, &onMesh)) {
@@ -260,14 +263,18 @@ void NavWorld::resetTarget(NavMeshAgent& agent) {
 }
 
 void NavWorld::warpAgent(NavMeshAgent& agent, const Vec3& position) {
+  if (!finite(position)) {
+    Log::warning("navigation agent " + agent.gameObject().path() + ": cannot be moved to " + describe(position));
+    return;
+  }
   if (agent.crowdIndex_ >= 0) removeAgent(agent);
-  agent.transform().setPosition(position + Vec3{0, agent.baseOffset, 0});
+  agent.transform().setPosition(position + lift(agent));
   agent.hasPath_ = false;
   agent.pathPending_ = false;
   agent.path_.clear();
   if (addAgent(agent)) {
     const dtCrowdAgent* a = crowd_->getAgent(agent.crowdIndex_);
-    agent.transform().setPosition(Vec3{a->npos[0], a->npos[1], a->npos[2]} + Vec3{0, agent.baseOffset, 0});
+    agent.transform().setPosition(Vec3{a->npos[0], a->npos[1], a->npos[2]} + lift(agent));
   }
 }
 
@@ -288,7 +295,7 @@ void NavWorld::step(float dt) {
     const dtCrowdAgent* ca = crowd_->getAgent(a->crowdIndex_);
     Vec3 feet{ca->npos[0], ca->npos[1], ca->npos[2]};
     a->velocity_ = {ca->vel[0], ca->vel[1], ca->vel[2]};
-    a->transform().setPosition(feet + Vec3{0, a->baseOffset, 0});
+    a->transform().setPosition(feet + lift(*a));
     if (!a->hasPath_) continue;
     if (a->pathPending_) {
       if (ca->targetState == DT_CROWDAGENT_TARGET_FAILED) {

@@ -293,5 +293,59 @@ TEST_F(NavTest, DisabledAgentLeavesTheCrowdAndRejoinsWhereItStands) {
   EXPECT_EQ(nav().agentCount(), 0);
 }
 
+TEST_F(NavTest, WarpPutsTheAgentOnTheMeshAndAnUnreadablePlaceChangesNothing) {
+  ground(0.0f, 30.0f);
+  NavMeshAgent* a = agent("Walker", {0, 0, 0});
+  frames(1);
+  ASSERT_TRUE(a->setDestination({8, 0, 8}));
+  a->warp({-6, 0.5f, 4});
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_FALSE(a->hasPath());
+  EXPECT_TRUE(near(a->transform().position(), {-6, 0, 4}, 0.12f));
+  frames(20);
+  EXPECT_TRUE(near(a->transform().position(), {-6, 0, 4}, 0.12f)) << "walked on to the old destination";
+  a->warp({NAN, 0, 0});
+  EXPECT_TRUE(log_.contains("navigation agent Walker: cannot be moved to"));
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(near(a->transform().position(), {-6, 0, 4}, 0.12f));
+}
+
+// Settings and scenery Recast cannot grid are refused with a line; nothing is built.
+TEST(NavMeshBuild, UnusableSettingsAndSceneryAreRefused) {
+  LogCapture log;
+  NavGeometry floor;
+  floor.addTriangle({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5});
+  floor.addTriangle({-5, 0, -5}, {5, 0, 5}, {5, 0, -5});
+  struct Case {
+    const char* what;
+    NavMeshBuildDesc desc;
+  } cases[] = {
+      {"no cell size", {0.4f, 1.8f, 0.4f, 45, 0, 0.1f}},
+      {"a micron cell", {0.4f, 1.8f, 0.4f, 45, 1e-6f, 0.1f}},
+      {"a flat cell", {0.4f, 1.8f, 0.4f, 45, 0.3f, 1e-9f}},
+      {"NaN radius", {NAN, 1.8f, 0.4f, 45, 0.3f, 0.1f}},
+      {"infinite height", {0.4f, INFINITY, 0.4f, 45, 0.3f, 0.1f}},
+      {"upright floor", {0.4f, 1.8f, 0.4f, 90, 0.3f, 0.1f}},
+  };
+  for (const Case& c : cases) {
+    NavMesh mesh;
+    log.clear();
+    EXPECT_FALSE(mesh.build(floor, c.desc)) << c.what;
+    EXPECT_TRUE(mesh.empty()) << c.what;
+    EXPECT_TRUE(log.contains("navigation mesh: the agent and grid settings")) << c.what;
+  }
+  // A point a thousand kilometres off makes a grid far too large.
+  NavGeometry far = floor;
+  far.addTriangle({1e6f, 0, 1e6f}, {1e6f, 0, 1e6f + 1}, {1e6f + 1, 0, 1e6f});
+  NavMesh mesh;
+  EXPECT_FALSE(mesh.build(far, NavMeshBuildDesc{}));
+  EXPECT_TRUE(log.contains("too many for one grid"));
+  // The same floor alone builds, and its nearest point is on it.
+  EXPECT_TRUE(mesh.build(floor, NavMeshBuildDesc{}));
+  auto p = mesh.nearestPoint({1, 3, 1}, 5.0f);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->y, 0.0f, 0.12f);
+}
+
 }  // namespace
 }  // namespace bw::physics_test
