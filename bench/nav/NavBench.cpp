@@ -3,7 +3,8 @@
 // the same agents, in the same run.
 //
 //   mesh/Town    collecting Town's static colliders and cutting its mesh
-//                (the whole build a map pays when it opens), median of 5
+//                (the whole build a map pays when it opens), median of 5;
+//                with the default 0.3 m cells and with 0.4 m ones
 //   mesh/Arena   the same for Arena, with its NavMeshSurface's settings
 //   crowd/50     50 agents crossing Arena west to east around its barrier,
 //                pillars and ramps, 20 s of 0.02 s steps: the cost of one step
@@ -70,10 +71,11 @@ struct Game {
   bw::Scene& scene() { return engine->scene(); }
 };
 
-void MeshBuild(benchmark::State& state, const char* map) {
+void MeshBuild(benchmark::State& state, const char* map, float cellSize) {
   Game game(map);
   bw::NavMeshBuildDesc desc;
   if (auto* surface = game.scene().findObjectOfType<bw::NavMeshSurface>()) desc = surface->desc();
+  if (cellSize > 0) desc.cellSize = cellSize;
   std::vector<double> collect, cut, cpu;
   int polys = 0, triangles = 0;
   for (auto _ : state) {
@@ -102,8 +104,9 @@ void MeshBuild(benchmark::State& state, const char* map) {
               "(cell %.2f m)\n",
               map, triangles, polys, median(collect), median(cut), total, median(cpu), desc.cellSize);
 }
-BENCHMARK_CAPTURE(MeshBuild, Town, "Town")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeshBuild, Arena, "Arena")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshBuild, Town, "Town", 0.0f)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshBuild, TownCoarse, "Town", 0.4f)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshBuild, Arena, "Arena", 0.0f)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Crowd(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
