@@ -24,7 +24,9 @@ void NavMeshAgent::onEnable() {
   if (started_) join();
 }
 
-void NavMeshAgent::onDisable() { NavWorld::of(scene()).removeAgent(*this); }
+void NavMeshAgent::onDisable() {
+  if (NavWorld* nav = scene().findExtension<NavWorld>()) nav->removeAgent(*this);
+}
 
 void NavMeshAgent::join() {
   if (crowdIndex_ >= 0) return;
