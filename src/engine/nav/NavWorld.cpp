@@ -157,9 +157,11 @@ void NavWorld::setUpCrowd(dtCrowd& crowd) {
 void NavWorld::crowdParams(const NavMeshAgent& a, dtCrowdAgentParams& p) {
   p = dtCrowdAgentParams{};
   p.radius = std::fmin(std::fmax(a.radius, 0.01f), kMaxAgentRadius);
-  p.height = std::fmax(a.height, 0.01f);
-  p.maxAcceleration = std::fmax(a.acceleration, 0.0f);
-  p.maxSpeed = std::fmax(a.speed, 0.0f);
+  // Out-of-range or unreadable values are held to what a walker can be
+  // (fmax and fmin take the number over a NaN).
+  p.height = std::fmin(std::fmax(a.height, 0.01f), 100.0f);
+  p.maxAcceleration = std::fmin(std::fmax(a.acceleration, 0.0f), 1000.0f);
+  p.maxSpeed = std::fmin(std::fmax(a.speed, 0.0f), 100.0f);
   p.collisionQueryRange = p.radius * 12.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -294,6 +296,7 @@ void NavWorld::step(float dt) {
     if (!a) continue;
     const dtCrowdAgent* ca = crowd_->getAgent(a->crowdIndex_);
     Vec3 feet{ca->npos[0], ca->npos[1], ca->npos[2]};
+    if (!finite(feet)) continue;
     a->velocity_ = {ca->vel[0], ca->vel[1], ca->vel[2]};
     a->transform().setPosition(feet + lift(*a));
     if (!a->hasPath_) continue;

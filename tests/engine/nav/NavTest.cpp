@@ -243,6 +243,27 @@ TEST_F(NavTest, SpeedAndAccelerationBoundTheWalk) {
   EXPECT_NEAR(top, 2.0f, 0.05f);
 }
 
+TEST_F(NavTest, UnreadableAgentFieldsAreHeldToAWalkersRange) {
+  ground(0.0f, 30.0f);
+  NavMeshAgent* a = agent("Walker", {0, 0, -8});
+  a->speed = INFINITY;
+  a->acceleration = NAN;
+  a->radius = NAN;
+  a->baseOffset = NAN;
+  frames(1);
+  ASSERT_TRUE(a->isOnNavMesh());
+  ASSERT_TRUE(a->setDestination({0, 0, 8}));
+  frames(50);
+  Vec3 p = a->transform().position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  // No acceleration to speak of: it has not moved; given one, it walks at the held top speed.
+  EXPECT_TRUE(near(p, {0, 0, -8}, 0.12f));
+  a->acceleration = 1e9f;
+  frames(5);
+  EXPECT_LE(a->velocity().length(), 100.0f + 1e-3f);
+  EXPECT_GT(a->velocity().length(), 1.0f);
+}
+
 TEST_F(NavTest, PausedTheCrowdStandsStill) {
   ground(0.0f, 30.0f);
   NavMeshAgent* a = agent("Walker", {0, 0, -8});
