@@ -112,11 +112,11 @@ TEST_F(ContentTest, TheMenuOpensEachMapByItsSceneName) {
         opened.insert(c.argument.get<std::string>());
       }
   }
-  EXPECT_EQ(opened, (std::set<std::string>{"Sandbox", "Town"}));
+  EXPECT_EQ(opened, (std::set<std::string>{"Sandbox", "Town", "Arena"}));
 }
 
 TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
-  for (const char* map : {"Sandbox", "Town"}) {
+  for (const char* map : {"Sandbox", "Town", "Arena"}) {
     SCOPED_TRACE(map);
     log_.clear();
     Scene& s = open(map);

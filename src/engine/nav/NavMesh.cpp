@@ -1,0 +1,292 @@
+#include "engine/nav/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/log/Log.h"
+
+namespace bw {
+
+namespace {
+
+constexpr unsigned short kWalkableFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kVertsPerPoly = 6;
+
+// Recast's pieces, freed however the build ends.
+struct RecastParts {
+  rcHeightfield* solid = nullptr;
+  rcCompactHeightfield* compact = nullptr;
+  rcContourSet* contours = nullptr;
+  rcPolyMesh* polys = nullptr;
+  rcPolyMeshDetail* detail = nullptr;
+  ~RecastParts() {
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(compact);
+    rcFreeContourSet(contours);
+    rcFreePolyMesh(polys);
+    rcFreePolyMeshDetail(detail);
+  }
+};
+
+// Settings Recast can work with: cells of 1 cm to 10 m, an agent no larger
+// than a house (the grid counts in cells must stay small integers).
+bool usableDesc(const NavMeshBuildDesc& d) {
+  for (float v : {d.agentRadius, d.agentHeight, d.agentClimb, d.agentSlope, d.cellSize, d.cellHeight})
+    if (!std::isfinite(v)) return false;
+  return d.cellSize >= 0.01f && d.cellSize <= 10 && d.cellHeight >= 0.01f && d.cellHeight <= 10 &&
+         d.agentRadius >= 0 && d.agentRadius <= 50 && d.agentHeight > 0 && d.agentHeight <= 100 &&
+         d.agentClimb >= 0 && d.agentClimb <= 100 && d.agentSlope >= 0 && d.agentSlope < 90;
+}
+
+}  // namespace
+
+void NavGeometry::addTriangle(const Vec3& a, const Vec3& b, const Vec3& c) {
+  int base = static_cast<int>(points.size());
+  points.push_back(a);
+  points.push_back(b);
+  points.push_back(c);
+  triangles.insert(triangles.end(), {base, base + 1, base + 2});
+}
+
+NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
+  filter_->setIncludeFlags(0xffff);
+  filter_->setExcludeFlags(0);
+}
+
+NavMesh::~NavMesh() { clear(); }
+
+void NavMesh::clear() {
+  dtFreeNavMeshQuery(query_);
+  dtFreeNavMesh(mesh_);
+  query_ = nullptr;
+  mesh_ = nullptr;
+  polyCount_ = 0;
+}
+
+bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
+  auto began = std::chrono::steady_clock::now();
+  clear();
+  desc_ = desc;
+  auto finish = [&](bool built) {
+    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    return built;
+  };
+  if (!usableDesc(desc)) {
+    Log::warning("navigation mesh: the agent and grid settings must be sizes of up to 50 m (radius), 100 m "
+                 "(height, climb) and 1 cm to 10 m (cells), and a slope below 90 degrees; no mesh built");
+    return finish(false);
+  }
+  if (geometry.empty()) {
+    Log::warning("navigation mesh: no static scenery to walk on; the mesh is empty");
+    return finish(false);
+  }
+
+  const int pointCount = static_cast<int>(geometry.points.size());
+  const int triCount = static_cast<int>(geometry.triangles.size() / 3);
+  std::vector<float> verts(static_cast<size_t>(pointCount) * 3);
+  for (int i = 0; i < pointCount; ++i) {
+    verts[i * 3] = geometry.points[i].x;
+    verts[i * 3 + 1] = geometry.points[i].y;
+    verts[i * 3 + 2] = geometry.points[i].z;
+  }
+  float lowest = INFINITY;
+  for (const Vec3& p : geometry.points) lowest = std::fmin(lowest, p.y);
+  std::vector<int> tris;
+  tris.reserve(geometry.triangles.size());
+  for (int t = 0; t < triCount; ++t) {
+    const int* idx = &geometry.triangles[t * 3];
+    if (idx[0] < 0 || idx[1] < 0 || idx[2] < 0 || idx[0] >= pointCount || idx[1] >= pointCount ||
+        idx[2] >= pointCount)
+      continue;
+    // Downward faces at the very bottom of the scenery (the ground's
+    // underside) have nothing below them to walk or to block; leaving them
+    // out halves the spans of a map's ground. An upward face there (a
+    // single-sided floor) stays.
+    const Vec3 &a = geometry.points[idx[0]], &b = geometry.points[idx[1]], &c = geometry.points[idx[2]];
+    if (std::fmax(a.y, std::fmax(b.y, c.y)) < lowest + 1e-3f && Vec3::cross(b - a, c - a).y < 0) continue;
+    tris.insert(tris.end(), {idx[0], idx[1], idx[2]});
+  }
+  const int usedTris = static_cast<int>(tris.size() / 3);
+
+  rcConfig cfg{};
+  cfg.cs = desc.cellSize;
+  cfg.ch = desc.cellHeight;
+  cfg.walkableSlopeAngle = desc.agentSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(desc.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(desc.agentClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(desc.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  // Islands under half a square metre are dropped (a crate's lid stays).
+  cfg.minRegionArea = std::max(1, static_cast<int>(std::ceil(0.5f / (cfg.cs * cfg.cs))));
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = kVertsPerPoly;
+  cfg.detailSampleDist = cfg.cs * 6.0f;
+  cfg.detailSampleMaxError = cfg.ch * 1.0f;
+  rcCalcBounds(verts.data(), pointCount, cfg.bmin, cfg.bmax);
+  // One grid covers the map; a map too wide for it (or with points at no
+  // finite place) says so instead of asking Recast for billions of cells.
+  double across = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+  double along = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+  double tall = (static_cast<double>(cfg.bmax[1]) - cfg.bmin[1]) / cfg.ch;
+  if (!(across * along <= 16e6) || !(tall <= 1e6)) {
+    Log::warning("navigation mesh: the scenery spans " + std::to_string(across) + " x " + std::to_string(along) +
+                 " cells, too many for one grid; no mesh built");
+    return finish(false);
+  }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  rcContext ctx(false);
+  RecastParts parts;
+  parts.solid = rcAllocHeightfield();
+  if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return finish(false);
+  std::vector<unsigned char> areas(static_cast<size_t>(usedTris), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), pointCount, tris.data(), usedTris,
+                          areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), pointCount, tris.data(), areas.data(), usedTris, *parts.solid,
+                            cfg.walkableClimb))
+    return finish(false);
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
+
+  parts.compact = rcAllocCompactHeightfield();
+  if (!parts.compact ||
+      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
+    return finish(false);
+  rcFreeHeightField(parts.solid);
+  parts.solid = nullptr;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return finish(false);
+  static const int kPartition = getenv("BW_NAV_PARTITION") ? atoi(getenv("BW_NAV_PARTITION")) : 0;
+  if (kPartition == 1) {
+    if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return finish(false);
+  } else if (kPartition == 2) {
+    if (!rcBuildLayerRegions(&ctx, *parts.compact, 0, cfg.minRegionArea)) return finish(false);
+  } else
+  // Monotone regions: half the time of watershed's on a town-sized grid;
+  // the longer, thinner polygons it gives are walked as well once the path
+  // is pulled straight.
+  if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return finish(false);
+  parts.contours = rcAllocContourSet();
+  if (!parts.contours ||
+      !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.contours))
+    return finish(false);
+  parts.polys = rcAllocPolyMesh();
+  if (!parts.polys || !rcBuildPolyMesh(&ctx, *parts.contours, cfg.maxVertsPerPoly, *parts.polys))
+    return finish(false);
+  parts.detail = rcAllocPolyMeshDetail();
+  if (!parts.detail || !rcBuildPolyMeshDetail(&ctx, *parts.polys, *parts.compact, cfg.detailSampleDist,
+                                              cfg.detailSampleMaxError, *parts.detail))
+    return finish(false);
+
+  if (parts.polys->npolys == 0) {
+    Log::warning("navigation mesh: the scenery has no walkable area for an agent of radius " +
+                 std::to_string(desc.agentRadius) + " m and height " + std::to_string(desc.agentHeight) +
+                 " m; the mesh is empty");
+    return finish(false);
+  }
+  if (parts.polys->nverts >= 0xffff) {
+    Log::warning("navigation mesh: more than 65535 vertices for one tile; no mesh built");
+    return finish(false);
+  }
+  for (int i = 0; i < parts.polys->npolys; ++i)
+    parts.polys->flags[i] = parts.polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = parts.polys->verts;
+  params.vertCount = parts.polys->nverts;
+  params.polys = parts.polys->polys;
+  params.polyAreas = parts.polys->areas;
+  params.polyFlags = parts.polys->flags;
+  params.polyCount = parts.polys->npolys;
+  params.nvp = parts.polys->nvp;
+  params.detailMeshes = parts.detail->meshes;
+  params.detailVerts = parts.detail->verts;
+  params.detailVertsCount = parts.detail->nverts;
+  params.detailTris = parts.detail->tris;
+  params.detailTriCount = parts.detail->ntris;
+  params.walkableHeight = desc.agentHeight;
+  params.walkableRadius = desc.agentRadius;
+  params.walkableClimb = desc.agentClimb;
+  rcVcopy(params.bmin, parts.polys->bmin);
+  rcVcopy(params.bmax, parts.polys->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+    Log::warning("navigation mesh: Detour could not make the mesh data; no mesh built");
+    return finish(false);
+  }
+  mesh_ = dtAllocNavMesh();
+  if (!mesh_ || dtStatusFailed(mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    clear();
+    return finish(false);
+  }
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh_, 4096))) {
+    clear();
+    return finish(false);
+  }
+  polyCount_ = parts.polys->npolys;
+  return finish(true);
+}
+
+uint64_t NavMesh::nearestPoly(const Vec3& point, const Vec3& extents, Vec3* onMesh) const {
+  if (!query_) return 0;
+  float centre[3] = {point.x, point.y, point.z};
+  float half[3] = {extents.x, extents.y, extents.z};
+  float nearest[3] = {0, 0, 0};
+  dtPolyRef ref = 0;
+  if (dtStatusFailed(query_->findNearestPoly(centre, half, filter_.get(), &ref, nearest)) || !ref) return 0;
+  if (onMesh) *onMesh = {nearest[0], nearest[1], nearest[2]};
+  return ref;
+}
+
+std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, float maxDistance) const {
+  if (!query_ || !std::isfinite(maxDistance) || maxDistance < 0 || !std::isfinite(point.x) ||
+      !std::isfinite(point.y) || !std::isfinite(point.z))
+    return std::nullopt;
+  Vec3 onMesh;
+  if (!nearestPoly(point, {maxDistance, maxDistance, maxDistance}, &onMesh)) return std::nullopt;
+  // The search box reaches into its corners; the distance is a sphere's.
+  if ((onMesh - point).length() > maxDistance) return std::nullopt;
+  return onMesh;
+}
+
+std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, float snapDistance) const {
+  std::vector<Vec3> corners;
+  Vec3 start, end;
+  Vec3 extents{snapDistance, snapDistance, snapDistance};
+  dtPolyRef startRef = static_cast<dtPolyRef>(nearestPoly(from, extents, &start));
+  dtPolyRef endRef = static_cast<dtPolyRef>(nearestPoly(to, extents, &end));
+  if (!startRef || !endRef) return corners;
+  dtPolyRef path[kMaxPathPolys];
+  int pathCount = 0;
+  float s[3] = {start.x, start.y, start.z}, e[3] = {end.x, end.y, end.z};
+  if (dtStatusFailed(query_->findPath(startRef, endRef, s, e, filter_.get(), path, &pathCount, kMaxPathPolys)) ||
+      pathCount == 0)
+    return corners;
+  // A partial path ends on the last polygon reached, at its point nearest the goal.
+  if (path[pathCount - 1] != endRef) query_->closestPointOnPoly(path[pathCount - 1], e, e, nullptr);
+  float straight[kMaxPathPolys * 3];
+  int straightCount = 0;
+  query_->findStraightPath(s, e, path, pathCount, straight, nullptr, nullptr, &straightCount, kMaxPathPolys);
+  corners.reserve(straightCount);
+  for (int i = 0; i < straightCount; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+  return corners;
+}
+
+}  // namespace bw
