@@ -116,6 +116,7 @@ TEST_F(ContentTest, TheMenuOpensEachMapByItsSceneName) {
 }
 
 TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
+  std::vector<std::string> sandboxCategories;
   for (const char* map : {"Sandbox", "Town", "Arena"}) {
     SCOPED_TRACE(map);
     log_.clear();
@@ -133,6 +134,11 @@ TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
     auto* gui = s.find("Services")->getComponent<GUIManager>();
     ASSERT_NE(gui, nullptr);
     EXPECT_GE(gui->category.size(), 3u);
+    // The HUD's tool menu is shared: every map lists the same categories.
+    std::vector<std::string> categories;
+    for (const Category& cat : gui->category) categories.push_back(cat.name);
+    if (sandboxCategories.empty()) sandboxCategories = categories;
+    EXPECT_EQ(categories, sandboxCategories);
     std::set<std::string> names;
     for (const Category& cat : gui->category) {
       EXPECT_GE(cat.child_category.size(), 2u) << cat.name;
