@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
+#include "settings/Language.h"
 
 namespace bw {
 
@@ -59,29 +60,29 @@ std::string ScreenshotKey::TakeScreenshot() {
   const std::string folder = userPicturesFolder();
   if (folder.empty()) {
     Log::warning("screenshot not taken: no home folder to find the pictures folder in");
-    showNote("Screenshot failed");
+    showNote(translate("Screenshot failed"));
     return "";
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     Log::warning("screenshot not taken: cannot make " + folder + ": " + ec.message());
-    showNote("Screenshot failed");
+    showNote(translate("Screenshot failed"));
     return "";
   }
   const Vec2 size = Engine::current().input().screenSize();
   Texture pixels("screenshot", 0, 0);
   if (!renderScenePicture(gameObject().scene(), static_cast<int>(size.x), static_cast<int>(size.y), pixels)) {
-    showNote("Screenshot failed");  // the reason is logged
+    showNote(translate("Screenshot failed"));  // the reason is logged
     return "";
   }
   const std::string path = screenshotPath(folder, localStamp());
   if (!writePng(path, pixels.width(), pixels.height(), pixels.pixels().data())) {
-    showNote("Screenshot failed");
+    showNote(translate("Screenshot failed"));
     return "";
   }
   Log::info("screenshot written: " + path);
-  showNote("Screenshot saved: " + fs::path(path).filename().string());
+  showNote(translate("Screenshot saved: ") + fs::path(path).filename().string());
   return path;
 }
 

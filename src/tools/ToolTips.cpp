@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/ui/Text.h"
+#include "settings/Language.h"
 
 namespace bw {
 
@@ -15,10 +16,11 @@ BW_REFLECT(ToolTips, Component,
            op("SetHint", &ToolTips::SetHint))
 
 std::string ToolTips::caption(int mode) {
-  // None, weld, delete, duplicate, thruster, hover ball, dynamite.
+  // None, weld, delete, duplicate, thruster, hover ball, dynamite: the Chinese
+  // set, which the language table gives in English when that is chosen.
   static const std::array<const char*, 7> kCaptions = {"无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药"};
   if (mode < 0 || mode >= static_cast<int>(kCaptions.size())) return {};
-  return kCaptions[static_cast<size_t>(mode)];
+  return translate(kCaptions[static_cast<size_t>(mode)]);
 }
 
 void ToolTips::SetActive(bool active) {

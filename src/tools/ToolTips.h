@@ -26,7 +26,9 @@ class ToolTips : public Component {
   // The second line's text (the tool gun keeps it up to date).
   void SetHint(std::string text);
 
-  // "无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药" for 0..6.
+  // "无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药" for 0..6 in Chinese;
+  // "None", "Weld", "Delete", "Duplicate", "Thruster", "Hover ball",
+  // "Dynamite" in English.
   static std::string caption(int mode);
 };
 

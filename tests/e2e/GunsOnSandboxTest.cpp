@@ -77,7 +77,7 @@ TEST(GunsOnSandbox, SwitchCaptionFireAndKeypadFromTheKeyboardAndMouse) {
   ASSERT_NE(text, nullptr);
   bool shown = false;
   for (const auto& c : (*text)["components"])
-    if (c["type"] == "Text") shown = c["fields"]["text"] == "删除";
+    if (c["type"] == "Text") shown = c["fields"]["text"] == "Delete";
   EXPECT_TRUE(shown) << "the delete tool's caption";
 
   // The left button fired the tool gun at the sky: a shot at nothing.

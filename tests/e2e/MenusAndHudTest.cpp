@@ -197,7 +197,7 @@ TEST(ToolGunCaption, SaysWhatComesNextAndTheWeldPickIsMarkedWhileWeldIsOn) {
     return fieldsAt(dump, "Block_1x1/Body", "MeshRenderer").value("highlight", json::array())[3].get<double>();
   };
   ASSERT_NE(objectAt(before, "Block_1x1"), nullptr) << "the block was spawned";
-  EXPECT_EQ(textAt(before, caption), "焊接");
+  EXPECT_EQ(textAt(before, caption), "Weld") << "in English by default";
   EXPECT_EQ(textAt(before, hint), "Weld: shoot the first object");
   EXPECT_EQ(mark(before), 0);
 
@@ -207,7 +207,7 @@ TEST(ToolGunCaption, SaysWhatComesNextAndTheWeldPickIsMarkedWhileWeldIsOn) {
   EXPECT_EQ(textAt(picked, hint), "Weld: shoot the second object to join them");
   EXPECT_GT(mark(picked), 0.3) << "the pick is marked";
 
-  EXPECT_EQ(textAt(del, caption), "删除");
+  EXPECT_EQ(textAt(del, caption), "Delete");
   EXPECT_EQ(textAt(del, hint), "Delete: shoot an object to remove it");
   EXPECT_EQ(fieldsOf(del, "ToolGun")["currentWeld"], (*block)["id"]) << "the pick is kept";
   EXPECT_EQ(mark(del), 0) << "and shown only in Weld mode";

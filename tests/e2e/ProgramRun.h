@@ -28,7 +28,7 @@ inline std::string readFile(const std::filesystem::path& p) { return bw::test::r
 inline RunResult runProgram(const std::filesystem::path& dir, const std::string& script, const std::string& args,
                             const std::string& env = "") {
   std::ofstream(dir / "script.txt") << script;
-  std::string cmd = std::string("cd '") + dir.string() + "' && " + env + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+  std::string cmd = std::string("cd '") + dir.string() + "' && LC_ALL=C.UTF-8 " + env + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                     BRASSWICK_EXE + "' --headless --script script.txt --prefs prefs.json --log run.log " + args +
                     " > stdout.txt 2> stderr.txt";
   RunResult r;

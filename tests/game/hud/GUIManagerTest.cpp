@@ -12,6 +12,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "settings/Language.h"
 #include "tools/ToolGun.h"
 #include "undo/BackManager.h"
 
@@ -264,6 +265,7 @@ TEST_F(GUIManagerTest, SetToolModeSetsTheToolGunsModeAndCaption) {
            R"(, "toolGun": "Gun")");
   auto* gun = at("Gun").getComponent<ToolGun>();
   ASSERT_EQ(game->toolGun.get(), gun);
+  engine_.prefs().setString(kLanguagePref, "zh");
   gui->SetToolMode(4);
   EXPECT_EQ(gun->mode, ToolGun::Mode::Thruster);
   EXPECT_EQ(at("Tips/Panel/Caption").getComponent<Text>()->text, "推进器");

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "settings/Language.h"
 #include "tools/ToolGun.h"
 #include "tools/ToolTips.h"
 
@@ -237,17 +238,24 @@ TEST_F(ToolGunTest, DeletingARagdollPartRemovesItsRagdoll) {
   EXPECT_TRUE(gone(part));
 }
 
-TEST_F(ToolGunTest, CaptionsFollowTheMode) {
+TEST_F(ToolGunTest, CaptionsFollowTheModeInTheChosenLanguage) {
+  engine_.prefs().setString(kLanguagePref, "zh");
   tool_->SetMode(4);
   EXPECT_EQ(tool_->mode, ToolGun::Mode::Thruster);
   EXPECT_EQ(caption_->text, "推进器");
-  const std::pair<int, const char*> captions[] = {{0, "无"},     {1, "焊接"},   {2, "删除"}, {3, "复制"},
-                                                  {4, "推进器"}, {5, "悬浮球"}, {6, "炸药"}, {7, ""},
-                                                  {-1, ""}};
-  for (auto [mode, text] : captions) {
-    tips_->SetMode(mode);
-    EXPECT_EQ(caption_->text, text) << mode;
-  }
+  const struct {
+    int mode;
+    const char* chinese;
+    const char* english;
+  } captions[] = {{0, "无", "None"},        {1, "焊接", "Weld"},      {2, "删除", "Delete"},
+                  {3, "复制", "Duplicate"}, {4, "推进器", "Thruster"}, {5, "悬浮球", "Hover ball"},
+                  {6, "炸药", "Dynamite"},  {7, "", ""},              {-1, "", ""}};
+  for (const char* language : {"zh", "en"})
+    for (const auto& c : captions) {
+      engine_.prefs().setString(kLanguagePref, language);
+      tips_->SetMode(c.mode);
+      EXPECT_EQ(caption_->text, language == std::string("zh") ? c.chinese : c.english) << c.mode << language;
+    }
   // A mode the gun does not have: logged, an empty caption, and shots do nothing.
   tool_->SetMode(9);
   EXPECT_EQ(caption_->text, "");
