@@ -174,3 +174,43 @@ TEST(Redo, ASpawnAfterZEmptiesTheRedoList) {
 }
 
 }  // namespace bw::e2e
+
+namespace bw::e2e {
+
+// The tool menu's Undo and Redo buttons, pressed by touch, and Ctrl+Y, which
+// redoes without switching the weapon as Y alone does.
+TEST(Redo, TheToolMenuButtonsAndCtrlYTakeBackAndRedo) {
+  auto dir = workDir("redo_buttons");
+  const std::string script =
+      "wait 30\n"
+      "call Services GameManager.Buld Block_1x1\n"
+      "wait 30\n"
+      "key press Q\nwait 3\n"
+      "click HUD/ToolMenu/Undo\nwait 3\n"
+      "dump undone.json\n"
+      "click HUD/ToolMenu/Redo\nwait 3\n"
+      "dump redone.json\n"
+      "key press Q\nwait 3\n"
+      "key press Z\nwait 3\n"
+      "key down LeftControl\nkey press Y\nwait 3\nkey up LeftControl\nwait 3\n"
+      "dump ctrl_y.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json undone = readJson(dir / "undone.json"), redone = readJson(dir / "redone.json"),
+       ctrlY = readJson(dir / "ctrl_y.json");
+  ASSERT_FALSE(undone.is_discarded() || redone.is_discarded() || ctrlY.is_discarded());
+  auto boxes = [](const json& d) {
+    int n = 0;
+    for (const auto& o : d["objects"]) n += o["name"] == "Block_1x1" && o["parent"].is_null();
+    return n;
+  };
+  EXPECT_EQ(boxes(undone), 0);
+  EXPECT_EQ(boxes(redone), 1);
+  EXPECT_EQ(boxes(ctrlY), 1) << "taken back by Z, made again by Ctrl+Y";
+  EXPECT_EQ(fieldsOf(ctrlY, "WeaponManager")["numberWeapon"], fieldsOf(redone, "WeaponManager")["numberWeapon"])
+      << "Ctrl+Y is not the weapon switch";
+  EXPECT_EQ(fieldsAt(ctrlY, "Services", "BackManager")["back_storage"].size(), 1u);
+}
+
+}  // namespace bw::e2e
