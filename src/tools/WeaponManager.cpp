@@ -18,7 +18,11 @@ BW_REFLECT(WeaponManager, Component,
            op("WeaponChange", &WeaponManager::WeaponChange))
 
 void WeaponManager::update() {
-  if (Engine::current().input().getKeyDown(Key::Y)) WeaponChange();
+  const Input& input = Engine::current().input();
+  // Ctrl+Y is redo, not a weapon switch.
+  const bool ctrl = input.getKey(Key::LeftControl) || input.getKey(Key::RightControl) ||
+                    input.getKeyDown(Key::LeftControl) || input.getKeyDown(Key::RightControl);
+  if (input.getKeyDown(Key::Y) && !ctrl) WeaponChange();
 }
 
 bool WeaponManager::available(int index) const {

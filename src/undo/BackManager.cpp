@@ -13,11 +13,31 @@ BW_REFLECT_RECORD(BackStorage, field("type", &BackStorage::type), field("obj_1",
                   field("obj_2", &BackStorage::obj_2), field("rig_prop_1", &BackStorage::rig_prop_1),
                   field("rig_prop_2", &BackStorage::rig_prop_2), field("childrens_1", &BackStorage::childrens_1),
                   field("childrens_2", &BackStorage::childrens_2))
+BW_REFLECT_RECORD(RedoStorage, field("type", &RedoStorage::type), field("name", &RedoStorage::name))
 // The history is run-time state: dumps show it, data files and clones never set it.
-BW_REFLECT(BackManager, Component, readonly("back_storage", &BackManager::history), op("Back", &BackManager::Back))
+BW_REFLECT(BackManager, Component, readonly("back_storage", &BackManager::history),
+           readonly("redo_storage", &BackManager::redoHistory), op("Back", &BackManager::Back),
+           op("Redo", &BackManager::Redo))
+
+BackManager::BackManager() = default;
+BackManager::~BackManager() = default;
 
 void BackManager::update() {
-  if (Engine::current().input().getKeyDown(Key::Z)) Back();
+  const Input& input = Engine::current().input();
+  // A modifier pressed and let go within the same frame as the key still counts.
+  auto modifier = [&input](Key left, Key right) {
+    return input.getKey(left) || input.getKey(right) || input.getKeyDown(left) || input.getKeyDown(right);
+  };
+  const bool shift = modifier(Key::LeftShift, Key::RightShift);
+  const bool ctrl = modifier(Key::LeftControl, Key::RightControl);
+  if (input.getKeyDown(Key::Z)) {
+    if (shift)
+      Redo();
+    else
+      Back();
+  } else if (ctrl && input.getKeyDown(Key::Y)) {
+    Redo();
+  }
 }
 
 namespace {
@@ -31,6 +51,20 @@ void appendChildren(GameObject& obj, std::vector<Ref<GameObject>>& out) {
   for (GameObject* child : obj.transform().children()) out.emplace_back(child);
 }
 
+// The hierarchy below and with `obj` in the order a clone copies it: depth
+// first, children being destroyed left out.
+void collectTree(GameObject& obj, std::vector<GameObject*>& out) {
+  out.push_back(&obj);
+  for (GameObject* child : obj.transform().children())
+    if (!child->isDestroying()) collectTree(*child, out);
+}
+
+// A live object of `scene` by id, or null: destroyed since, or being destroyed.
+GameObject* liveObject(Scene& scene, uint32_t id) {
+  GameObject* obj = id ? Scene::objectById(id) : nullptr;
+  return obj && !obj->isDestroying() && &obj->scene() == &scene ? obj : nullptr;
+}
+
 }  // namespace
 
 void BackManager::AddDelete(GameObject* g1) {
@@ -38,6 +72,7 @@ void BackManager::AddDelete(GameObject* g1) {
     Log::warning("BackManager: no created object to record");
     return;
   }
+  if (!redoing_) clearRedo();
   BackStorage r;
   r.type = BackStorage::Object_Type::DeleteObject;
   r.obj_1.reset(g1);
@@ -49,6 +84,7 @@ void BackManager::AddWeldObject(GameObject* g1, GameObject* g2) {
     Log::warning("BackManager: a weld needs both objects");
     return;
   }
+  if (!redoing_) clearRedo();
   BackStorage r;
   r.type = BackStorage::Object_Type::WeldObject;
   r.rig_prop_1.mass = massOf(*g1);
@@ -65,11 +101,23 @@ void BackManager::Back() {
     BackStorage r = std::move(back_storage.back());
     back_storage.pop_back();
     switch (r.type) {
-      case BackStorage::Object_Type::WeldObject:
+      case BackStorage::Object_Type::WeldObject: {
         if (!splitWeld(r)) continue;  // a pick is gone: drop it, take back the next
+        RedoStorage step;
+        step.type = BackStorage::Object_Type::WeldObject;
+        step.name = r.obj_1->name() + " > " + r.obj_2->name();
+        step.pick_1 = r.obj_1->id();
+        step.pick_2 = r.obj_2->id();
+        const Transform &first = r.obj_1->transform(), &second = r.obj_2->transform();
+        const Quat toSecond = second.rotation().inverse();
+        step.relative_position = toSecond * (first.position() - second.position());
+        step.relative_rotation = toSecond * first.rotation();
+        redo_storage_.push_back(std::move(step));
         return;
+      }
       case BackStorage::Object_Type::DeleteObject:
         if (GameObject* obj = r.obj_1.get(); obj && !obj->isDestroying()) {
+          shelve(*obj);
           obj->scene().destroy(obj);
           return;
         }
@@ -79,6 +127,95 @@ void BackManager::Back() {
     }
     return;
   }
+}
+
+void BackManager::clearRedo() {
+  if (redo_storage_.empty()) return;
+  redo_storage_.clear();
+  shelf_.reset();  // the shelved copies were never awake: nothing to tell them
+}
+
+void BackManager::shelve(GameObject& obj) {
+  if (!shelf_) shelf_ = std::make_unique<Scene>("Taken back");
+  RedoStorage step;
+  step.type = BackStorage::Object_Type::DeleteObject;
+  step.name = obj.name();
+  if (GameObject* parent = obj.transform().parent()) step.parent = parent->id();
+  std::vector<GameObject*> tree;
+  collectTree(obj, tree);
+  for (GameObject* o : tree) step.tree_ids.push_back(o->id());
+  // Copied inactive, as a root: nothing on the shelf wakes, and its local
+  // pose stays the one it had under its parent.
+  shelf_->beginBatch();
+  GameObject* copy = shelf_->instantiate(obj);
+  copy->setActive(false);
+  shelf_->endBatch();
+  step.active_self = obj.activeSelf();
+  step.shelved.reset(copy);
+  redo_storage_.push_back(std::move(step));
+}
+
+bool BackManager::remake(RedoStorage& step) {
+  GameObject* shelved = step.shelved.get();
+  if (!shelved) return false;
+  GameObject* parent = nullptr;
+  if (step.parent) {
+    parent = liveObject(scene(), step.parent);
+    if (!parent) return false;  // what it was fitted on is gone
+  }
+  GameObject* made = scene().instantiate(*shelved, parent);  // inactive, at its old local pose
+  if (!made) return false;
+  made->setName(step.name);
+  made->setActive(step.active_self);  // wakes at its place, under its parent
+
+  // Later steps that name the old objects name the new ones from now on.
+  std::vector<GameObject*> tree;
+  collectTree(*made, tree);
+  if (tree.size() == step.tree_ids.size()) {
+    for (size_t i = 0; i < tree.size(); ++i) {
+      const uint32_t was = step.tree_ids[i], now = tree[i]->id();
+      for (RedoStorage& later : redo_storage_) {
+        if (later.parent == was) later.parent = now;
+        if (later.pick_1 == was) later.pick_1 = now;
+        if (later.pick_2 == was) later.pick_2 = now;
+      }
+    }
+  } else {
+    Log::warning("BackManager: \"" + step.name + "\" came back with another shape; later steps on it are lost");
+  }
+  shelf_->destroy(shelved);
+  shelf_->flushDestroyed();
+  AddDelete(made);
+  return true;
+}
+
+bool BackManager::reweld(const RedoStorage& step) {
+  GameObject* a = liveObject(scene(), step.pick_1);
+  GameObject* b = liveObject(scene(), step.pick_2);
+  if (!a || !b) return false;
+  // Both picks are roots as the split left them, unless welded elsewhere since.
+  GameObject* movedGroup = GetParentObject(a);
+  if (movedGroup == a && !b->transform().parent()) {
+    const Transform& second = b->transform();
+    a->transform().setPositionAndRotation(second.position() + second.rotation() * step.relative_position,
+                                          second.rotation() * step.relative_rotation);
+  }
+  return WeldObjects(a, b, this);  // records the weld again, with today's children
+}
+
+void BackManager::Redo() {
+  redoing_ = true;
+  while (!redo_storage_.empty()) {
+    RedoStorage step = std::move(redo_storage_.back());
+    redo_storage_.pop_back();
+    const bool done = step.type == BackStorage::Object_Type::WeldObject ? reweld(step) : remake(step);
+    if (done) break;
+    if (GameObject* shelved = step.shelved.get()) {
+      shelf_->destroy(shelved);
+      shelf_->flushDestroyed();
+    }
+  }
+  redoing_ = false;
 }
 
 }  // namespace bw

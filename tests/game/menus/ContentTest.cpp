@@ -1,5 +1,6 @@
 // The game's own content: the menu, the maps and the catalogue load cleanly
 // and follow the rules the tools, saving and spawning rely on.
+#include <map>
 #include <regex>
 #include <set>
 
@@ -167,18 +168,20 @@ TEST_F(ContentTest, EachMapHasItsServicesPlayerLightHudAndAFullCatalogue) {
 
 TEST_F(ContentTest, EveryRowOfChoicesInTheToolMenuShowsItsChoiceThroughAButtonGroup) {
   // A tab, sub-tab or mode added in the data needs its row to be a group, or
-  // it never shows as chosen.
+  // it never shows as chosen. (A lone button that shows a panel is no row.)
   Scene& s = open("Sandbox");
   GameObject* menu = s.find("HUD/ToolMenu");
   ASSERT_NE(menu, nullptr);
-  int choices = 0;
-  for (Button* button : menu->getComponentsInChildren<Button>(true)) {
-    if (!SelectionHighlight::isChoice(*button)) continue;
-    ++choices;
-    GameObject* row = button->gameObject().transform().parent();
-    EXPECT_TRUE(row && row->getComponent<ButtonGroup>()) << button->gameObject().path();
+  std::map<GameObject*, int> choicesIn;
+  for (Button* button : menu->getComponentsInChildren<Button>(true))
+    if (SelectionHighlight::isChoice(*button)) ++choicesIn[button->gameObject().transform().parent()];
+  int rows = 0;
+  for (const auto& [row, choices] : choicesIn) {
+    if (choices < 2) continue;
+    ++rows;
+    EXPECT_NE(row->getComponent<ButtonGroup>(), nullptr) << row->path();
   }
-  EXPECT_GE(choices, 20);
+  EXPECT_GE(rows, 6) << "the tabs, a row of sub-tabs for each category of the catalogue, and the modes";
 }
 
 TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMeshes) {

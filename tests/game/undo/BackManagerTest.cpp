@@ -162,3 +162,186 @@ TEST_F(BackManagerTest, EachPressOfZTakesBackOneRecord) {
 }
 
 }  // namespace bw::test
+
+namespace bw::test {
+
+// Stands in for an attachment's settings (keys, force), copied with it.
+class SettingProbe : public Component {
+  BW_COMPONENT(SettingProbe)
+ public:
+  int button = 0;
+  int awakes = 0;
+  void awake() override { ++awakes; }
+};
+BW_REFLECT(SettingProbe, Component, field("button", &SettingProbe::button))
+
+class RedoTest : public BackManagerTest {
+ protected:
+  // A child of `parent` tagged as a thruster, 0.5 m above it, with a setting.
+  GameObject* fitted(GameObject* parent, int button) {
+    GameObject* t = scene().createObject("Thruster", parent);
+    t->setTag("Thruster");
+    t->transform().setLocalPosition({0, 0.5f, 0});
+    t->addComponent<SettingProbe>()->button = button;
+    return t;
+  }
+  GameObject* root(const std::string& name) {
+    for (GameObject* r : scene().roots())
+      if (r->name() == name && !r->isDestroying()) return r;
+    return nullptr;
+  }
+  const std::vector<RedoStorage>& redo() const { return history_->redoHistory(); }
+  void press(std::initializer_list<Key> chord) {
+    for (Key k : chord) engine_.input().keyEvent(k, true);
+    frames(1);
+    for (Key k : chord) engine_.input().keyEvent(k, false);
+    frames(1);
+  }
+};
+
+TEST_F(RedoTest, ASpawnTakenBackComesBackWithItsPoseBodyAndAttachmentSettings) {
+  GameObject* a = crate("A", {1, 2, 3}, 7);
+  a->transform().setRotation(Quat::euler({0, 30, 0}));
+  fitted(a, 7);
+  frames(1);
+  history_->AddDelete(a);
+  history_->Back();
+  frames(1);
+  ASSERT_EQ(root("A"), nullptr);
+  ASSERT_EQ(redo().size(), 1u);
+  EXPECT_EQ(redo()[0].name, "A");
+
+  history_->Redo();
+  frames(1);
+  GameObject* again = root("A");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->activeInHierarchy());
+  EXPECT_TRUE(near(again->transform().position(), {1, 2, 3}));
+  EXPECT_NEAR(again->transform().eulerAngles().y, 30, 1e-3);
+  EXPECT_EQ(again->tag(), "WeldObject");
+  ASSERT_NE(again->getComponent<Rigidbody>(), nullptr);
+  EXPECT_FLOAT_EQ(again->getComponent<Rigidbody>()->mass(), 7);
+  ASSERT_EQ(again->transform().children().size(), 1u);
+  GameObject* t = again->transform().children()[0];
+  EXPECT_EQ(t->name(), "Thruster");
+  EXPECT_TRUE(near(t->transform().localPosition(), {0, 0.5f, 0}));
+  auto* setting = t->getComponent<SettingProbe>();
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->button, 7);
+  EXPECT_EQ(setting->awakes, 1) << "woken once, in the scene; never on the shelf";
+  // Made again, it is a new record: Z takes it back once more.
+  EXPECT_TRUE(redo().empty());
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0].obj_1.get(), again);
+  history_->Back();
+  frames(1);
+  EXPECT_EQ(root("A"), nullptr);
+}
+
+TEST_F(RedoTest, AnAttachmentComesBackOnTheRemadeObjectItWasFittedOn) {
+  GameObject* a = crate("A", {0, 0, 0}, 1);
+  history_->AddDelete(a);
+  history_->AddDelete(fitted(a, 3));
+  frames(1);
+  history_->Back();  // the thruster
+  history_->Back();  // A with it
+  frames(1);
+  ASSERT_EQ(redo().size(), 2u);
+  history_->Redo();
+  frames(1);
+  GameObject* again = root("A");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->transform().children().empty()) << "the thruster comes back on its own step";
+  history_->Redo();
+  frames(1);
+  ASSERT_EQ(again->transform().children().size(), 1u);
+  EXPECT_EQ(again->transform().children()[0]->getComponent<SettingProbe>()->button, 3);
+  EXPECT_EQ(records().size(), 2u);
+}
+
+TEST_F(RedoTest, AWeldTakenBackIsWeldedAgainIntoTheRemadeGroup) {
+  GameObject* a = crate("A", {0, 0, 0}, 2);
+  GameObject* b = crate("B", {3, 0, 0}, 6);
+  history_->AddDelete(a);
+  history_->AddDelete(b);
+  frames(1);
+  ASSERT_TRUE(WeldObjects(a, b, history_));
+  frames(1);
+  history_->Back();  // split
+  history_->Back();  // B destroyed
+  frames(1);
+  ASSERT_EQ(root("B"), nullptr);
+  EXPECT_EQ(a->transform().parent(), nullptr);
+
+  EXPECT_LT(a->transform().position().y, -0.001f) << "A fell on its own after the split";
+
+  history_->Redo();
+  history_->Redo();
+  GameObject* b2 = root("B");
+  ASSERT_NE(b2, nullptr);
+  EXPECT_EQ(a->transform().parent(), b2) << "welded into the B made again";
+  EXPECT_TRUE(near(a->transform().position(), {0, 0, 0})) << "where the split left it beside B";
+  frames(1);
+  EXPECT_EQ(a->getComponent<Rigidbody>(), nullptr);
+  ASSERT_EQ(records().size(), 3u);
+  EXPECT_EQ(records()[2].type, BackStorage::Object_Type::WeldObject);
+  EXPECT_TRUE(redo().empty());
+}
+
+TEST_F(RedoTest, ANewRecordEmptiesTheRedoList) {
+  GameObject* a = crate("A", {0, 0, 0}, 1);
+  history_->AddDelete(a);
+  history_->Back();
+  frames(1);
+  ASSERT_EQ(redo().size(), 1u);
+  history_->AddDelete(crate("C", {3, 0, 0}, 1));
+  EXPECT_TRUE(redo().empty());
+  history_->Redo();
+  frames(1);
+  EXPECT_EQ(root("A"), nullptr);
+  EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(RedoTest, StepsWhoseObjectsAreGoneAreDroppedOnTheWayToTheNextOne) {
+  GameObject* a = crate("A", {0, 0, 0}, 1);
+  GameObject* b = crate("B", {3, 0, 0}, 1);
+  GameObject* c = crate("C", {6, 0, 0}, 1);
+  GameObject* d = crate("D", {9, 0, 0}, 1);
+  frames(1);
+  history_->AddDelete(c);
+  ASSERT_TRUE(WeldObjects(a, b, history_));
+  history_->AddDelete(fitted(d, 1));
+  history_->Back();  // the thruster on D
+  history_->Back();  // the weld
+  history_->Back();  // C
+  frames(1);
+  ASSERT_EQ(redo().size(), 3u);
+  scene().destroy(d);  // deleted with the tool gun: the thruster has nothing to go on
+  frames(1);
+  history_->Redo();  // C
+  history_->Redo();  // the weld
+  frames(1);
+  EXPECT_NE(root("C"), nullptr);
+  EXPECT_EQ(a->transform().parent(), b);
+  history_->Redo();  // the thruster: dropped, D is gone
+  EXPECT_TRUE(redo().empty());
+  history_->Redo();  // nothing left: nothing happens
+  frames(1);
+  EXPECT_EQ(scene().findObjectsOfType<SettingProbe>().size(), 0u);
+}
+
+TEST_F(RedoTest, ShiftZAndCtrlYRedoWhileZAloneTakesBack) {
+  history_->AddDelete(crate("A", {0, 0, 0}, 1));
+  frames(1);
+  press({Key::Z});
+  ASSERT_EQ(root("A"), nullptr);
+  press({Key::LeftShift, Key::Z});
+  ASSERT_NE(root("A"), nullptr) << "Shift+Z redoes";
+  EXPECT_EQ(records().size(), 1u) << "and does not also take back";
+  press({Key::Z});
+  ASSERT_EQ(root("A"), nullptr);
+  press({Key::RightControl, Key::Y});
+  EXPECT_NE(root("A"), nullptr) << "Ctrl+Y redoes";
+}
+
+}  // namespace bw::test
