@@ -393,6 +393,8 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {
   btRigidBody& r = *b.rigid;
   r.setDamping(bulletDamping(d.drag, lastStep), bulletDamping(d.angularDrag, lastStep));
   r.setAngularFactor(d.freezeRotation ? 0.0f : 1.0f);
+  r.setRollingFriction(d.rollingFriction);
+  r.setSpinningFriction(d.rollingFriction);
   if (d.freezeRotation) r.setAngularVelocity(btVector3(0, 0, 0));
   if (d.useGravity && !b.builtKinematic) {
     r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
