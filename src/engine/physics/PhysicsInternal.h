@@ -121,6 +121,9 @@ struct Body {
   bool direct = false;
   btVector3 com{0, 0, 0};  // centre of mass in the object's frame (rotation only), metres
   bool childColliders = false;  // some collider sits on another object than the body's
+  // The body object's belowVersion when its colliders' chains were last
+  // looked at: unchanged, nothing between it and its colliders moved.
+  uint64_t seenBelowVersion = ~0ull;
   bool dirty = true;
   bool inDirtyList = false;
   bool inWorld = false;
