@@ -9,8 +9,9 @@
 //               the median per-frame ratios; then what is still awake, by
 //               template.
 //   Thresholds  the pile and a tower of ten crates under several sleep
-//               thresholds: the share asleep at 10 s, the settled step cost,
-//               and how far the tower's top crate moved.
+//               thresholds and delays (the first row Bullet's 2 s): the
+//               share asleep at 10 s, the settled step cost, and how far the
+//               tower's top crate moved.
 //
 // Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
 #include <benchmark/benchmark.h>
@@ -205,6 +206,8 @@ struct Bare {
       b->setAngularFactor(r->getAngularFactor());
       b->setLinearFactor(r->getLinearFactor());
       b->setFriction(r->getFriction());
+      b->setRollingFriction(r->getRollingFriction());
+      b->setSpinningFriction(r->getSpinningFriction());
       b->setRestitution(r->getRestitution());
       b->setCcdMotionThreshold(r->getCcdMotionThreshold());
       b->setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
@@ -349,10 +352,17 @@ void Pile(benchmark::State& state) {
 BENCHMARK(Pile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Thresholds(benchmark::State& state) {
-  const std::pair<float, float> candidates[] = {{0.1f, 0.1f}, {0.2f, 0.25f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.8f, 1.0f}};
+  struct Candidate {
+    float linear, angular;  // m/s, rad/s
+    float delay;            // s
+  };
+  const Candidate candidates[] = {{0.1f, 0.1f, 2.0f},  {0.1f, 0.1f, 0.5f}, {0.2f, 0.25f, 0.5f},
+                                  {0.3f, 0.4f, 0.5f},  {0.8f, 1.0f, 0.5f}, {0.1f, 0.1f, 1.0f}};
+  const float engineDelay = gDeactivationTime;
   for (auto _ : state) {
-    for (auto [linear, angular] : candidates) {
+    for (auto [linear, angular, delay] : candidates) {
       Game game;
+      gDeactivationTime = delay;
       game.dropPile(kProps);
       std::vector<bw::Rigidbody*> crates = game.tower(10);
       game.setSleepThresholds(linear, angular);
@@ -367,11 +377,13 @@ void Thresholds(benchmark::State& state) {
       }
       bw::Vec3 top = crates.back()->position();
       bool towerAsleep = std::all_of(crates.begin(), crates.end(), [](bw::Rigidbody* c) { return c->isSleeping(); });
-      std::printf("sleep below %.2f m/s, %.2f rad/s: pile asleep at 10 s %.1f %%, settled physics %.3f ms/step; "
-                  "tower top moved %.3f m, crates asleep: %s\n",
-                  linear, angular, 100 * asleep, mean(step), (top - top0).length(), towerAsleep ? "all" : "not all");
+      std::printf("sleep below %.2f m/s, %.2f rad/s after %.1f s: pile asleep at 10 s %.1f %%, settled physics "
+                  "%.3f ms/step; tower top moved %.3f m, crates asleep: %s\n",
+                  linear, angular, delay, 100 * asleep, mean(step), (top - top0).length(),
+                  towerAsleep ? "all" : "not all");
     }
   }
+  gDeactivationTime = engineDelay;
 }
 BENCHMARK(Thresholds)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -158,14 +158,35 @@ void ParticleSystem::simulate(float dt, const Vec3& gravity) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   age(dt, gravity.isFinite() ? gravity : Vec3{});
   emitFor(dt);
-  lastPose_ = pose();
-  hasLastPose_ = true;
+  // Only particles left behind in the world need to know where the emitter
+  // came from; local ones ride along.
+  if (simulationSpace == Space::World) {
+    lastPose_ = pose();
+    hasLastPose_ = true;
+  }
 }
 
 void ParticleSystem::age(float dt, const Vec3& gravity) {
-  Vec3 g = gravity * finiteOr(gravityModifier, 0);
-  if (simulationSpace != Space::World) g = transform().rotation().inverse() * g;
+  const float modifier = finiteOr(gravityModifier, 0);
+  Vec3 g = gravity * modifier;
+  if (modifier != 0 && simulationSpace != Space::World) g = transform().rotation().inverse() * g;
   float keep = damping > 0 && std::isfinite(damping) ? std::exp(-damping * dt) : 1.0f;
+  if (g == Vec3{} && keep == 1.0f) {
+    // Neither gravity nor damping (a flame, sparks): the velocity stays.
+    for (size_t i = 0; i < particles_.size();) {
+      Particle& p = particles_[i];
+      p.age += dt;
+      if (p.age >= p.life) {
+        p = particles_.back();
+        particles_.pop_back();
+        continue;
+      }
+      p.position += p.velocity * dt;
+      p.rotation += p.spin * dt;
+      ++i;
+    }
+    return;
+  }
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;
@@ -190,8 +211,10 @@ void ParticleSystem::emitFor(float dt) {
     warnedDuration_ = true;
     cycle = 0.01f;
   }
-  Pose now = pose();
-  Pose before = hasLastPose_ && simulationSpace == Space::World ? lastPose_ : now;
+  // The emitter's pose over the frame, for particles born into the world.
+  const bool world = simulationSpace == Space::World;
+  Pose now = world ? pose() : Pose{Vec3{}, Quat::identity()};
+  Pose before = hasLastPose_ && world ? lastPose_ : now;
   float rate = std::isfinite(emissionRate) && emissionRate > 0 ? emissionRate : 0.0f;
 
   float t0 = cycleTime_ < cycle ? cycleTime_ : (loop ? 0.0f : cycle);

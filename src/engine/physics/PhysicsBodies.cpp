@@ -48,6 +48,8 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
   b->index = static_cast<int>(bodies.size());
   bodies.push_back(b);
   rb.bodyId_ = id;
+  // What moves on and below it is its own; the body above hears nothing of it.
+  rb.transform().setChangeBoundary(true);
   // Claim every collider below, down to the next body.
   GameObject& top = rb.gameObject();
   std::vector<GameObject*> stack{&top};
@@ -85,6 +87,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
     rb.initial_ = RigidbodyState{};
   }
   rb.bodyId_ = {};
+  rb.transform().setChangeBoundary(false);
   // Its colliders go to the next body above, or become static.
   for (ColliderSlot* s : std::vector<ColliderSlot*>(b->colliders)) {
     detach(*s);
@@ -217,6 +220,7 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   b.triggers.clear();
   b.solids.clear();
   b.childColliders = false;
+  b.seenBelowVersion = t.belowVersion();
 
   float totalVolume = 0;
   btVector3 weighted(0, 0, 0), plain(0, 0, 0);
@@ -393,6 +397,8 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {
   btRigidBody& r = *b.rigid;
   r.setDamping(bulletDamping(d.drag, lastStep), bulletDamping(d.angularDrag, lastStep));
   r.setAngularFactor(d.freezeRotation ? 0.0f : 1.0f);
+  r.setRollingFriction(d.rollingFriction);
+  r.setSpinningFriction(d.rollingFriction);
   if (d.freezeRotation) r.setAngularVelocity(btVector3(0, 0, 0));
   if (d.useGravity && !b.builtKinematic) {
     r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);

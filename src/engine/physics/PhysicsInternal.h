@@ -41,6 +41,10 @@ int maskOf(int group);
 // Solver settings shared with the benchmarks' bare reference world.
 constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
 constexpr float kSleepAngular = 0.1f;  // rad/s
+// Seconds a body stays below both before it may fall asleep; its island
+// sleeps once every body in it has. Bullet's 2 s kept piles of furniture
+// awake: in a pile something slips or settles within any 2 s.
+constexpr float kSleepDelay = 0.5f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -117,6 +121,9 @@ struct Body {
   bool direct = false;
   btVector3 com{0, 0, 0};  // centre of mass in the object's frame (rotation only), metres
   bool childColliders = false;  // some collider sits on another object than the body's
+  // The body object's belowVersion when its colliders' chains were last
+  // looked at: unchanged, nothing between it and its colliders moved.
+  uint64_t seenBelowVersion = ~0ull;
   bool dirty = true;
   bool inDirtyList = false;
   bool inWorld = false;

@@ -63,10 +63,11 @@ void PhysicsWorld::Impl::pushTransforms() {
       b.seenPosition = p;
       b.seenRotation = q;
     }
-    if (b.childColliders) {
-      // A collider moved on its own below the body: its slot's chain version
-      // tells without working out the pose; moves of the body's object alone
-      // leave it alone.
+    if (b.childColliders && t.belowVersion() != b.seenBelowVersion) {
+      // Something moved between the body's object and its colliders (the
+      // bodies below, which stop the marks, do not count): the slots' chain
+      // versions tell which without working out the poses.
+      b.seenBelowVersion = t.belowVersion();
       for (ColliderSlot* s : b.colliders) {
         const uint64_t seen = chainVersion(b, *s);
         if (seen == s->seenChainVersion) continue;

@@ -85,14 +85,24 @@ void World::solveConstraints(btContactSolverInfo& info) {
   // separates them (about 0.8 of the depth a step) but never hurls them
   // apart, and what is left of the overlap goes in the next steps. A body
   // pushed into the map or a kinematic body comes out at full speed, as the
-  // building mode of the gravity gun relies on.
+  // building mode of the gravity gun relies on. Bodies still that deep in
+  // each other are not at rest, slow as the parting may be: their sleep
+  // clocks start again.
   btDispatcher* d = getDispatcher();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
     if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
+    bool parting = false;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
-      if (pt.m_distance1 < -kMaxPenetration) pt.m_distance1 = -kMaxPenetration;
+      if (pt.m_distance1 < -kMaxPenetration) {
+        pt.m_distance1 = -kMaxPenetration;
+        parting = true;
+      }
+    }
+    if (parting) {
+      m->getBody0()->activate();
+      m->getBody1()->activate();
     }
   }
   btDiscreteDynamicsWorld::solveConstraints(info);
@@ -107,6 +117,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   gravity = Physics::gravity();
   world.setGravity(toBt(gravity));
+  // Bullet keeps the sleep delay in one global: every world of the program
+  // (the benchmarks' bare references too) shares it.
+  gDeactivationTime = kSleepDelay;
 }
 
 PhysicsWorld::Impl::~Impl() {

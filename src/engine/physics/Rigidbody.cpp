@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,7 @@ BW_REFLECT(Rigidbody, Component,
            property("mass", &Rigidbody::mass, &Rigidbody::setMass),
            property("drag", &Rigidbody::drag, &Rigidbody::setDrag),
            property("angular_drag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag),
+           property("rolling_friction", &Rigidbody::rollingFriction, &Rigidbody::setRollingFriction),
            property("use_gravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity),
            property("is_kinematic", &Rigidbody::isKinematic, &Rigidbody::setKinematic),
            property("freeze_rotation", &Rigidbody::freezeRotation, &Rigidbody::setFreezeRotation),
@@ -67,6 +69,7 @@ Rigidbody::Rigidbody(const RigidbodyDesc& desc) : settings_(desc), initial_(desc
   fix(settings_.mass, fallback.mass, true);
   fix(settings_.drag, fallback.drag, false);
   fix(settings_.angularDrag, fallback.angularDrag, false);
+  fix(settings_.rollingFriction, fallback.rollingFriction, false);
   if (!initial_.velocity.isFinite() || initial_.velocity.length() > kMaxSpeed) initial_.velocity = Vec3{};
   if (!initial_.angularVelocity.isFinite() || initial_.angularVelocity.length() > kMaxAngularSpeed)
     initial_.angularVelocity = Vec3{};
@@ -114,6 +117,12 @@ void Rigidbody::setDrag(float drag) {
 void Rigidbody::setAngularDrag(float drag) {
   if (refuse(*this, "angular drag", std::isfinite(drag))) return;
   settings_.angularDrag = std::max(0.0f, drag);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
+}
+
+void Rigidbody::setRollingFriction(float metres) {
+  if (refuse(*this, "rolling friction", std::isfinite(metres))) return;
+  settings_.rollingFriction = std::clamp(metres, 0.0f, kMaxRollingFriction);
   if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 

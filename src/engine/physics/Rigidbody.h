@@ -32,6 +32,11 @@ struct RigidbodySettings {
   float mass = 1.0f;          // kg, > 0
   float drag = 0.0f;          // linear damping, 1/s: v *= max(0, 1 - drag * dt) every step
   float angularDrag = 0.05f;  // angular damping, 1/s, the same rule
+  // Resistance to rolling and to spinning on the spot where it touches, in
+  // metres (the lever arm of the resisting torque per newton pressing it
+  // down, before the other side's friction scales it): what brings a ball or
+  // a drum lying on its side to rest. 0 rolls for ever.
+  float rollingFriction = 0.0f;
   bool useGravity = true;
   bool isKinematic = false;     // moved only by the game (transform, movePosition)
   bool freezeRotation = false;  // the solver never turns it
@@ -58,6 +63,7 @@ class Rigidbody : public Component {
   static constexpr float kMinMass = 1e-3f, kMaxMass = 1e6f;  // kg
   static constexpr float kMaxSpeed = 1000.0f;                 // m/s
   static constexpr float kMaxAngularSpeed = 36000.0f;         // deg/s, 100 turns a second
+  static constexpr float kMaxRollingFriction = 1.0f;          // m: more stops anything rolling at once
 
   Rigidbody() = default;
   explicit Rigidbody(const RigidbodyDesc& desc);
@@ -72,6 +78,8 @@ class Rigidbody : public Component {
   void setDrag(float drag);
   float angularDrag() const { return settings_.angularDrag; }
   void setAngularDrag(float drag);
+  float rollingFriction() const { return settings_.rollingFriction; }
+  void setRollingFriction(float metres);
   bool useGravity() const { return settings_.useGravity; }
   void setUseGravity(bool on);
   bool isKinematic() const { return settings_.isKinematic; }

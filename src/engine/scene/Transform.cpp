@@ -172,6 +172,14 @@ bool Transform::refused(std::string_view what, const Quat& q) const {
   return true;
 }
 
+void Transform::markAbove() const {
+  for (GameObject* p = parent_; p; p = p->transform().parent_) {
+    Transform& t = p->transform();
+    t.belowVersion_ = localVersion_;
+    if (t.changeBoundary_) break;
+  }
+}
+
 uint64_t Transform::nextStamp() {
   // One counter for every scene; atomic only so that scenes on two threads
   // never share a stamp.

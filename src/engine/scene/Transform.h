@@ -77,6 +77,15 @@ class Transform {
   // Versions of different transforms are comparable: a later change always
   // has a greater value.
   uint64_t localVersion() const { return localVersion_; }
+  // The greatest local version of the objects below this one, down to (and
+  // not into) the next boundary: a change of any of them, their parents
+  // included, makes it new. 0 while nothing below has changed.
+  uint64_t belowVersion() const { return belowVersion_; }
+  // A boundary (an object with a simulated rigid body of its own) keeps the
+  // changes at and below it from the objects above: those only hear of what
+  // moves between them and the next boundary down.
+  bool isChangeBoundary() const { return changeBoundary_; }
+  void setChangeBoundary(bool on) { changeBoundary_ = on; }
 
  private:
   friend class GameObject;
@@ -85,7 +94,11 @@ class Transform {
   bool refused(std::string_view what, const Vec3& v) const;
   bool refused(std::string_view what, const Quat& q) const;
   // A change of the local values or of the parent.
-  void markDirty() { localVersion_ = nextStamp(); }
+  void markDirty() {
+    localVersion_ = nextStamp();
+    if (!changeBoundary_ && parent_) markAbove();
+  }
+  void markAbove() const;
   // Brings the cached world pose up to date; returns version().
   uint64_t updateWorld() const;
   void detachFromParent();
@@ -100,6 +113,8 @@ class Transform {
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_{1, 1, 1};
   uint64_t localVersion_;
+  uint64_t belowVersion_ = 0;
+  bool changeBoundary_ = false;
   mutable uint64_t worldVersion_ = 0;  // version() when the world pose above was derived
 };
 

@@ -132,6 +132,24 @@ TEST_F(ChildColliderSyncTest, TheBodyMovingAloneBuildsNothingAndItsChildrenRideA
   EXPECT_FALSE(down(3, 0).any) << "nothing was left behind";
 }
 
+TEST_F(ChildColliderSyncTest, ABodyBelowTheGroupMovingOnItsOwnLeavesTheGroupAloneAndMembersStillFollow) {
+  // A ball with a body of its own hung below the group, as a hover ball is:
+  // its simulation moves its object every step, which is not the group's
+  // business; a member the game moves afterwards still takes its collider.
+  GameObject* ball = box("Ball", {-3, 5, 0}, {0.5f, 0.5f, 0.5f}, floating(1), root_);
+  frames(1);
+  ball->getComponent<Rigidbody>()->setVelocity({0, 0, 2});
+  const uint64_t before = builds();
+  frames(10);
+  EXPECT_EQ(builds(), before);
+  EXPECT_GT(ball->transform().position().z, 0.3f) << "the ball moved";
+  EXPECT_EQ(down(-3, ball->transform().position().z).owner, ball);
+  member_->transform().setLocalPosition({3, 0, -2});
+  frames(1);
+  EXPECT_EQ(down(3, -2).owner, member_);
+  EXPECT_FALSE(down(3, 0).any) << "the member's collider left its old place";
+}
+
 TEST_F(ChildColliderSyncTest, AChildMovedInTheSameFrameAsTheBodyEndsWhereBothMovesPutIt) {
   root_->transform().setPosition({10, 5, 0});
   member_->transform().setLocalPosition({0, 0, -3});

@@ -3,6 +3,7 @@
 // leave the scene.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,66 @@ TEST_F(RestAndFall, ASleepingBodyWakesAndFallsWhenItsSupportIsRemoved) {
   EXPECT_FALSE(rb->isSleeping());
   frames(60);
   EXPECT_NEAR(top->transform().position().y, 0.5f, 0.05f) << "it fell onto the ground";
+}
+
+TEST_F(RestAndFall, APileOfStackedCompoundsFallsAsleep) {
+  // 36 beds (a frame and a headboard each) dropped four layers deep at
+  // random headings: within 10 s the whole pile sleeps. With Bullet's 2 s
+  // delay a slip somewhere in the pile kept it awake.
+  ground();
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> heading(0, 360);
+  std::vector<Rigidbody*> beds;
+  for (int i = 0; i < 36; ++i) {
+    int layer = i / 9, k = i % 9;
+    GameObject* o = object("Bed", {(k % 3) * 2.5f, 1.0f + layer * 2.0f, (k / 3) * 2.5f});
+    o->transform().setRotation(Quat::euler({0, heading(rng), 0}));
+    o->addComponent<BoxCollider>(Vec3{1, 0.4f, 2}, Vec3{0, 0.275f, 0});
+    o->addComponent<BoxCollider>(Vec3{1, 0.8f, 0.06f}, Vec3{0, 0.5f, 0.97f});
+    beds.push_back(o->addComponent<Rigidbody>(dynamic(50)));
+  }
+  frames(500);
+  int asleep = 0;
+  for (Rigidbody* rb : beds) asleep += rb->isSleeping();
+  EXPECT_EQ(asleep, 36) << "beds asleep after 10 s";
+  EXPECT_EQ(world().stats().awakeBodies, 0);
+}
+
+TEST_F(RestAndFall, RollingFrictionBringsARollingBodyToRest) {
+  struct Case {
+    const char* what;
+    float rollingFriction;  // m
+    bool comesToRest;
+  };
+  const Case cases[] = {{"no rolling friction: rolls on", 0.0f, false}, {"the big ball's", 0.14f, true}};
+  ground(0, 400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* o = object("Ball", {0, 0.5f, 0});
+    o->addComponent<SphereCollider>(0.5f);
+    RigidbodyDesc d = dynamic(15);
+    d.rollingFriction = c.rollingFriction;
+    d.velocity = {3, 0, 0};
+    auto* rb = o->addComponent<Rigidbody>(d);
+    frames(400);  // 8 s
+    EXPECT_EQ(rb->isSleeping(), c.comesToRest);
+    EXPECT_GT(o->transform().position().x, 2.0f) << "it rolled first";
+    if (!c.comesToRest) EXPECT_GT(rb->velocity().length(), 1.5f) << "m/s: the slide turned into rolling";
+    scene().destroy(o);
+    frames(1);
+  }
+}
+
+TEST_F(RestAndFall, RollingFrictionRefusesWhatIsNotANumber) {
+  GameObject* o = box("Box", {0, 0.5f, 0}, {1, 1, 1}, dynamic());
+  auto* rb = o->getComponent<Rigidbody>();
+  rb->setRollingFriction(0.1f);
+  rb->setRollingFriction(std::nanf(""));
+  EXPECT_EQ(rb->rollingFriction(), 0.1f);
+  rb->setRollingFriction(-1);
+  EXPECT_EQ(rb->rollingFriction(), 0.0f);
+  rb->setRollingFriction(50);
+  EXPECT_EQ(rb->rollingFriction(), Rigidbody::kMaxRollingFriction);
 }
 
 TEST_F(RestAndFall, ACarriedBodyStaysAwakeWhileHeldStill) {

@@ -125,6 +125,41 @@ TEST_F(TransformVersionTest, EveryChangeOfTheMiddleShowsBelowItNotAboveOrBesideA
   }
 }
 
+TEST_F(TransformVersionTest, AChangeBelowMarksTheObjectsAboveUpToTheNextBoundary) {
+  struct Case {
+    const char* what;
+    bool midIsBoundary;
+    std::function<void()> change;
+    bool rootMarked, midMarked;
+  };
+  const Case cases[] = {
+      {"the leaf moves", false, [this] { leaf_->transform().setLocalPosition({0, 2, 0}); },
+       true, true},
+      {"the middle turns", false, [this] { mid_->transform().setLocalRotation(Quat::euler(0, 10, 0)); },
+       true, false},
+      {"the root moves", false, [this] { root_->transform().setLocalPosition({0, 0, 0}); },
+       false, false},
+      {"the leaf moves below a boundary", true,
+       [this] { leaf_->transform().setLocalScale({2, 2, 2}); }, false, true},
+      {"the boundary itself moves", true,
+       [this] { mid_->transform().setLocalPosition({5, 0, 0}); }, false, false},
+      {"a new child of the leaf", false, [this] { scene().createObject("New", leaf_); },
+       true, true},
+      {"the other object comes under the leaf", true,
+       [this] { other_->transform().setParent(leaf_); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mid_->transform().setChangeBoundary(c.midIsBoundary);
+    const uint64_t root0 = root_->transform().belowVersion(), mid0 = mid_->transform().belowVersion();
+    const uint64_t other0 = other_->transform().belowVersion();
+    c.change();
+    EXPECT_EQ(root_->transform().belowVersion() != root0, c.rootMarked);
+    EXPECT_EQ(mid_->transform().belowVersion() != mid0, c.midMarked);
+    EXPECT_EQ(other_->transform().belowVersion(), other0) << "nothing beside is marked";
+  }
+}
+
 TEST_F(TransformVersionTest, ARefusedValueChangesNeitherVersionNorPose) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<MidChange> refusals = {
