@@ -35,11 +35,14 @@ float sunVisibility(float viewDistance) {
   if (uShadowOn < 0.5) return 1.0;
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z));
-  float visible = sum / 9.0;
+  // Four compared taps half a texel off the centre, each filtered over its
+  // 2 x 2 texels by the sampler: a 3 x 3 tent, for less than half the fetches
+  // of nine taps a texel apart.
+  vec2 d = uShadowTexel * 0.5;
+  float visible = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                          texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                          texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                          texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z)));
   float fade = clamp((viewDistance - uShadowDistance * 0.8) / (uShadowDistance * 0.2), 0.0, 1.0);
   return mix(mix(1.0, visible, uShadowStrength), 1.0, fade);
 }

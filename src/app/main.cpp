@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   config.headless = opt.headless;
   config.gles = opt.gles;
   config.mobile = opt.mobile;
+  config.measureQuality = !opt.headless;
   bw::Engine engine(config);
 
   // Systems in frame order: the script feeds devices first, then the UI

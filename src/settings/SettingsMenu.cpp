@@ -41,7 +41,11 @@ void SettingsMenu::SetQualityLevel(int i) {
                  Engine::qualityName(Engine::current().qualityLevel()));
     return;
   }
-  Engine::current().setQualityLevel(i);
+  Engine& engine = Engine::current();
+  // The drop-down restates its entry when it is first shown: that is no
+  // choice, and the level measured for this machine stays unpinned.
+  if (i == engine.qualityLevel()) return;
+  engine.chooseQualityLevel(i);
 }
 
 void SettingsMenu::SetSensitivity(float i) {
@@ -67,6 +71,11 @@ void SettingsMenu::DefaultSettings() {
 }
 
 void SettingsMenu::OpenPanel() {
+  // The level may have been measured since start: the drop-down, created
+  // at the first opening, shows the level in force.
+  if (!panelOpened_)
+    if (DropDownMy* dropdown = dropdown_graphic.get()) dropdown->number = Engine::current().qualityLevel();
+  panelOpened_ = true;
   if (GameObject* p = panel.get()) p->setActive(true);
 }
 

@@ -31,8 +31,9 @@ class SettingsMenu : public Component {
   Ref<PlayerControllerRigidbody> player_controller;
   Ref<GameObject> panel;             // the settings panel that OpenPanel and ClosePanel show and hide
 
-  // Switches the engine to quality level `i`; a level the engine does not
-  // have is refused (logged).
+  // Switches the engine to quality level `i` and keeps it in the
+  // preferences as the player's choice; a level the engine does not have is
+  // refused (logged), the level in force is no change.
   void SetQualityLevel(int i);
   // Shows `i`, gives it to the player and stores it truncated; a value that
   // is not a number is refused (logged).
@@ -44,6 +45,9 @@ class SettingsMenu : public Component {
   void ClosePanel();
 
   void start() override;
+
+ private:
+  bool panelOpened_ = false;
 };
 
 }  // namespace bw

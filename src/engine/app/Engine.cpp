@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/FrameStats.h"
 
@@ -49,6 +50,7 @@ Engine::Engine(EngineConfig config)
     templates_.loadFolder(config_.assetDir + "/templates");
     scenes_.scanFolder(config_.assetDir + "/scenes");
   }
+  startQuality();
 }
 
 Engine::~Engine() {
@@ -79,6 +81,49 @@ const char* Engine::qualityName(int level) {
   return names[std::clamp(level, 0, kQualityLevels - 1)];
 }
 
+void Engine::chooseQualityLevel(int level) {
+  setQualityLevel(level);
+  prefs_.setInt(kQualityKey, qualityLevel_);
+  probe_.reset();
+}
+
+void Engine::startQuality() {
+  // A level kept in the preferences; a value that is no level is logged and left out.
+  auto kept = [&](const char* key, int& out) {
+    if (!prefs_.hasKey(key)) return false;
+    const int v = prefs_.getInt(key, -1);
+    if (v < 0 || v >= kQualityLevels) {
+      Log::warning(std::string("preferences: ") + key + " is not a quality level (0 to " +
+                   std::to_string(kQualityLevels - 1) + "); it is not used");
+      return false;
+    }
+    out = v;
+    return true;
+  };
+  int level = 0;
+  if (kept(kQualityKey, level)) {
+    setQualityLevel(level);
+  } else if (kept(kMeasuredQualityKey, level)) {
+    setQualityLevel(level);
+  } else if (config_.measureQuality) {
+    QualityProbe::Settings settings;
+    settings.levels = kQualityLevels;
+    settings.startLevel = qualityLevel_;
+    probe_.emplace(settings);
+    setQualityLevel(probe_->level());
+  }
+}
+
+void Engine::timeQualityFrame(float realDt) {
+  if (!probe_ || !probeFrameDrawn_) return;
+  probe_->addFrame(static_cast<double>(realDt) * 1000.0);
+  setQualityLevel(probe_->level());
+  if (!probe_->done()) return;
+  probe_.reset();
+  prefs_.setInt(kMeasuredQualityKey, qualityLevel_);
+  Log::info(std::string("quality: ") + qualityName(qualityLevel_) + ", the highest level that held 30 fps here");
+}
+
 void Engine::addSystem(EngineSystem* system) {
   if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
 }
@@ -90,6 +135,8 @@ void Engine::removeSystem(EngineSystem* system) {
 void Engine::frame(float realDt) {
   FrameStats* stats = frameStats_;
   if (stats) stats->beginFrame();
+  // realDt is the last frame's length: it was drawn at the level being timed.
+  timeQualityFrame(realDt);
   auto systems = systems_;
   for (EngineSystem* s : systems) s->pollEvents();
   int steps = time_.beginFrame(realDt);
@@ -122,6 +169,11 @@ void Engine::frame(float realDt) {
   // The platform marks its GPU wait and swap itself; the rest is submitting.
   for (EngineSystem* s : systems) s->render(shown);
   if (stats) stats->lap(FramePhase::RenderSubmit);
+  // Menus draw no 3D view: only a map's frames say what a level costs.
+  if (probe_) {
+    RenderWorld* world = shown.findExtension<RenderWorld>();
+    probeFrameDrawn_ = world && world->activeCamera();
+  }
   // Headless frames count as rendered too, so frame-counting game code runs alike.
   time_.countRenderedFrame();
   for (EngineSystem* s : systems) s->audio(shown);

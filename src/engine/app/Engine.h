@@ -15,6 +15,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
+#include "engine/app/QualityProbe.h"
 #include "engine/render/DrawLists.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
@@ -32,6 +33,10 @@ struct EngineConfig {
   bool mobile = false;    // scenes are built in the touch input mode
   bool gles = false;
   bool loadTemplates = true;
+  // With no quality level in the preferences, time the first frames drawn
+  // of a map and keep the highest level that holds 30 fps (windowed runs;
+  // a headless run keeps its level, so its pictures stay the same).
+  bool measureQuality = false;
 };
 
 class Engine {
@@ -60,6 +65,13 @@ class Engine {
   void setQualityLevel(int level);
   static const char* qualityName(int level);
   static constexpr int kQualityLevels = 6;
+  // The level the player chose (the settings): applied, kept in the
+  // preferences under kQualityKey, and it ends a measurement under way.
+  void chooseQualityLevel(int level);
+  // Whether the first frames are being timed to choose the level.
+  bool measuringQuality() const { return probe_.has_value(); }
+  static constexpr const char* kQualityKey = "QualityLevel";
+  static constexpr const char* kMeasuredQualityKey = "QualityLevelMeasured";
 
   void addSystem(EngineSystem* system);  // not owned; kept until removed
   void removeSystem(EngineSystem* system);
@@ -93,6 +105,11 @@ class Engine {
   int exitCode() const { return exitCode_; }
 
  private:
+  // At start: the chosen level, else the one measured before, else a
+  // measurement when the configuration asks for one.
+  void startQuality();
+  void timeQualityFrame(float realDt);
+
   EngineConfig config_;
   Time time_;
   Input input_;
@@ -102,6 +119,8 @@ class Engine {
   std::vector<EngineSystem*> systems_;
   Vec3 gravity_{0, -9.81f, 0};
   int qualityLevel_ = 3;
+  std::optional<QualityProbe> probe_;
+  bool probeFrameDrawn_ = false;  // the last frame drew a map's view while measuring
   bool quitRequested_ = false;
   int exitCode_ = 0;
   FrameStats* frameStats_ = nullptr;

@@ -7,7 +7,9 @@
 namespace bw {
 
 void RenderTarget::ensure(int w, int h, int samples, bool colorTexture, bool withDepth) {
-  if (fbo && width == w && height == h && this->samples == samples) return;
+  if (fbo && width == w && height == h && this->samples == samples && colorIsTexture == colorTexture &&
+      (depth != 0) == withDepth)
+    return;
   release();
   width = w;
   height = h;

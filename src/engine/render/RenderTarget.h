@@ -12,7 +12,8 @@ struct RenderTarget {
   bool colorIsTexture = false;
 
   // Makes it w x h pixels with `samples` samples; kept as it is when it
-  // already has that size. Incomplete framebuffers are logged.
+  // already has that size and those attachments. Incomplete framebuffers
+  // are logged.
   void ensure(int w, int h, int samples, bool colorTexture, bool withDepth);
   void release();
 };

@@ -157,7 +157,7 @@ struct GpuMesh {
 
 struct Renderer::Impl {
   bool gles = false;
-  ShaderProgram mesh, shadow, sky, billboard, ui;
+  ShaderProgram mesh, shadow, sky, billboard, ui, uiPlain;
   GpuMesh meshes[static_cast<int>(MeshId::Count)];
   GLuint instanceBuffer = 0;
   GLuint skyVao = 0;
@@ -184,7 +184,8 @@ struct Renderer::Impl {
   bool init(const std::string& folder, bool es) {
     gles = es;
     if (!mesh.build(folder, "mesh", es) || !shadow.build(folder, "shadow", es) || !sky.build(folder, "sky", es) ||
-        !billboard.build(folder, "billboard", es) || !ui.build(folder, "ui", es))
+        !billboard.build(folder, "billboard", es) || !ui.build(folder, "ui", es) ||
+        !uiPlain.build(folder, "ui", es, "ui_plain"))
       return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(1, maxSamples);
@@ -398,6 +399,12 @@ struct Renderer::Impl {
         stats.culled++;
       if (shadows && it.castShadows && sphereVisible(lightPlanes, it.centre, it.radius)) bucketInto(casters, items, i);
     }
+    // Nearest first within each call, so that what stands behind fails the
+    // depth test before it is shaded: on a CPU rasteriser shading is the frame.
+    for (Bucket& b : opaque)
+      std::sort(b.items.begin(), b.items.end(), [&](uint32_t a, uint32_t c) {
+        return (items[a].centre - v.eye).sqrLength() < (items[c].centre - v.eye).sqrLength();
+      });
     stats.buildMs += std::chrono::duration<double, std::milli>(Clock::now() - buildStarted).count();
     uploadBuckets();
 
@@ -528,9 +535,13 @@ struct Renderer::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const Vec2 screenSize{static_cast<float>(w), static_cast<float>(h)};
+    uiPlain.use();
+    uiPlain.set("uScreenSize", screenSize);
     ui.use();
-    ui.set("uScreenSize", Vec2{static_cast<float>(w), static_cast<float>(h)});
+    ui.set("uScreenSize", screenSize);
     ui.set("uTexture", 0);
+    const ShaderProgram* inUse = &ui;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
@@ -566,10 +577,17 @@ struct Renderer::Impl {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
-      GLuint tex = c.texture ? textures.textureFor(c.texture, false) : textures.white();
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glBindSampler(0, c.texture && c.texture->linearFilter ? samplerClamp : samplerNearest);
-      ui.set("uCoverage", c.alphaTexture && c.texture ? 1.0f : 0.0f);
+      // Plain colour goes through a program that samples nothing.
+      const ShaderProgram* wanted = c.texture ? &ui : &uiPlain;
+      if (wanted != inUse) {
+        wanted->use();
+        inUse = wanted;
+      }
+      if (c.texture) {
+        glBindTexture(GL_TEXTURE_2D, textures.textureFor(c.texture, false));
+        glBindSampler(0, c.texture->linearFilter ? samplerClamp : samplerNearest);
+        ui.set("uCoverage", c.alphaTexture ? 1.0f : 0.0f);
+      }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
       stats.ui.drawCalls++;
@@ -591,8 +609,17 @@ struct Renderer::Impl {
     int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
     if (q.shadowMapSize <= 0) shadowMap.release();
-    ms.ensure(sw, sh, samples, false, true);
-    out.ensure(width, height, 1, true, false);
+    // One sample at the window's size: the 3D pass draws straight into the
+    // frame, saving a full-screen copy.
+    const bool direct = samples == 1 && sw == width && sh == height;
+    if (direct) {
+      ms.release();
+      out.ensure(width, height, 1, true, true);
+    } else {
+      ms.ensure(sw, sh, samples, false, true);
+      out.ensure(width, height, 1, true, false);
+    }
+    const GLuint target = direct ? out.fbo : ms.fbo;
     bool needResolve = samples > 1 && (sw != width || sh != height);
     if (needResolve)
       resolve.ensure(sw, sh, 1, true, false);
@@ -619,17 +646,19 @@ struct Renderer::Impl {
       RenderPoseCache poses;
       for (MeshRenderer* r : world->renderers()) addItem(*r, poses.worldMatrix(r->gameObject()));
       Lighting light = lightingOf(world);
-      drawWorld(view, light, q, ms.fbo, sw, sh, stats, true, Color(0, 0, 0, 1), buildStarted);
+      drawWorld(view, light, q, target, sw, sh, stats, true, Color(0, 0, 0, 1), buildStarted);
       if (billboards) drawBillboards(view, *billboards, stats);
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, ms.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, sw, sh);
       glClearColor(0.08f, 0.09f, 0.11f, 1);
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    if (needResolve) {
+    if (direct) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (needResolve) {
       blit(ms.fbo, sw, sh, resolve.fbo, sw, sh);
       blit(resolve.fbo, sw, sh, out.fbo, width, height);
     } else {

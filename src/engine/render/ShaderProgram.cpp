@@ -7,17 +7,18 @@
 
 namespace bw {
 
-bool ShaderProgram::build(const std::string& folder, const std::string& name, bool gles) {
+bool ShaderProgram::build(const std::string& folder, const std::string& name, bool gles, const std::string& fragment) {
+  const std::string fragName = fragment.empty() ? name : fragment;
   std::string vs, fs;
-  if (!readFile(folder + "/" + name + ".vert", vs) || !readFile(folder + "/" + name + ".frag", fs)) {
-    Log::error("shader " + name + ": cannot read " + folder + "/" + name + ".vert/.frag");
+  if (!readFile(folder + "/" + name + ".vert", vs) || !readFile(folder + "/" + fragName + ".frag", fs)) {
+    Log::error("shader " + name + ": cannot read " + folder + "/" + name + ".vert or " + fragName + ".frag");
     return false;
   }
   const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                     "precision highp sampler2DShadow;\n#define BW_GLES 1\n"
                                   : "#version 330 core\n#define BW_GLES 0\n";
   GLuint v = compile(GL_VERTEX_SHADER, header + vs, name + ".vert");
-  GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, name + ".frag");
+  GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, fragName + ".frag");
   if (!v || !f) {
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);

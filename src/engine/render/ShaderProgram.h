@@ -18,9 +18,11 @@ class ShaderProgram {
   ShaderProgram& operator=(const ShaderProgram&) = delete;
   ~ShaderProgram();
 
-  // Compiles and links `folder`/`name`.vert and .frag; false (the reason
-  // logged) when a file is missing or a stage does not compile or link.
-  bool build(const std::string& folder, const std::string& name, bool gles);
+  // Compiles and links `folder`/`name`.vert and `name`.frag (or
+  // `fragment`.frag when given, for programs that share a vertex stage);
+  // false (the reason logged) when a file is missing or a stage does not
+  // compile or link.
+  bool build(const std::string& folder, const std::string& name, bool gles, const std::string& fragment = "");
   void use() const { glUseProgram(id_); }
   GLint loc(const char* uniform);
   void set(const char* u, float v) { glUniform1f(loc(u), v); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "RenderTestLook.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -77,6 +78,36 @@ TEST(Quality, LevelsSwitchShadowsAndRenderScaleAtOnce) {
   EXPECT_LT(QualitySettings::forLevel(0).renderScale, 1.0f);
   EXPECT_GT(QualitySettings::forLevel(5).msaaSamples, 1);
   EXPECT_EQ(QualitySettings::forLevel(99).shadowMapSize, QualitySettings::forLevel(5).shadowMapSize);
+}
+
+TEST(Quality, MediumAndAboveShowTheSameSceneWhicheverTargetsTheLastLevelLeft) {
+  // Medium draws one sample straight into the frame; High and above draw
+  // multisampled and resolve into it. Going back and forth re-makes the
+  // targets with and without their depth buffers.
+  RenderFixture f(false, 320, 240, 2);
+  ASSERT_NE(f.renderer(), nullptr);
+  ASSERT_TRUE(f.engine().scenes().loadNow("RenderTest"));
+  const Camera& cam = *Camera::current(f.scene());
+  Vec2 size{320, 240};
+  const Vec3 boxFrontWorld{0, 0.55f, -0.5f}, shadowWorld{0.95f, 0, 0.6f};
+  auto at = [&](Vec3 w) {
+    Vec3 p = cam.worldToScreenPoint(w, size);
+    return Vec2{p.x, p.y};
+  };
+  Rgb boxFront[Engine::kQualityLevels], shadow[Engine::kQualityLevels];
+  for (int level : {4, 2, 5, 2, 3}) {
+    SCOPED_TRACE(Engine::qualityName(level));
+    f.engine().setQualityLevel(level);
+    f.frames(2);
+    Picture pic = f.screenshot("quality-look.png");
+    expectRenderTestLook(pic, cam);
+    boxFront[level] = pic.around(at(boxFrontWorld));
+    shadow[level] = pic.around(at(shadowWorld));
+  }
+  for (int level : {3, 4, 5}) {
+    EXPECT_NEAR(boxFront[level].luma(), boxFront[2].luma(), 0.04f) << Engine::qualityName(level);
+    EXPECT_NEAR(shadow[level].luma(), shadow[2].luma(), 0.06f) << Engine::qualityName(level);
+  }
 }
 
 }  // namespace

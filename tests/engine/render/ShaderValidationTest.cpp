@@ -49,10 +49,12 @@ TEST(ShaderValidation, EveryShaderIsValidGlsl330AndEs300) {
       EXPECT_EQ(std::system(cmd.c_str()), 0) << entry.path().filename() << " as " << d.name << ":\n" << readAll(log);
     }
   }
-  // The renderer needs these five programs.
+  // The renderer needs these stages: five programs, and the plain overlay
+  // program that shares ui.vert.
   for (const char* name : {"mesh", "shadow", "sky", "billboard", "ui"})
     for (const char* ext : {".vert", ".frag"})
       EXPECT_NE(std::find(stages.begin(), stages.end(), std::string(name) + ext), stages.end()) << name << ext;
+  EXPECT_NE(std::find(stages.begin(), stages.end(), "ui_plain.frag"), stages.end());
 }
 
 TEST(ShaderValidation, ValidatorRejectsDesktopOnlyConstructsInEs) {

@@ -97,8 +97,10 @@ TEST_F(SettingsMenuTest, TheDropDownOpensOnTheEnginesLevelAndAChoiceSetsIt) {
   EXPECT_EQ(quality().number, 2);
   EXPECT_EQ(comp<Text>("Panel/Quality/Label").text, "L2");
   EXPECT_EQ(engine_.qualityLevel(), 2);
+  EXPECT_FALSE(prefs().hasKey(Engine::kQualityKey)) << "showing the level in force is no choice";
   quality().SetNumber(5);
   EXPECT_EQ(engine_.qualityLevel(), 5);
+  EXPECT_EQ(prefs().getInt(Engine::kQualityKey, -1), 5) << "the choice is kept for the next start";
 }
 
 TEST_F(SettingsMenuTest, DefaultsSelectLevelFourEvenWhenShownAndStoreTen) {

@@ -1,0 +1,274 @@
+// The real program in a real window on an X server of its own (Xvfb): 20 s
+// of walking and looking round Sandbox, ended as a window close ends it (SDL
+// turns the TERM signal into the same quit), then the frame statistics it
+// wrote: the frames came at an even pace, p99 within 1.5 times the median.
+// As a player's second start: the first start measured this machine's
+// quality level on its first frames and kept it in the preferences, so the
+// timed run plays at that level throughout. Skipped where Xvfb is not
+// installed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace bw::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    std::string candidate = d + "/" + name;
+    if (!d.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A child process that is ended (TERM, then KILL) if the test leaves early.
+struct Child {
+  pid_t pid = -1;
+  ~Child() { stop(std::chrono::seconds(5)); }
+  // Sends TERM and waits up to `grace`, then KILL; the exit status, or -1.
+  int stop(std::chrono::milliseconds grace) {
+    if (pid <= 0) return -1;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (auto until = Clock::now() + grace; Clock::now() < until;) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return -1;
+  }
+};
+
+// Starts Xvfb on a free display of its choosing; the display number, or -1.
+int startXvfb(const std::string& xvfb, Child& server) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  server.pid = ::fork();
+  if (server.pid == 0) {
+    ::close(fds[0]);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string text;
+  pollfd p{fds[0], POLLIN, 0};
+  for (auto until = Clock::now() + std::chrono::seconds(15); Clock::now() < until && text.find('\n') == std::string::npos;) {
+    if (::poll(&p, 1, 200) > 0) {
+      char buf[32];
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fds[0]);
+  return text.find('\n') == std::string::npos ? -1 : std::atoi(text.c_str());
+}
+
+// Walks a square, forward, right, back and left, looking round all the while:
+// more rounds of it than 20 s can use at any frame rate.
+std::string walkAndLook() {
+  std::string s = "wait 10\n";
+  const char* keys[] = {"W", "D", "S", "A"};
+  for (int leg = 0; leg < 400; ++leg) {
+    const std::string key = keys[leg % 4];
+    s += "key down " + key + "\n";
+    for (int f = 0; f < 30; ++f) s += std::string("mouse move ") + (leg % 2 ? "-4" : "4") + " " + (f < 15 ? "1" : "-1") + "\nwait 1\n";
+    s += "key up " + key + "\n";
+  }
+  return s;
+}
+
+// CPU time of the whole machine and of given processes, from /proc, in
+// clock ticks: what share of the machine went to others while we timed.
+struct CpuTicks {
+  double busy = 0, total = 0;
+};
+CpuTicks machineTicks() {
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+  in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+  CpuTicks t;
+  t.busy = user + nice + system + irq + softirq + steal;
+  t.total = t.busy + idle + iowait;
+  return t;
+}
+double processTicks(pid_t pid) {
+  std::string text = readFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = text.rfind(')');  // the name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::atof(f.c_str());
+    if (i == 15) stime = std::atof(f.c_str());
+  }
+  return utime + stime;
+}
+// The share of the machine's CPU time that went to processes other than
+// `ours` between two samples, 0..1.
+struct LoadWatch {
+  std::vector<pid_t> ours;
+  CpuTicks machine;
+  double mine = 0;
+  void begin() {
+    machine = machineTicks();
+    mine = 0;
+    for (pid_t p : ours) mine += processTicks(p);
+  }
+  double othersShare() const {
+    CpuTicks now = machineTicks();
+    double nowMine = 0;
+    for (pid_t p : ours) nowMine += processTicks(p);
+    const double total = now.total - machine.total;
+    if (total <= 0) return 0;
+    return std::max(0.0, (now.busy - machine.busy) - (nowMine - mine)) / total;
+  }
+};
+
+// Starts the game in `dir` on `display`, its output in stderr.txt.
+void startGame(Child& game, const std::filesystem::path& dir, int display, const char* script) {
+  game.pid = ::fork();
+  if (game.pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int out = ::open("stderr.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::execl(BRASSWICK_EXE, "brasswick", "--scene", "Sandbox", "--script", script, "--prefs", "prefs.json", "--log",
+            "run.log", "--frame-stats", "stats.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+// Waits up to `limit` for `text` to show in the file.
+bool waitForText(const std::filesystem::path& file, const std::string& text, std::chrono::seconds limit) {
+  for (auto until = Clock::now() + limit; Clock::now() < until;) {
+    if (readFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The frames of a frame-statistics file that took longest, with their
+// phases, so a failure says which phase made the spikes.
+std::string slowestFrames(const std::string& stats, size_t count) {
+  std::vector<std::pair<double, std::string>> frames;
+  std::istringstream text(stats);
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("frame ", 0) == 0 || line.rfind("summary", 0) == 0) continue;
+    std::istringstream words(line);
+    std::string frame;
+    double total = 0;
+    if (words >> frame >> total) frames.emplace_back(total, line);
+  }
+  std::sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::string out = "slowest frames (frame total events update physics steps late_update render_submit gpu_wait swap audio):\n";
+  for (size_t i = 0; i < std::min(count, frames.size()); ++i) out += "  " + frames[i].second + "\n";
+  return out;
+}
+
+// The share of the machine's CPU that other processes may take while the
+// frames are timed.
+constexpr double kBusyMachine = 0.25;
+
+TEST(WindowPacing, TwentySecondsOfPlayOnSandboxComeAtAnEvenPace) {
+  const std::string xvfb = findOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): no window to play in";
+  Child server;
+  const int display = startXvfb(xvfb, server);
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+
+  auto dir = workDir("window-pacing");
+  std::ofstream(dir / "idle.txt") << "wait 100000\n";
+  std::ofstream(dir / "script.txt") << walkAndLook();
+  {
+    // The first start: the level is measured on the first frames of the map.
+    Child first;
+    startGame(first, dir, display, "idle.txt");
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(waitForText(dir / "run.log", "quality: ", std::chrono::seconds(30)))
+        << "no quality level measured\n" << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
+    EXPECT_EQ(first.stop(std::chrono::seconds(10)), 0);
+  }
+  const nlohmann::json prefs = readJson(dir / "prefs.json");
+  ASSERT_TRUE(prefs.is_object() && prefs.contains("QualityLevelMeasured")) << readFile(dir / "prefs.json");
+  std::filesystem::remove(dir / "stats.txt");
+  std::filesystem::remove(dir / "run.log");
+
+  Child game;
+  startGame(game, dir, display, "script.txt");
+  ASSERT_GT(game.pid, 0);
+  // 20 s from the first frames on.
+  ASSERT_TRUE(waitForText(dir / "stats.txt", "\n1 ", std::chrono::seconds(30)))
+      << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
+  LoadWatch load;
+  load.ours = {game.pid, server.pid};
+  load.begin();
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  const double others = load.othersShare();
+  const int status = game.stop(std::chrono::seconds(10));
+  EXPECT_EQ(status, 0) << "the quit ends the run as a window close does\n" << readFile(dir / "run.log");
+  EXPECT_EQ(readFile(dir / "run.log").find("quality: "), std::string::npos) << "the kept level is not measured again";
+
+  const std::string stats = readFile(dir / "stats.txt");
+  std::istringstream text(stats);
+  std::vector<std::string> summary;
+  for (std::string line; std::getline(text, line);)
+    if (line.rfind("summary ", 0) == 0) {
+      std::istringstream words(line);
+      for (std::string w; words >> w;) summary.push_back(w);
+    }
+  ASSERT_EQ(summary.size(), 17u) << "the summary is written when the window closes";
+  const double frames = std::stod(summary[2]), median = std::stod(summary[4]), p99 = std::stod(summary[8]);
+  std::printf("window pacing at quality level %d: %g frames in 20 s, median %.2f ms, p99 %.2f ms, worst %s ms\n",
+              prefs["QualityLevelMeasured"].get<int>(), frames, median, p99, summary[10].c_str());
+  std::printf("window pacing: other processes took %.0f %% of the machine's CPU meanwhile\n", others * 100);
+  EXPECT_GT(frames, 20) << "at least a frame a second";
+  // A CPU rasteriser's frame waits for its slowest thread: on a machine
+  // that others keep busy, the frame times measure them, not the game.
+  if (others > kBusyMachine)
+    GTEST_SKIP() << "other processes took " << static_cast<int>(others * 100)
+                 << " % of the machine's CPU during the run (more than " << static_cast<int>(kBusyMachine * 100)
+                 << " %): the pacing of median " << median << " ms, p99 " << p99
+                 << " ms says nothing of the game\n" << slowestFrames(stats, 12);
+  EXPECT_LE(p99, 1.5 * median) << "frame times, median " << median << " ms, p99 " << p99 << " ms\n"
+                               << slowestFrames(stats, 12);
+}
+
+}  // namespace
+}  // namespace bw::e2e
