@@ -1,0 +1,174 @@
+#include "walkers/BodySwitcher.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/ScriptHelper.h"
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "input/PlatformManager.h"
+#include "player/PlayerControllerRigidbody.h"
+#include "vehicles/SitdownHelper.h"
+#include "walkers/CharacterControllerSimple.h"
+#include "walkers/GravityFPSWalker.h"
+#include "walkers/PlayerController.h"
+#include "walkers/PlayerControllerRigidbody1.h"
+
+namespace bw {
+
+BW_REFLECT(BodySwitcher, Component, field("player", &BodySwitcher::player), field("bodies", &BodySwitcher::bodies),
+           field("views", &BodySwitcher::views), field("switch_button", &BodySwitcher::switch_button),
+           field("current", &BodySwitcher::current), op("Switch", &BodySwitcher::Switch),
+           op("SwitchTo", &BodySwitcher::SwitchTo))
+
+namespace {
+
+constexpr const char* kPlayerName = "Player";
+constexpr const char* kButtonPath = "HUD/PlayPanel/BodySwitch";
+// A body without physics is set this far above the ground it stands on:
+// every body has its origin at the middle of a 1.8 m figure.
+constexpr float kOriginAboveFeet = 0.9f;  // m
+constexpr float kGroundSearch = 3.0f;     // m below the old body's origin
+
+bool keepsItsOwnHeight(const GameObject& body) {
+  return body.getComponent<Rigidbody>() || body.getComponent<CharacterController>();
+}
+
+void turnTo(GameObject& body, float yaw) {
+  if (auto* c = body.getComponent<PlayerControllerRigidbody>()) return c->face(yaw);
+  if (auto* c = body.getComponent<PlayerControllerRigidbody1>()) return c->face(yaw);
+  if (auto* c = body.getComponent<PlayerController>()) return c->face(yaw);
+  if (auto* c = body.getComponent<GravityFPSWalker>()) return c->face(yaw);
+  body.transform().setRotation(Quat::euler(0, yaw, 0));
+}
+
+}  // namespace
+
+float bodyHeading(const GameObject& body) {
+  const Camera* camera = body.getComponentInChildren<Camera>(true);
+  const Transform& view = camera ? camera->transform() : body.transform();
+  Vec3 forward = view.forward();
+  forward.y = 0;
+  if (forward.sqrLength() < 1e-10f) {
+    // Straight up or down: the view's up points where it faces.
+    forward = view.up() * (view.forward().y > 0 ? -1.0f : 1.0f);
+    forward.y = 0;
+  }
+  if (forward.sqrLength() < 1e-10f) return 0;
+  return wrapAngle360(std::atan2(forward.x, forward.z) * kRadToDeg);
+}
+
+void BodySwitcher::start() {
+  if (!player) player.reset(scene().find(kPlayerName));
+  if (!player) Log::warning("BodySwitcher on \"" + gameObject().path() + "\": no regular player (no object \"Player\")");
+  viewOffsets_.assign(bodies.size(), Vec3{});
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    GameObject* body = bodies[i].get();
+    if (!body) {
+      Log::warning("BodySwitcher on \"" + gameObject().path() + "\": body " + std::to_string(i + 1) + " is not set");
+      continue;
+    }
+    body->setActive(false);
+    if (GameObject* view = viewAt(static_cast<int>(i) + 1)) {
+      viewOffsets_[i] = view->transform().position() - body->transform().position();
+      view->setActive(false);
+    }
+  }
+  current = 0;
+
+  if (!switch_button) switch_button.reset(scene().find(kButtonPath));
+  if (GameObject* button = switch_button.get()) {
+    if (Button* b = button->getComponent<Button>()) b->onClick.addListener([this] { Switch(); });
+    // The desktop has Tab; the button is drawn for touch play only.
+    ScriptHelper* services = ScriptHelper::Instance();
+    PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+    button->setActive(platform && platform->control == PlatformManager::Control::Mobile);
+  }
+}
+
+void BodySwitcher::update() {
+  if (Engine::current().input().getKeyDown(Key::Tab)) Switch();
+}
+
+bool BodySwitcher::seated() const {
+  ScriptHelper* services = ScriptHelper::Instance();
+  SitdownHelper* seats = services ? services->sitdown_helper.get() : nullptr;
+  return seats && seats->sit;
+}
+
+GameObject* BodySwitcher::bodyAt(int index) const {
+  if (index == 0) return player.get();
+  if (index < 0 || index > static_cast<int>(bodies.size())) return nullptr;
+  return bodies[static_cast<size_t>(index - 1)].get();
+}
+
+GameObject* BodySwitcher::viewAt(int index) const {
+  if (index < 1 || index > static_cast<int>(views.size())) return nullptr;
+  return views[static_cast<size_t>(index - 1)].get();
+}
+
+void BodySwitcher::Switch() {
+  // The next body that is still there; the regular player closes the cycle.
+  for (int step = 1; step <= bodyCount(); ++step) {
+    const int next = (current + step) % bodyCount();
+    if (bodyAt(next)) {
+      SwitchTo(next);
+      return;
+    }
+  }
+}
+
+void BodySwitcher::SwitchTo(int index) {
+  if (index == current) return;
+  GameObject* to = bodyAt(index);
+  if (!to || to->isDestroying()) {
+    Log::warning("BodySwitcher: no body " + std::to_string(index) + " to switch to (0 to " +
+                 std::to_string(bodyCount() - 1) + ")");
+    return;
+  }
+  if (seated()) {
+    Log::info("BodySwitcher: seated; the body stays");
+    return;
+  }
+  GameObject* from = bodyAt(current);
+  Vec3 position = to->transform().position();
+  float heading = bodyHeading(*to);
+  if (from) {
+    position = from->transform().position();
+    heading = bodyHeading(*from);
+    from->setActive(false);
+    if (GameObject* view = viewAt(current)) view->setActive(false);
+    if (current == 0) {
+      // Seats answer the regular body only: its sit button goes with it.
+      ScriptHelper* services = ScriptHelper::Instance();
+      if (SitdownHelper* seats = services ? services->sitdown_helper.get() : nullptr) seats->ActiveButton(false);
+    }
+  }
+
+  if (!keepsItsOwnHeight(*to)) {
+    if (auto ground = Physics::raycast(scene(), position, Vec3::down(), kGroundSearch, Layers::kDefaultRaycastMask,
+                                       QueryTriggers::Ignore))
+      position.y = ground->point.y + kOriginAboveFeet;
+  }
+  to->transform().setPosition(position);
+  if (Rigidbody* body = to->getComponent<Rigidbody>()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+  turnTo(*to, heading);
+  to->setActive(true);
+  if (GameObject* view = viewAt(index)) {
+    view->transform().setPosition(position + viewOffsets_[static_cast<size_t>(index - 1)]);
+    view->setActive(true);
+  }
+  current = index;
+  Log::info("BodySwitcher: now \"" + to->name() + "\"");
+}
+
+}  // namespace bw

@@ -1,0 +1,58 @@
+#pragma once
+// Tries the alternate walkers on a map: Tab (or the HUD's body button on a
+// touch screen) moves the player into the next body of the cycle — the
+// regular player, then each of `bodies` — and back round. Only the body in
+// use is active, so only its camera renders; the new body takes the old
+// one's place and heading. A body that keeps no height of its own (one
+// without physics) is set on the ground below.
+//
+// Lives on the root of the "Walkers" template, which a map instances beside
+// the regular "Player"; the regular player is found by that name when
+// `player` is not set. While the player sits in a seat the switch waits.
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace bw {
+
+class BodySwitcher : public Component {
+  BW_COMPONENT(BodySwitcher)
+
+ public:
+  Ref<GameObject> player;               // the regular player; the root "Player" when unset
+  std::vector<Ref<GameObject>> bodies;  // the alternate bodies in Tab order; kept inactive until used
+  // Beside each body, an object shown with it and kept at its offset from
+  // it (a camera that trails the body); null for none.
+  std::vector<Ref<GameObject>> views;
+  Ref<GameObject> switch_button;  // the HUD's touch button; "HUD/PlayPanel/BodySwitch" when unset
+
+  // Bound: the next body of the cycle.
+  void Switch();
+  // Bound: body `index` (0 the regular player, k the k-th of `bodies`).
+  // An index outside the cycle, or a body that is gone, is logged and
+  // changes nothing.
+  void SwitchTo(int index);
+
+  int currentIndex() const { return current; }
+  GameObject* currentBody() const { return bodyAt(current); }
+  int bodyCount() const { return 1 + static_cast<int>(bodies.size()); }
+
+  void start() override;
+  void update() override;
+
+ private:
+  GameObject* bodyAt(int index) const;
+  GameObject* viewAt(int index) const;
+  bool seated() const;
+
+  int current = 0;
+  std::vector<Vec3> viewOffsets_;  // world offset of each view from its body, taken on the first frame
+};
+
+// The heading (yaw, degrees) a body faces: where its camera looks, or its
+// own forward when it carries no camera.
+float bodyHeading(const GameObject& body);
+
+}  // namespace bw

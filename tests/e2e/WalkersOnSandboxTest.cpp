@@ -1,0 +1,150 @@
+// The alternate walkers through the real program: a copy of the assets in
+// which Sandbox instances the "Walkers" template beside its "Player". Tab
+// cycles the body; each body walks, and the figure plays its triggers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProgramRun.h"
+
+namespace bw::e2e {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const char* const kBodies[] = {"Player", "Walkers/Rigidbody1", "Walkers/CharacterWalker", "Walkers/GravityWalker",
+                               "Walkers/Figure"};
+
+// The assets folder copied into `dir`, its Sandbox with the walkers.
+std::string assetsWithWalkers(const fs::path& dir) {
+  const fs::path copy = dir / "assets";
+  fs::copy(fs::path(BRASSWICK_SOURCE_DIR) / "assets", copy, fs::copy_options::recursive);
+  json sandbox = readJson(copy / "scenes" / "Sandbox.json");
+  sandbox["objects"].push_back({{"template", "Walkers"}, {"name", "Walkers"}});
+  std::ofstream(copy / "scenes" / "Sandbox.json") << sandbox.dump(1);
+  return "--assets '" + copy.string() + "' --scene Sandbox";
+}
+
+// The one of the five bodies active in `dump`, or "" when not exactly one is.
+std::string activeBody(const json& dump) {
+  std::string found;
+  for (const char* path : kBodies) {
+    if (!activeAt(dump, path)) continue;
+    if (!found.empty()) return "";
+    found = path;
+  }
+  return found;
+}
+
+V3 positionOf(const json& dump, const std::string& path) { return vec((*objectAt(dump, path))["position"]); }
+
+}  // namespace
+
+TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
+  auto dir = workDir("walkers-tab");
+  const std::string script =
+      "wait 30\n"
+      "key down W\nwait 40\nkey up W\nwait 20\n"
+      "dump player.json\n"
+      "key press Tab\nwait 5\n"
+      "dump rigidbody1.json\n"
+      "key down W\nwait 40\nkey up W\nwait 5\n"
+      "dump rigidbody1-walked.json\n"
+      "key press Tab\nwait 5\n"
+      "dump capsule.json\n"
+      "key down LeftShift\nkey down W\nwait 40\n"
+      "dump sprint.json\n"
+      "key up W\nkey up LeftShift\n"
+      "key press V\nwait 3\n"
+      "dump flight.json\n"
+      "key press V\nwait 30\n"
+      "key press Tab\nwait 5\n"
+      "dump gravity.json\n"
+      "key press Space\nwait 8\n"
+      "dump gravity-jump.json\n"
+      "wait 60\n"
+      "key press Tab\nwait 5\n"
+      "dump figure.json\n"
+      "key press 2\nwait 12\n"
+      "dump figure-use2.json\n"
+      "wait 90\n"
+      "key press Tab\nwait 5\n"
+      "dump back.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, assetsWithWalkers(dir));
+  ASSERT_EQ(run.status, 0) << run.log;
+  auto load = [&](const char* name) {
+    json d = readJson(dir / name);
+    EXPECT_FALSE(d.is_discarded()) << name;
+    return d;
+  };
+  const json player = load("player.json"), rb1 = load("rigidbody1.json"), rb1Walked = load("rigidbody1-walked.json"),
+             capsule = load("capsule.json"), sprint = load("sprint.json"), flight = load("flight.json"),
+             gravity = load("gravity.json"), gravityJump = load("gravity-jump.json"), figure = load("figure.json"),
+             use2 = load("figure-use2.json"), back = load("back.json");
+
+  EXPECT_EQ(activeBody(player), "Player");
+  const V3 start = positionOf(player, "Player");
+  EXPECT_GT(start.z, 1.5);  // the regular player walked forward
+
+  // Each switch: one body, standing where the last one stood.
+  struct Switch {
+    const json* dump;
+    const char* body;
+    const json* before;
+    const char* beforeBody;
+  };
+  const Switch switches[] = {{&rb1, kBodies[1], &player, kBodies[0]},
+                             {&capsule, kBodies[2], &rb1Walked, kBodies[1]},
+                             {&back, kBodies[0], &use2, kBodies[4]}};
+  for (const Switch& s : switches) {
+    EXPECT_EQ(activeBody(*s.dump), s.body);
+    const V3 was = positionOf(*s.before, s.beforeBody), now = positionOf(*s.dump, s.body);
+    EXPECT_LT(std::hypot(now.x - was.x, now.z - was.z), 0.3) << s.body;
+  }
+  EXPECT_EQ(activeBody(gravity), kBodies[3]);
+  EXPECT_EQ(activeBody(figure), kBodies[4]);
+
+  // The body that turns with the view walked on from the player's place.
+  EXPECT_GT(positionOf(rb1Walked, kBodies[1]).z - positionOf(rb1, kBodies[1]).z, 1.5);
+  // Sprinting on the capsule: sprint speed, stamina spent.
+  const json& sprinting = fieldsAt(sprint, kBodies[2], "PlayerController");
+  EXPECT_FLOAT_EQ(sprinting["currentSpeed"].get<float>(), 9.0f);
+  EXPECT_LT(sprinting["currentTimeSprint"].get<float>(), 5.0f);
+  EXPECT_EQ(fieldsAt(flight, kBodies[2], "PlayerController")["flight"], true);
+  // The gravity walker jumps off the ground.
+  const json& rb = (*component(*objectAt(gravityJump, kBodies[3]), "Rigidbody"))["fields"];
+  EXPECT_GT(rb["velocity"][1].get<double>(), 1.0);
+  // The figure stands on the floor and plays "Use_2" on key 2.
+  EXPECT_EQ(fieldsAt(use2, kBodies[4], "Animator")["state"], "Use_2");
+  EXPECT_TRUE(activeAt(figure, "Walkers/FigureView/Camera"));
+  EXPECT_FALSE(activeAt(back, "Walkers/FigureView/Camera"));
+}
+
+TEST(WalkersOnSandbox, OnATouchScreenTheHudButtonSwitchesTheBody) {
+  auto dir = workDir("walkers-touch");
+  RunResult run = runProgram(dir,
+                             "wait 30\ndump before.json\nclick HUD/PlayPanel/BodySwitch\nwait 5\ndump after.json\nquit\n",
+                             "--mobile " + assetsWithWalkers(dir));
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json before = readJson(dir / "before.json"), after = readJson(dir / "after.json");
+  EXPECT_TRUE(activeAt(before, "HUD/PlayPanel/BodySwitch"));
+  EXPECT_EQ(activeBody(before), "Player");
+  EXPECT_EQ(activeBody(after), kBodies[1]);
+}
+
+TEST(WalkersOnSandbox, TheShippedSandboxHasNoBodyButton) {
+  auto dir = workDir("walkers-none");
+  RunResult run = runProgram(dir, "wait 10\ndump d.json\nkey press Tab\nwait 3\ndump tab.json\nquit\n",
+                             "--mobile --scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json d = readJson(dir / "d.json"), tab = readJson(dir / "tab.json");
+  EXPECT_FALSE(activeAt(d, "HUD/PlayPanel/BodySwitch"));
+  EXPECT_TRUE(activeAt(tab, "Player"));
+}
+
+}  // namespace bw::e2e
