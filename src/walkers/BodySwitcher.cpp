@@ -1,5 +1,6 @@
 #include "walkers/BodySwitcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
 #include "vehicles/SitdownHelper.h"
@@ -24,6 +26,7 @@ namespace bw {
 
 BW_REFLECT(BodySwitcher, Component, field("player", &BodySwitcher::player), field("bodies", &BodySwitcher::bodies),
            field("views", &BodySwitcher::views), field("switch_button", &BodySwitcher::switch_button),
+           field("hints", &BodySwitcher::hints), field("key_hints", &BodySwitcher::key_hints),
            field("current", &BodySwitcher::current), op("Switch", &BodySwitcher::Switch),
            op("SwitchTo", &BodySwitcher::SwitchTo))
 
@@ -31,6 +34,7 @@ namespace {
 
 constexpr const char* kPlayerName = "Player";
 constexpr const char* kButtonPath = "HUD/PlayPanel/BodySwitch";
+constexpr const char* kHintsPath = "HUD/PlayPanel/KeyHints";
 // A body without physics is set this far above the ground it stands on:
 // every body has its origin at the middle of a 1.8 m figure.
 constexpr float kOriginAboveFeet = 0.9f;  // m
@@ -90,10 +94,64 @@ void BodySwitcher::start() {
     PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
     button->setActive(platform && platform->control == PlatformManager::Control::Mobile);
   }
+
+  if (!key_hints) {
+    GameObject* hintsObject = scene().find(kHintsPath);
+    key_hints.reset(hintsObject ? hintsObject->getComponent<Text>() : nullptr);
+  }
+  if (Text* text = key_hints.get()) playerHints_ = text->text;
+
+  playerCalls_.clear();
+  if (GameObject* regular = player.get()) {
+    for (Button* b : scene().findObjectsOfType<Button>(true)) {
+      const auto& calls = b->onClick.persistentCalls();
+      const bool aimed = std::any_of(calls.begin(), calls.end(),
+                                     [&](const PersistentCall& c) { return c.target.get() == regular; });
+      if (aimed) playerCalls_.push_back({Ref<Button>(b), calls});
+    }
+  }
+}
+
+void BodySwitcher::followPlayerButtons() {
+  GameObject* body = bodyAt(current);
+  GameObject* regular = player.get();
+  for (PlayerCalls& entry : playerCalls_) {
+    Button* button = entry.button.get();
+    if (!button) continue;
+    std::vector<PersistentCall> calls;
+    for (const PersistentCall& call : entry.calls) {
+      if (current == 0 || !body || call.target.get() != regular) {
+        calls.push_back(call);
+        continue;
+      }
+      for (const auto& c : body->components()) {
+        if (!c->type().findOp(call.operation)) continue;
+        PersistentCall routed = call;
+        routed.target.reset(body);
+        routed.component = c->type().name;
+        calls.push_back(routed);
+        break;
+      }
+    }
+    button->onClick.persistentCalls() = std::move(calls);
+  }
+  if (Text* text = key_hints.get()) {
+    const size_t k = static_cast<size_t>(current);
+    text->text = (current > 0 && k <= hints.size() && !hints[k - 1].empty()) ? hints[k - 1] : playerHints_;
+  }
 }
 
 void BodySwitcher::update() {
   if (Engine::current().input().getKeyDown(Key::Tab)) Switch();
+}
+
+void BodySwitcher::lateUpdate() {
+  if (current == 0) return;
+  GameObject* regular = player.get();
+  GameObject* body = bodyAt(current);
+  if (!regular || !body || regular->activeSelf()) return;
+  regular->transform().setPosition(body->transform().position());
+  if (auto* look = regular->getComponent<PlayerControllerRigidbody>()) look->face(bodyHeading(*body));
 }
 
 bool BodySwitcher::seated() const {
@@ -168,6 +226,7 @@ void BodySwitcher::SwitchTo(int index) {
     view->setActive(true);
   }
   current = index;
+  followPlayerButtons();
   Log::info("BodySwitcher: now \"" + to->name() + "\"");
 }
 

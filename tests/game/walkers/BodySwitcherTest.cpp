@@ -5,6 +5,10 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "player/PlayerControllerRigidbody.h"
+#include "walkers/PlayerControllerRigidbody1.h"
 #include "engine/scene/Scene.h"
 #include "game/walkers/WalkersFixture.h"
 #include "vehicles/SitdownHelper.h"
@@ -26,7 +30,11 @@ class BodySwitcherTest : public WalkersTest {
         {"type": "PlatformManager", "fields": {"control": 0}},
         {"type": "SitdownHelper", "fields": {"player": "Player"}}]},
       {"template": "Player", "name": "Player", "position": [0, 0.95, 0]},
-      {"template": "Walkers", "name": "Walkers"}]})");
+      {"name": "FlyButton", "components": [{"type": "Button", "fields": {"onClick": [
+        {"target": "Player", "component": "PlayerControllerRigidbody", "operation": "Fly"}]}}]},
+      {"name": "Hints", "components": [{"type": "Text", "fields": {"text": "the player's keys"}}]},
+      {"template": "Walkers", "name": "Walkers", "overrides": [
+        {"path": "", "component": "BodySwitcher", "fields": {"key_hints": "Hints"}}]}]})");
     switcher_ = scene().find("Walkers")->getComponent<BodySwitcher>();
     frames(2);
   }
@@ -99,6 +107,8 @@ TEST_F(BodySwitcherTest, TheFigureStandsOnTheGroundBelowAndItsCameraTrailsIt) {
   const Vec3 eye = find("Walkers/FigureView").transform().position();
   const Vec3 body = figure.transform().position();
   EXPECT_GT(body.z, 2.5f);
+  // The hidden player keeps up with it, for what goes by the player's view.
+  EXPECT_TRUE(near(find("Player").transform().position(), body, 1e-4f));
   EXPECT_NEAR(eye.z - body.z, -4.5f, 0.05f);  // behind it, at its height
   EXPECT_NEAR(eye.y, body.y, 0.05f);
 }
@@ -120,6 +130,31 @@ TEST_F(BodySwitcherTest, SeatedOrAskedForABodyThatIsNotThereNothingChanges) {
   tab();
   EXPECT_EQ(switcher_->currentIndex(), 2);
   EXPECT_TRUE(find("Walkers/CharacterWalker").activeInHierarchy());
+}
+
+TEST_F(BodySwitcherTest, ButtonsBoundToThePlayerActOnTheBodyInUseAndTheHintsShowItsKeys) {
+  Button& fly = *find("FlyButton").getComponent<Button>();
+  auto& regular = *find("Player").getComponent<PlayerControllerRigidbody>();
+  auto& turning = *find("Walkers/Rigidbody1").getComponent<PlayerControllerRigidbody1>();
+  Text& hints = *find("Hints").getComponent<Text>();
+
+  tab();  // the body that turns with the view has a Fly of its own
+  fly.onClick.invoke();
+  EXPECT_TRUE(turning.flying());
+  EXPECT_FALSE(regular.flying());
+  EXPECT_NE(hints.text.find("Body 2 of 5"), std::string::npos) << hints.text;
+
+  tab();  // the capsule has none: the button does nothing
+  fly.onClick.invoke();
+  EXPECT_FALSE(regular.flying());
+  EXPECT_TRUE(turning.flying());
+  EXPECT_NE(hints.text.find("V fly"), std::string::npos) << hints.text;
+
+  for (int i = 0; i < 3; ++i) tab();  // round to the regular player
+  ASSERT_EQ(activeBody(), "Player");
+  fly.onClick.invoke();
+  EXPECT_TRUE(regular.flying());
+  EXPECT_EQ(hints.text, "the player's keys");
 }
 
 }  // namespace
