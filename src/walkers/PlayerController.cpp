@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
+#include "input/PlatformManager.h"
 
 namespace bw {
 
@@ -33,6 +35,11 @@ void PlayerController::start() {
   currentTimeSprint = timeSprint;
   if (!controller) controller.reset(gameObject().getComponent<CharacterController>());
   if (!controller) Log::warning("PlayerController on \"" + gameObject().path() + "\" has no CharacterController; it cannot move");
+  // On a touch screen the pointer is the player's finger (with --mobile the
+  // mouse stands in for it): locking it would leave the HUD unreachable.
+  ScriptHelper* services = ScriptHelper::Instance();
+  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+  if (platform && platform->control == PlatformManager::Control::Mobile) return;
   Input& input = Engine::current().input();
   input.setCursorLocked(true);
   input.setCursorVisible(false);

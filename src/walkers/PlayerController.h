@@ -3,7 +3,8 @@
 // straight from the keyboard and mouse: W A S D (the smoothed axes) walk,
 // the mouse looks, Space jumps, Left Shift sprints while stamina lasts and V
 // switches flight, in which it goes where the camera looks and ignores
-// gravity.
+// gravity. It locks and hides the cursor on its first frame, except on a
+// touch screen.
 //
 // Falling off an edge without a jump builds up downward speed that a landing
 // does not clear (only the landing of a jump does): it keeps pressing the

@@ -127,14 +127,22 @@ TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
 
 TEST(WalkersOnSandbox, OnATouchScreenTheHudButtonSwitchesTheBody) {
   auto dir = workDir("walkers-touch");
-  RunResult run = runProgram(dir,
-                             "wait 30\ndump before.json\nclick HUD/PlayPanel/BodySwitch\nwait 5\ndump after.json\nquit\n",
-                             "--mobile " + assetsWithWalkers(dir));
+  // The mouse stands in for the finger: the capsule's first frame must not
+  // lock it away from the button.
+  const std::string next = "click HUD/PlayPanel/BodySwitch\nwait 5\n";
+  std::string script = "wait 30\ndump before.json\n";
+  for (int i = 1; i <= 5; ++i) script += next + "dump after" + std::to_string(i) + ".json\n";
+  script += "quit\n";
+  RunResult run = runProgram(dir, script, "--mobile " + assetsWithWalkers(dir));
   ASSERT_EQ(run.status, 0) << run.log;
-  const json before = readJson(dir / "before.json"), after = readJson(dir / "after.json");
+  const json before = readJson(dir / "before.json");
   EXPECT_TRUE(activeAt(before, "HUD/PlayPanel/BodySwitch"));
   EXPECT_EQ(activeBody(before), "Player");
-  EXPECT_EQ(activeBody(after), kBodies[1]);
+  for (int i = 1; i <= 5; ++i) {
+    const json after = readJson(dir / ("after" + std::to_string(i) + ".json"));
+    EXPECT_EQ(activeBody(after), kBodies[i % 5]) << "press " << i;
+    EXPECT_FALSE(after["cursor_locked"].get<bool>()) << "press " << i;
+  }
 }
 
 TEST(WalkersOnSandbox, TheShippedSandboxHasNoBodyButton) {

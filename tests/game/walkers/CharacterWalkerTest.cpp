@@ -163,5 +163,25 @@ TEST_F(CharacterWalkerTest, ANegativeStaminaCapacityIsLoggedAndGivesNoSprint) {
   EXPECT_EQ(walker_->stamina(), 0.0f);
 }
 
+TEST_F(CharacterWalkerTest, ItLocksTheCursorOnTheDesktopButNotOnATouchScreen) {
+  frame();
+  EXPECT_TRUE(input().cursorLocked());
+  EXPECT_FALSE(input().cursorVisible());
+}
+
+class TouchCharacterWalkerTest : public WalkersTest {};
+
+TEST_F(TouchCharacterWalkerTest, ItLeavesTheFingerFree) {
+  build(R"({"objects": [
+    {"name": "Services", "components": [
+      {"type": "ScriptHelper", "fields": {"platform_manager": "Services"}},
+      {"type": "PlatformManager", "fields": {"control": 1}}]},
+    {"name": "Walker", "position": [0, 0.92, 0], "components": [
+      {"type": "CharacterController"}, {"type": "PlayerController", "fields": {"controller": "Walker"}}]}]})");
+  frames(2);
+  EXPECT_FALSE(input().cursorLocked());
+  EXPECT_TRUE(input().cursorVisible());
+}
+
 }  // namespace
 }  // namespace bw::test
