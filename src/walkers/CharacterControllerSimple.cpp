@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "walkers/MouseLook.h"
 
 namespace bw {
 
@@ -83,9 +84,10 @@ void CharacterControllerSimple::update() {
 }
 
 void CharacterControllerSimple::fireTriggers(const Input& input, Animator& anim) {
-  if (input.getMouseButtonDown(0)) anim.SetTrigger("Attack_1");
+  const bool mouse = mouseSteersBody();  // not a click on an open menu
+  if (mouse && input.getMouseButtonDown(0)) anim.SetTrigger("Attack_1");
   if (input.getKeyDown(Key::Space)) anim.SetTrigger("Jump");
-  if (input.getMouseButtonDown(1)) anim.SetTrigger("Attack_2");
+  if (mouse && input.getMouseButtonDown(1)) anim.SetTrigger("Attack_2");
   if (input.getKeyDown(Key::X)) anim.SetTrigger("Death");
   if (input.getKeyDown(Key::Alpha1)) anim.SetTrigger("Use_1");
   if (input.getKeyDown(Key::Alpha2)) anim.SetTrigger("Use_2");

@@ -3,7 +3,8 @@
 // "Locomotion", "Jump" or "Idle", W A S D move it at once along the world's
 // axes (W +z, S −z, A −x, D +x; several keys add up) and turn it to face the
 // pressed direction; in any state the mouse buttons, Space, X, Z and 1 to 3
-// fire the animator's triggers. It needs an Animator with the "Walker"
+// fire the animator's triggers (the mouse buttons not while a menu frees the
+// cursor on the desktop). It needs an Animator with the "Walker"
 // controller's parameters on the same object.
 #include <string>
 

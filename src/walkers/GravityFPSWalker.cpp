@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "walkers/MouseLook.h"
 
 namespace bw {
 
@@ -38,7 +39,7 @@ void GravityFPSWalker::update() {
   const Input& input = Engine::current().input();
   jump = jump || input.getButtonDown("Jump");  // held until a physics step takes it
   const float lookX = input.getAxis("Mouse X") * camSpeed, lookY = input.getAxis("Mouse Y") * camSpeed;
-  if (std::isfinite(lookX) && std::isfinite(lookY)) {
+  if (mouseSteersBody() && std::isfinite(lookX) && std::isfinite(lookY)) {
     rotation.x -= lookY;
     rotation.y += lookX;
     rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);

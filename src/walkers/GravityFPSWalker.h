@@ -4,7 +4,8 @@
 // between its up and −Gravity, so turning the gravity rights it against the
 // new direction. Read straight from the keyboard and mouse: the raw axes
 // walk, "Jump" jumps (a press waits for the next physics step, which drops it
-// unless the body stands on something), the mouse turns the look pivot.
+// unless the body stands on something), the mouse turns the look pivot
+// (not while a menu frees the cursor on the desktop).
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"

@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
+#include "walkers/MouseLook.h"
 
 namespace bw {
 
@@ -56,7 +57,7 @@ void PlayerController::update() {
   }
 
   const float lookX = input.getAxis("Mouse X"), lookY = input.getAxis("Mouse Y");
-  if (std::isfinite(lookX) && std::isfinite(lookY)) {
+  if (mouseSteersBody() && std::isfinite(lookX) && std::isfinite(lookY)) {
     rotation.x -= lookY;
     rotation.y += lookX;
     rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);

@@ -4,7 +4,8 @@
 // the mouse looks, Space jumps, Left Shift sprints while stamina lasts and V
 // switches flight, in which it goes where the camera looks and ignores
 // gravity. It locks and hides the cursor on its first frame, except on a
-// touch screen.
+// touch screen. While a menu frees the cursor on the desktop the mouse
+// leaves the view alone.
 //
 // Falling off an edge without a jump builds up downward speed that a landing
 // does not clear (only the landing of a jump does): it keeps pressing the

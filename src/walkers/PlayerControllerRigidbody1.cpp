@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "walkers/MouseLook.h"
 
 namespace bw {
 
@@ -66,7 +67,8 @@ void PlayerControllerRigidbody1::update() {
   }
   // The same look as the regular player's: one sensitivity for both bodies,
   // and a burst of device input capped to a finite turn.
-  const Vec2 look = platform->Rotation();
+  // A free cursor on the desktop points at an open menu, not at the view.
+  const Vec2 look = mouseSteersBody() ? platform->Rotation() : Vec2{};
   auto turn = [this](float axis) {
     const float degrees = axis * camSpeed * PlayerControllerRigidbody::kLookScale;
     return std::isfinite(degrees) ? std::clamp(degrees, -kMaxTurnPerFrame, kMaxTurnPerFrame) : 0.0f;

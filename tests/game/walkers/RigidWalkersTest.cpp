@@ -119,6 +119,8 @@ class TurningBodyTest : public WalkersTest {
     walker_->camera.reset(scene().find("Walker/Look"));
     walker_->smooth_time = 1000;  // body and camera reach the look at once
     frames(1, 0.001f);
+    input().setCursorLocked(true);  // as the map's GameManager keeps it while no menu is open
+    frames(2, 0.001f);
   }
   Rigidbody* body_ = nullptr;
   PlayerControllerRigidbody1* walker_ = nullptr;
@@ -156,6 +158,25 @@ TEST_F(TurningBodyTest, TheBodyTakesTheYawAndTheCameraOnlyThePitch) {
   const Vec3 f = body_->velocity();
   EXPECT_NEAR(f.length(), 5.0f * walker_->fly_speed, 1e-3f);  // fly_speed is a factor on the walk
   EXPECT_LT(f.y, 0.0f);  // pitched down: it dives
+}
+
+// On a desktop map a free cursor belongs to an open menu: the walkers that
+// read the mouse themselves leave the view alone until it is locked again.
+TEST_F(TurningBodyTest, AFreeCursorOnTheDesktopTurnsNeitherWalker) {
+  Rigidbody* body = capsuleBody(scene(), "Other", {5, 0.95f, 0});
+  auto* walker = body->gameObject().addComponent<GravityFPSWalker>();
+  input().setCursorLocked(false);  // a menu opens
+  frames(1, 0.001f);
+  input().mouseMotion({900, 0});
+  frames(1, 0.001f);
+  EXPECT_EQ(walker->lookRotation().y, 0.0f);
+  EXPECT_EQ(walker_->lookRotation().y, 0.0f);  // nor the body that turns with the view
+
+  input().setCursorLocked(true);
+  frames(2, 0.001f);  // locking drops the motion of the frame that locks and of the next
+  input().mouseMotion({900, 0});
+  frames(1, 0.001f);
+  EXPECT_FLOAT_EQ(walker->lookRotation().y, 90.0f);
 }
 
 }  // namespace
