@@ -54,6 +54,12 @@ TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
       "dump rigidbody1.json\n"
       "key down W\nwait 40\nkey up W\nwait 5\n"
       "dump rigidbody1-walked.json\n"
+      "key press Space\nwait 6\n"
+      "dump rigidbody1-jump.json\n"
+      "key press F\nwait 3\n"
+      "dump rigidbody1-fly.json\n"
+      "key press F\nwait 60\n"
+      "dump rigidbody1-landed.json\n"
       "key press Tab\nwait 5\n"
       "dump capsule.json\n"
       "key down LeftShift\nkey down W\nwait 40\n"
@@ -83,7 +89,8 @@ TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
     return d;
   };
   const json player = load("player.json"), rb1 = load("rigidbody1.json"), rb1Walked = load("rigidbody1-walked.json"),
-             capsule = load("capsule.json"), sprint = load("sprint.json"), flight = load("flight.json"),
+             rb1Jump = load("rigidbody1-jump.json"), rb1Fly = load("rigidbody1-fly.json"),
+             rb1Landed = load("rigidbody1-landed.json"), capsule = load("capsule.json"), sprint = load("sprint.json"), flight = load("flight.json"),
              gravity = load("gravity.json"), gravityJump = load("gravity-jump.json"), figure = load("figure.json"),
              use2 = load("figure-use2.json"), back = load("back.json");
 
@@ -99,7 +106,7 @@ TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
     const char* beforeBody;
   };
   const Switch switches[] = {{&rb1, kBodies[1], &player, kBodies[0]},
-                             {&capsule, kBodies[2], &rb1Walked, kBodies[1]},
+                             {&capsule, kBodies[2], &rb1Landed, kBodies[1]},
                              {&back, kBodies[0], &use2, kBodies[4]}};
   for (const Switch& s : switches) {
     EXPECT_EQ(activeBody(*s.dump), s.body);
@@ -111,6 +118,13 @@ TEST(WalkersOnSandbox, TabCyclesTheBodiesAndEachOneWalks) {
 
   // The body that turns with the view walked on from the player's place.
   EXPECT_GT(positionOf(rb1Walked, kBodies[1]).z - positionOf(rb1, kBodies[1]).z, 1.5);
+  // The HUD's Space and F reach the body in use, not the hidden player.
+  EXPECT_GT((*component(*objectAt(rb1Jump, kBodies[1]), "Rigidbody"))["fields"]["velocity"][1].get<double>(), 1.0);
+  EXPECT_EQ(fieldsAt(rb1Fly, kBodies[1], "PlayerControllerRigidbody1")["fly"], true);
+  EXPECT_EQ(fieldsAt(rb1Fly, "Player", "PlayerControllerRigidbody")["fly"], false);
+  EXPECT_EQ(fieldsAt(back, "Player", "PlayerControllerRigidbody")["fly"], false);
+  // No jump left waiting from the Space presses made on the other bodies.
+  EXPECT_LT((*component(*objectAt(back, "Player"), "Rigidbody"))["fields"]["velocity"][1].get<double>(), 1.0);
   // Sprinting on the capsule: sprint speed, stamina spent.
   const json& sprinting = fieldsAt(sprint, kBodies[2], "PlayerController");
   EXPECT_FLOAT_EQ(sprinting["currentSpeed"].get<float>(), 9.0f);
