@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ScriptHelper.h"
+#include "engine/anim/Animator.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -88,7 +89,11 @@ void BodySwitcher::start() {
 
   if (!switch_button) switch_button.reset(scene().find(kButtonPath));
   if (GameObject* button = switch_button.get()) {
-    if (Button* b = button->getComponent<Button>()) b->onClick.addListener([this] { Switch(); });
+    // The HUD may outlive the walkers: the listener holds a handle, not us.
+    if (Button* b = button->getComponent<Button>())
+      b->onClick.addListener([self = Ref<BodySwitcher>(this)] {
+        if (BodySwitcher* switcher = self.get()) switcher->Switch();
+      });
     // The desktop has Tab; the button is drawn for touch play only.
     ScriptHelper* services = ScriptHelper::Instance();
     PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
@@ -152,6 +157,24 @@ void BodySwitcher::lateUpdate() {
   if (!regular || !body || regular->activeSelf()) return;
   regular->transform().setPosition(body->transform().position());
   if (auto* look = regular->getComponent<PlayerControllerRigidbody>()) look->face(bodyHeading(*body));
+}
+
+void BodySwitcher::onDisable() {
+  if (current == 0) return;
+  GameObject* regular = player.get();
+  // The scene is ending: there is nobody to hand back.
+  if (!regular || regular->isDestroying()) return;
+  GameObject* body = bodyAt(current);
+  if (body) {
+    regular->transform().setPosition(body->transform().position());
+    if (auto* look = regular->getComponent<PlayerControllerRigidbody>()) look->face(bodyHeading(*body));
+    if (!body->isDestroying()) body->setActive(false);
+  }
+  if (GameObject* view = viewAt(current); view && !view->isDestroying()) view->setActive(false);
+  current = 0;
+  regular->setActive(true);
+  followPlayerButtons();
+  Log::info("BodySwitcher: gone; back in \"" + regular->name() + "\"");
 }
 
 bool BodySwitcher::seated() const {
@@ -221,6 +244,15 @@ void BodySwitcher::SwitchTo(int index) {
   }
   turnTo(*to, heading);
   to->setActive(true);
+  // A figure left lying after its fall gets up again as a fresh body.
+  if (Animator* anim = to->getComponent<Animator>()) {
+    const AnimatorController* controller = anim->controllerAsset();
+    if (controller && !controller->layers.empty()) {
+      const AnimLayer& base = controller->layers.front();
+      if (base.defaultState >= 0 && base.defaultState < static_cast<int>(base.states.size()))
+        anim->Play(base.states[static_cast<size_t>(base.defaultState)].name);
+    }
+  }
   if (GameObject* view = viewAt(index)) {
     view->transform().setPosition(position + viewOffsets_[static_cast<size_t>(index - 1)]);
     view->setActive(true);

@@ -4,7 +4,8 @@
 // regular player, then each of `bodies` — and back round. Only the body in
 // use is active, so only its camera renders; the new body takes the old
 // one's place and heading. A body that keeps no height of its own (one
-// without physics) is set on the ground below.
+// without physics) is set on the ground below; an animated one starts from
+// its animator's rest state.
 //
 // Lives on the root of the "Walkers" template, which a map instances beside
 // the regular "Player"; the regular player is found by that name when
@@ -58,6 +59,8 @@ class BodySwitcher : public Component {
   void start() override;
   void update() override;
   void lateUpdate() override;
+  // Switched off or destroyed in another body, it hands the player back.
+  void onDisable() override;
 
  private:
   GameObject* bodyAt(int index) const;

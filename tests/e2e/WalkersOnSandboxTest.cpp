@@ -159,6 +159,19 @@ TEST(WalkersOnSandbox, OnATouchScreenTheHudButtonSwitchesTheBody) {
   }
 }
 
+TEST(WalkersOnSandbox, LeavingTheMapFromAnotherBodyEndsCleanly) {
+  auto dir = workDir("walkers-leave");
+  RunResult run = runProgram(dir,
+                             "wait 20\nkey press Tab\nwait 3\nkey press Tab\nwait 3\nscene Menu\nwait 10\n"
+                             "scene Sandbox\nwait 10\ndump again.json\nquit\n",
+                             assetsWithWalkers(dir));
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json again = readJson(dir / "again.json");
+  EXPECT_EQ(again["scene"], "Sandbox");
+  EXPECT_EQ(activeBody(again), "Player");  // a fresh map starts in the regular body
+  EXPECT_EQ(run.log.find("back in"), std::string::npos);  // nobody handed back while the map went
+}
+
 TEST(WalkersOnSandbox, TheShippedSandboxHasNoBodyButton) {
   auto dir = workDir("walkers-none");
   RunResult run = runProgram(dir, "wait 10\ndump d.json\nkey press Tab\nwait 3\ndump tab.json\nquit\n",

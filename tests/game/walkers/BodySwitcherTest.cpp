@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -32,6 +33,8 @@ class BodySwitcherTest : public WalkersTest {
       {"template": "Player", "name": "Player", "position": [0, 0.95, 0]},
       {"name": "FlyButton", "components": [{"type": "Button", "fields": {"onClick": [
         {"target": "Player", "component": "PlayerControllerRigidbody", "operation": "Fly"}]}}]},
+      {"name": "HUD", "children": [{"name": "PlayPanel", "children": [
+        {"name": "BodySwitch", "components": [{"type": "Button"}]}]}]},
       {"name": "Hints", "components": [{"type": "Text", "fields": {"text": "the player's keys"}}]},
       {"template": "Walkers", "name": "Walkers", "overrides": [
         {"path": "", "component": "BodySwitcher", "fields": {"key_hints": "Hints"}}]}]})");
@@ -111,6 +114,21 @@ TEST_F(BodySwitcherTest, TheFigureStandsOnTheGroundBelowAndItsCameraTrailsIt) {
   EXPECT_TRUE(near(find("Player").transform().position(), body, 1e-4f));
   EXPECT_NEAR(eye.z - body.z, -4.5f, 0.05f);  // behind it, at its height
   EXPECT_NEAR(eye.y, body.y, 0.05f);
+
+  // Fallen, it gets up again when the player comes back into it.
+  press(Key::X);
+  frames(60);
+  Animator& anim = *figure.getComponent<Animator>();
+  ASSERT_EQ(anim.currentStateName(), "Death");
+  switcher_->SwitchTo(0);
+  frames(2);
+  switcher_->SwitchTo(4);
+  frames(2);
+  EXPECT_EQ(anim.currentStateName(), "Idle");
+  const float z = figure.transform().position().z;
+  hold(Key::W);
+  frames(10);
+  EXPECT_GT(figure.transform().position().z, z + 0.3f);
 }
 
 TEST_F(BodySwitcherTest, SeatedOrAskedForABodyThatIsNotThereNothingChanges) {
@@ -130,6 +148,19 @@ TEST_F(BodySwitcherTest, SeatedOrAskedForABodyThatIsNotThereNothingChanges) {
   tab();
   EXPECT_EQ(switcher_->currentIndex(), 2);
   EXPECT_TRUE(find("Walkers/CharacterWalker").activeInHierarchy());
+
+  // The HUD's button switches too; on the desktop it is not shown.
+  Button& button = *find("HUD/PlayPanel/BodySwitch").getComponent<Button>();
+  EXPECT_FALSE(button.gameObject().activeSelf());
+  button.onClick.invoke();
+  EXPECT_EQ(switcher_->currentIndex(), 3);
+  // It may outlive the walkers: a press then does nothing.
+  scene().destroy(&find("Walkers"));
+  frames(1);
+  button.onClick.invoke();
+  frames(1);
+  EXPECT_EQ(scene().find("Walkers"), nullptr);
+  EXPECT_TRUE(find("Player").activeInHierarchy());  // handed back, not left hidden
 }
 
 TEST_F(BodySwitcherTest, ButtonsBoundToThePlayerActOnTheBodyInUseAndTheHintsShowItsKeys) {
