@@ -104,7 +104,11 @@ void BodySwitcher::start() {
     GameObject* hintsObject = scene().find(kHintsPath);
     key_hints.reset(hintsObject ? hintsObject->getComponent<Text>() : nullptr);
   }
-  if (Text* text = key_hints.get()) playerHints_ = text->text;
+  if (Text* text = key_hints.get()) {
+    // The regular body's hints gain the key that leaves it.
+    playerHints_ = text->text + "   Tab next body";
+    text->text = playerHints_;
+  }
 
   playerCalls_.clear();
   if (GameObject* regular = player.get()) {

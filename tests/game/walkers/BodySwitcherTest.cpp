@@ -168,6 +168,7 @@ TEST_F(BodySwitcherTest, ButtonsBoundToThePlayerActOnTheBodyInUseAndTheHintsShow
   auto& regular = *find("Player").getComponent<PlayerControllerRigidbody>();
   auto& turning = *find("Walkers/Rigidbody1").getComponent<PlayerControllerRigidbody1>();
   Text& hints = *find("Hints").getComponent<Text>();
+  EXPECT_EQ(hints.text, "the player's keys   Tab next body");
 
   tab();  // the body that turns with the view has a Fly of its own
   fly.onClick.invoke();
@@ -185,7 +186,7 @@ TEST_F(BodySwitcherTest, ButtonsBoundToThePlayerActOnTheBodyInUseAndTheHintsShow
   ASSERT_EQ(activeBody(), "Player");
   fly.onClick.invoke();
   EXPECT_TRUE(regular.flying());
-  EXPECT_EQ(hints.text, "the player's keys");
+  EXPECT_EQ(hints.text, "the player's keys   Tab next body");
 }
 
 }  // namespace
