@@ -202,6 +202,13 @@ Vec3 PlayerControllerRigidbody::CurDir() const {
   return {move.x * cs - move.y * sn, 0, move.x * sn + move.y * cs};
 }
 
+void PlayerControllerRigidbody::face(float yawDegrees) {
+  if (!std::isfinite(yawDegrees)) return;
+  // The look is the camera's turn in the body's frame.
+  rotation = {0, yawDegrees - transform().eulerAngles().y, 0};
+  if (GameObject* cam = camera.get()) cam->transform().setLocalRotation(Quat::euler(rotation));
+}
+
 void PlayerControllerRigidbody::Jump() { jump = true; }
 
 void PlayerControllerRigidbody::Fly() {

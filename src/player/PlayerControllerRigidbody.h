@@ -66,6 +66,9 @@ class PlayerControllerRigidbody : public Component {
   bool standingUp() const { return standingUp_; }
   // The upright orientation (a turn about y only) nearest to a fallen one.
   static Quat uprightWithHeading(const Quat& fallen);
+  // Turns the view at once to the world heading `yawDegrees`, level; a body
+  // switch hands its heading over through it.
+  void face(float yawDegrees);
 
   void start() override;
   void update() override;
