@@ -15,7 +15,17 @@ using namespace physics_detail;
 namespace {
 
 bool nearlyEqual(const Vec3& a, const Vec3& b) { return (a - b).sqrLength() < 1e-10f; }
-bool nearlyEqual(const Quat& a, const Quat& b) { return std::fabs(Quat::dot(a, b)) > 1.0f - 1e-9f; }
+// The same rotation written again, to within rounding (a normalised copy
+// differs in its last bits; q and -q turn alike). A millionth a component is
+// about 1e-4 degrees: a slow turn applied a little every frame still counts.
+bool nearlyEqual(const Quat& a, const Quat& b) {
+  constexpr float kRounding = 1e-6f;
+  auto within = [](const Quat& p, const Quat& q) {
+    return std::fabs(p.x - q.x) <= kRounding && std::fabs(p.y - q.y) <= kRounding &&
+           std::fabs(p.z - q.z) <= kRounding && std::fabs(p.w - q.w) <= kRounding;
+  };
+  return within(a, b) || within(a, Quat{-b.x, -b.y, -b.z, -b.w});
+}
 
 }  // namespace
 

@@ -29,6 +29,27 @@ TEST_F(RestAndFall, ASleepingBodyWakesAndFallsWhenItsSupportIsRemoved) {
   EXPECT_NEAR(top->transform().position().y, 0.5f, 0.05f) << "it fell onto the ground";
 }
 
+TEST_F(RestAndFall, APoseWrittenAgainUnchangedLeavesASleepingBodyAsleepAndASmallTurnStillApplies) {
+  ground();
+  GameObject* crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1}, dynamic(5));
+  crate->transform().setRotation(Quat::euler(0, 30, 0));
+  frames(250);
+  auto* rb = crate->getComponent<Rigidbody>();
+  ASSERT_TRUE(rb->isSleeping());
+  // Game code that writes a pose every frame, the one the body already has.
+  for (int i = 0; i < 30; ++i) {
+    crate->transform().setPosition(crate->transform().position());
+    crate->transform().setRotation(crate->transform().rotation());
+    frames(1);
+  }
+  EXPECT_TRUE(rb->isSleeping()) << "nothing moved, so nothing woke it";
+  // A turn of a hundredth of a degree is a turn: the body takes it.
+  const Quat turned = crate->transform().rotation() * Quat::euler(0, 0.01f, 0);
+  crate->transform().setRotation(turned);
+  frames(1);
+  EXPECT_FALSE(rb->isSleeping());
+}
+
 TEST_F(RestAndFall, APileOfStackedCompoundsFallsAsleep) {
   // 36 beds (a frame and a headboard each) dropped four layers deep at
   // random headings: within 10 s the whole pile sleeps. With Bullet's 2 s
