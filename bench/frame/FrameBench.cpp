@@ -36,6 +36,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/vehicle/CarController.h"
 
 namespace {
 
@@ -83,7 +84,11 @@ std::vector<std::string> propTemplates(bw::TemplateStore& store) {
   std::vector<std::string> out;
   for (const std::string& name : store.names()) {
     bw::GameObject* t = store.find(name);
-    if (t && t->getComponent<bw::Rigidbody>() && t->compareTag("WeldObject")) out.push_back(name);
+    // Cars are no props (bench/vehicles times them); their controller also
+    // rebuilds the body's shape, which the bare copy shares.
+    if (t && t->getComponent<bw::Rigidbody>() && t->compareTag("WeldObject") &&
+        !t->getComponentInChildren<bw::CarController>(true))
+      out.push_back(name);
   }
   return out;
 }
