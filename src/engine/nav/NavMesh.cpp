@@ -166,12 +166,6 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   rcFreeHeightField(parts.solid);
   parts.solid = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return finish(false);
-  static const int kPartition = getenv("BW_NAV_PARTITION") ? atoi(getenv("BW_NAV_PARTITION")) : 0;
-  if (kPartition == 1) {
-    if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return finish(false);
-  } else if (kPartition == 2) {
-    if (!rcBuildLayerRegions(&ctx, *parts.compact, 0, cfg.minRegionArea)) return finish(false);
-  } else
   // Monotone regions: half the time of watershed's on a town-sized grid;
   // the longer, thinner polygons it gives are walked as well once the path
   // is pulled straight.
