@@ -100,7 +100,9 @@ TEST_F(ChildColliderSyncTest, EveryMoveOfAChildOrOfAnObjectBetweenMovesItsCollid
     EXPECT_EQ(now.owner, moved);
     EXPECT_NEAR(now.top, c.top, 1e-2f);  // a box on its edge shows Bullet's rounded margin
     EXPECT_EQ(now.body, root_->getComponent<Rigidbody>());
-    if (c.left) EXPECT_NE(down(c.deep ? 0 : 3, c.deep ? 3 : 0).owner, moved) << "nothing left where it was";
+    if (c.left) {
+      EXPECT_NE(down(c.deep ? 0 : 3, c.deep ? 3 : 0).owner, moved) << "nothing left where it was";
+    }
     EXPECT_TRUE(near(root_->transform().position(), rootAt, 1e-4f)) << "the root stays where it floats";
     // Back where it was for the next case.
     member_->transform().setLocalPosition({3, 0, 0});

@@ -115,8 +115,9 @@ TEST_F(TransformVersionTest, EveryChangeOfTheMiddleShowsBelowItNotAboveOrBesideA
     EXPECT_EQ(leaf_->transform().localVersion(), leafOwn) << "the leaf's own values did not change";
     EXPECT_TRUE(poseMatches(mid_->transform()));
     EXPECT_TRUE(poseMatches(leaf_->transform()));
-    if (c.name != "setParent keeping the world pose")
+    if (c.name != "setParent keeping the world pose") {
       EXPECT_GT((leaf_->transform().position() - leafWas).length(), 1e-3f) << "the leaf moved with its parent";
+    }
     // Back where it was for the next case.
     mid_->transform().setParent(root_, false);
     mid_->transform().setLocalPosition({1, 0, 0});
