@@ -12,7 +12,8 @@
 
 namespace bw {
 
-BW_REFLECT(Collider, Component, property("is_trigger", &Collider::isTrigger, &Collider::setTrigger))
+BW_REFLECT(Collider, Component, property("is_trigger", &Collider::isTrigger, &Collider::setTrigger),
+           field("trigger_tag", &Collider::trigger_tag))
 BW_REFLECT(PrimitiveCollider, Collider, property("center", &PrimitiveCollider::center, &PrimitiveCollider::setCenter))
 
 Collider::~Collider() = default;

@@ -9,6 +9,7 @@
 // a rigid body's collider (or a body's trigger touches anything). A body whose
 // colliders are all triggers passes through everything.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -65,6 +66,12 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   // Switchable at run time; contacts and trigger pairs follow at the next step.
   void setTrigger(bool trigger);
+
+  // A trigger touched only by the colliders of objects with this tag (or of
+  // bodies whose object has it); empty: by every collider. The others never
+  // pair with it, so a large volume among many props costs nothing. Read as
+  // pairs form: set it before the collider is enabled.
+  std::string trigger_tag;
 
   // The rigid body this collider belongs to, or null for a static collider.
   Rigidbody* attachedRigidbody() const;

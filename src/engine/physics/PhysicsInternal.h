@@ -207,6 +207,13 @@ class World : public btDiscreteDynamicsWorld {
   int triggerObjects_ = 0;
 };
 
+// Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the
+// colliders of other objects, before Bullet's narrowphase ever sees them;
+// otherwise Bullet's own group and mask test.
+struct TriggerTagFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -217,6 +224,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
+  physics_detail::TriggerTagFilter triggerTagFilter;  // outlives the world that asks it
   btSequentialImpulseConstraintSolver solver;
   physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
   btSphereShape placeholderShape{0.05f};

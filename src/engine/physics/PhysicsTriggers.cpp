@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -119,5 +120,46 @@ void PhysicsWorld::Impl::deliver() {
     tellSide(*b, *a, e.kind);
   }
 }
+
+namespace physics_detail {
+
+namespace {
+
+const Collider* triggerOf(const Proxy& p) {
+  if (p.kind != Proxy::BodyTrigger && p.kind != Proxy::Standalone) return nullptr;
+  const Collider* c = p.collider ? p.collider->collider : nullptr;
+  return c && c->isTrigger() ? c : nullptr;
+}
+
+// Whether the object behind `p` (a collider's object, or its body's) has `tag`.
+bool hasTag(const Proxy& p, const std::string& tag) {
+  if (p.kind == Proxy::BodySolid) return p.body && p.body->rb && p.body->rb->gameObject().compareTag(tag);
+  if (p.collider && p.collider->character) return p.collider->character->gameObject().compareTag(tag);
+  const Collider* c = p.collider ? p.collider->collider : nullptr;
+  if (!c) return false;
+  if (c->gameObject().compareTag(tag)) return true;
+  const Rigidbody* rb = c->attachedRigidbody();
+  return rb && rb->gameObject().compareTag(tag);
+}
+
+bool admits(const btCollisionObject& trigger, const btCollisionObject& other) {
+  const auto* pt = static_cast<const Proxy*>(trigger.getUserPointer());
+  const Collider* c = pt ? triggerOf(*pt) : nullptr;
+  if (!c || c->trigger_tag.empty()) return true;
+  const auto* po = static_cast<const Proxy*>(other.getUserPointer());
+  return po && hasTag(*po, c->trigger_tag);
+}
+
+}  // namespace
+
+bool TriggerTagFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  return !oa || !ob || (admits(*oa, *ob) && admits(*ob, *oa));
+}
+
+}  // namespace physics_detail
 
 }  // namespace bw

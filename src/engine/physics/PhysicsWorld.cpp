@@ -115,6 +115,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerTagFilter);
   gravity = Physics::gravity();
   world.setGravity(toBt(gravity));
   // Bullet keeps the sleep delay in one global: every world of the program

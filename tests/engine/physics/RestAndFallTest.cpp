@@ -92,7 +92,9 @@ TEST_F(RestAndFall, RollingFrictionBringsARollingBodyToRest) {
     frames(400);  // 8 s
     EXPECT_EQ(rb->isSleeping(), c.comesToRest);
     EXPECT_GT(o->transform().position().x, 2.0f) << "it rolled first";
-    if (!c.comesToRest) EXPECT_GT(rb->velocity().length(), 1.5f) << "m/s: the slide turned into rolling";
+    if (!c.comesToRest) {
+      EXPECT_GT(rb->velocity().length(), 1.5f) << "m/s: the slide turned into rolling";
+    }
     scene().destroy(o);
     frames(1);
   }

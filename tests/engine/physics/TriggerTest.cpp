@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/PhysicsInternal.h"
 
 namespace bw::physics_test {
 
@@ -46,6 +47,33 @@ TEST_F(TriggerTest, BoxThrownThroughATriggerEntersStaysAndExitsOnce) {
   }
   // It passed straight through.
   EXPECT_NEAR(crateProbe->gameObject().getComponent<Rigidbody>()->velocity().x, 5.0f, 1e-4f);
+}
+
+TEST_F(TriggerTest, ATriggerWithATagPairsOnlyWithThatTagsObjectsAndTheirBodies) {
+  GameObject* z = zone({0, 0, 0}, {2, 2, 2});
+  z->getComponent<BoxCollider>()->trigger_tag = "Player";
+  auto* zoneProbe = z->addComponent<TriggerProbe>();
+  // Three paths through the zone that never touch each other.
+  GameObject* runner = thrown({-3, -0.6f, 0}, {5, 0, 0});
+  runner->setTag("Player");
+  runner->setName("Runner");
+  thrown({0, 0.6f, -3}, {0, 0, 5});  // an untagged crate through the same zone
+  // A tagged body whose collider sits on an untagged child counts too.
+  GameObject* carrier = object("Carrier", {3, -0.6f, 0.7f});
+  carrier->setTag("Player");
+  carrier->addComponent<Rigidbody>(floating());
+  box("Child", {3, -0.6f, 0.7f}, {0.5f, 0.5f, 0.5f}, std::nullopt, carrier);
+  carrier->getComponent<Rigidbody>()->setVelocity({-5, 0, 0});
+  int mostPairs = 0;
+  for (int i = 0; i < 80; ++i) {
+    frames(1);
+    mostPairs = std::max(mostPairs, world().impl().broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+  }
+  EXPECT_EQ(zoneProbe->count("enter Runner"), 1);
+  EXPECT_EQ(zoneProbe->count("exit Runner"), 1);
+  EXPECT_EQ(zoneProbe->count("enter Child"), 1) << "the body's object carries the tag";
+  EXPECT_EQ(zoneProbe->count("enter Crate"), 0);
+  EXPECT_LE(mostPairs, 3) << "the untagged crate never paired with the zone (two tagged, perhaps one between them)";
 }
 
 TEST_F(TriggerTest, TriggerOnABodyMeetsStaticCollidersAndTheBodysObjectHearsIt) {
