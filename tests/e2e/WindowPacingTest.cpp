@@ -206,7 +206,21 @@ std::string slowestFrames(const std::string& stats, size_t count) {
 // frames are timed.
 constexpr double kBusyMachine = 0.25;
 
+// A sanitized build times its checks, not the game's frames.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(WindowPacing, TwentySecondsOfPlayOnSandboxComeAtAnEvenPace) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized build's frames are paced by its checks: pacing is measured in plain builds";
   const std::string xvfb = findOnPath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): no window to play in";
   Child server;

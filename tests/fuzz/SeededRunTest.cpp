@@ -106,7 +106,7 @@ TEST(Fuzz, DataFilesNeverCrashTheEngine) {
 
 // Each script builds the whole map, so the run is cut in shards that ctest
 // runs side by side.
-constexpr int kScriptShards = 3;
+constexpr int kScriptShards = 6;
 class ScriptShard : public ::testing::TestWithParam<int> {};
 
 TEST_P(ScriptShard, ScriptsNeverCrashTheEngine) {
