@@ -192,8 +192,8 @@ struct Bare {
       btRigidBody* r = btRigidBody::upcast(objects[i]);
       if (r && !r->isStaticOrKinematicObject())
         dynamic.push_back(r);
-      else
-        fixed.push_back(objects[i]);
+      else if (!(objects[i]->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        fixed.push_back(objects[i]);  // trigger volumes are ours alone: bare Bullet has nothing to tell
     }
     bodies = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * dynamic.size(), 16));
     statics = static_cast<btCollisionObject*>(btAlignedAlloc(sizeof(btCollisionObject) * fixed.size(), 16));

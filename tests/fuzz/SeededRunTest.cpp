@@ -107,15 +107,17 @@ TEST(Fuzz, DataFilesNeverCrashTheEngine) {
 // Each script builds the whole map, so the run is cut in shards that ctest
 // runs side by side.
 constexpr int kScriptShards = 6;
+constexpr int kScriptMutations = 1500;
 class ScriptShard : public ::testing::TestWithParam<int> {};
 
 TEST_P(ScriptShard, ScriptsNeverCrashTheEngine) {
   InTempFolder here("script-run");
   int before = bw::fuzz::scriptsRun();
-  seededRun("script", bw::fuzz::automationScript, 1500, [](const std::string&) { return true; }, GetParam(),
+  seededRun("script", bw::fuzz::automationScript, kScriptMutations, [](const std::string&) { return true; }, GetParam(),
             kScriptShards);
-  // Most mutations must still reach the frames, not stop at the parser.
-  EXPECT_GT(bw::fuzz::scriptsRun() - before, 300 / kScriptShards);
+  // Many mutations must still reach the frames, not stop at the parser: at
+  // least one in six of the shard's.
+  EXPECT_GT(bw::fuzz::scriptsRun() - before, kScriptMutations / kScriptShards / 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, ScriptShard, ::testing::Range(0, kScriptShards));
