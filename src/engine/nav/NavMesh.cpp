@@ -6,9 +6,11 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "engine/log/Log.h"
 
@@ -19,6 +21,10 @@ namespace {
 constexpr unsigned short kWalkableFlag = 1;
 constexpr int kMaxPathPolys = 512;
 constexpr int kVertsPerPoly = 6;
+// Grids up to this many cells are built whole; larger ones in square tiles
+// of kTileCells a side, one a core.
+constexpr long long kSingleGridCells = 360LL * 360;
+constexpr int kTileCells = 200;
 
 // Recast's pieces, freed however the build ends.
 struct RecastParts {
@@ -45,6 +51,29 @@ bool usableDesc(const NavMeshBuildDesc& d) {
          d.agentRadius >= 0 && d.agentRadius <= 50 && d.agentHeight > 0 && d.agentHeight <= 100 &&
          d.agentClimb >= 0 && d.agentClimb <= 100 && d.agentSlope >= 0 && d.agentSlope < 90;
 }
+
+// The scenery as Recast takes it, shared by every tile.
+struct TileInput {
+  const float* verts;
+  int pointCount;
+  const int* tris;
+  const unsigned char* areas;
+  int triCount;
+  const NavMeshBuildDesc& desc;
+};
+
+// One tile's Detour data (owned until a mesh takes it), or why there is none.
+struct TileResult {
+  enum Failure { None, RecastFailed, DetourFailed, TooManyVertices } failure = None;
+  unsigned char* data = nullptr;
+  int size = 0;
+  int polys = 0;
+};
+
+// Runs Recast over one grid (the whole map, or a tile with its border) and
+// makes Detour's data for it; no polygons is no data and no failure. Safe to
+// run on several threads at once: it logs nothing and shares only `in`.
+TileResult buildTile(const TileInput& in, const rcConfig& cfg, int tileX, int tileZ);
 
 }  // namespace
 
@@ -144,17 +173,126 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
+  // Every tile rasterises the same walkable marks.
+  std::vector<unsigned char> areas(static_cast<size_t>(usedTris), RC_NULL_AREA);
+  {
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), pointCount, tris.data(), usedTris,
+                            areas.data());
+  }
+  const TileInput input{verts.data(), pointCount, tris.data(), areas.data(), usedTris, desc};
+
+  // A small map is one grid, as it always was; a town-sized one is cut in
+  // tiles built side by side on the machine's cores.
+  const bool tiled = static_cast<long long>(cfg.width) * cfg.height > kSingleGridCells;
+  const int tilesX = tiled ? (cfg.width + kTileCells - 1) / kTileCells : 1;
+  const int tilesZ = tiled ? (cfg.height + kTileCells - 1) / kTileCells : 1;
+  const int tileCount = tilesX * tilesZ;
+  std::vector<TileResult> results(static_cast<size_t>(tileCount));
+  auto buildOne = [&](int index) {
+    const int tx = index % tilesX, tz = index / tilesX;
+    rcConfig tileCfg = cfg;
+    if (tiled) {
+      tileCfg.tileSize = kTileCells;
+      tileCfg.borderSize = cfg.walkableRadius + 3;
+      tileCfg.width = tileCfg.height = kTileCells + 2 * tileCfg.borderSize;
+      const float tileMetres = kTileCells * cfg.cs, border = tileCfg.borderSize * cfg.cs;
+      tileCfg.bmin[0] = cfg.bmin[0] + tx * tileMetres - border;
+      tileCfg.bmin[2] = cfg.bmin[2] + tz * tileMetres - border;
+      tileCfg.bmax[0] = cfg.bmin[0] + (tx + 1) * tileMetres + border;
+      tileCfg.bmax[2] = cfg.bmin[2] + (tz + 1) * tileMetres + border;
+    }
+    results[static_cast<size_t>(index)] = buildTile(input, tileCfg, tx, tz);
+  };
+  if (tileCount == 1) {
+    buildOne(0);
+  } else {
+    std::atomic<int> next{0};
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, tileCount));
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w)
+      pool.emplace_back([&] {
+        for (int i = next++; i < tileCount; i = next++) buildOne(i);
+      });
+    for (int i = next++; i < tileCount; i = next++) buildOne(i);
+    for (std::thread& t : pool) t.join();
+  }
+
+  int polys = 0;
+  for (const TileResult& r : results) {
+    if (r.failure == TileResult::TooManyVertices) {
+      Log::warning("navigation mesh: more than 65535 vertices for one tile; no mesh built");
+      for (TileResult& each : results) dtFree(each.data);
+      return finish(false);
+    }
+    if (r.failure == TileResult::RecastFailed || r.failure == TileResult::DetourFailed) {
+      Log::warning("navigation mesh: Recast or Detour could not build a tile; no mesh built");
+      for (TileResult& each : results) dtFree(each.data);
+      return finish(false);
+    }
+    polys += r.polys;
+  }
+  if (polys == 0) {
+    Log::warning("navigation mesh: the scenery has no walkable area for an agent of radius " +
+                 std::to_string(desc.agentRadius) + " m and height " + std::to_string(desc.agentHeight) +
+                 " m; the mesh is empty");
+    for (TileResult& each : results) dtFree(each.data);
+    return finish(false);
+  }
+
+  mesh_ = dtAllocNavMesh();
+  bool ready = mesh_ != nullptr;
+  if (ready && !tiled) {
+    TileResult& only = results[0];
+    ready = dtStatusSucceed(mesh_->init(only.data, only.size, DT_TILE_FREE_DATA));
+    if (ready) only.data = nullptr;  // the mesh owns it now
+  } else if (ready) {
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, cfg.bmin);
+    params.tileWidth = params.tileHeight = kTileCells * cfg.cs;
+    params.maxTiles = tileCount;
+    // A polygon reference holds the tile's number, the polygon's and a salt
+    // of at least 10 bits in 32.
+    const int tileBits = static_cast<int>(std::ceil(std::log2(std::max(2, tileCount))));
+    params.maxPolys = 1 << std::min(20, 22 - tileBits);
+    ready = dtStatusSucceed(mesh_->init(&params));
+    for (TileResult& r : results) {
+      if (!ready || !r.data) continue;
+      ready = dtStatusSucceed(mesh_->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr));
+      if (ready) r.data = nullptr;
+    }
+  }
+  for (TileResult& r : results) dtFree(r.data);
+  if (!ready) {
+    Log::warning("navigation mesh: Detour could not take the mesh; no mesh built");
+    clear();
+    return finish(false);
+  }
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh_, 4096))) {
+    clear();
+    return finish(false);
+  }
+  polyCount_ = polys;
+  return finish(true);
+}
+
+namespace {
+
+TileResult buildTile(const TileInput& in, const rcConfig& cfg, int tileX, int tileZ) {
+  TileResult out;
   rcContext ctx(false);
   RecastParts parts;
+  auto failed = [&out](TileResult::Failure why) {
+    out.failure = why;
+    return out;
+  };
   parts.solid = rcAllocHeightfield();
   if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return finish(false);
-  std::vector<unsigned char> areas(static_cast<size_t>(usedTris), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), pointCount, tris.data(), usedTris,
-                          areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), pointCount, tris.data(), areas.data(), usedTris, *parts.solid,
+    return failed(TileResult::RecastFailed);
+  if (!rcRasterizeTriangles(&ctx, in.verts, in.pointCount, in.tris, in.areas, in.triCount, *parts.solid,
                             cfg.walkableClimb))
-    return finish(false);
+    return failed(TileResult::RecastFailed);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
@@ -162,37 +300,29 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   parts.compact = rcAllocCompactHeightfield();
   if (!parts.compact ||
       !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
-    return finish(false);
+    return failed(TileResult::RecastFailed);
   rcFreeHeightField(parts.solid);
   parts.solid = nullptr;
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return finish(false);
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return failed(TileResult::RecastFailed);
   // Monotone regions: half the time of watershed's on a town-sized grid;
   // the longer, thinner polygons it gives are walked as well once the path
   // is pulled straight.
-  if (!rcBuildRegionsMonotone(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return finish(false);
+  if (!rcBuildRegionsMonotone(&ctx, *parts.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+    return failed(TileResult::RecastFailed);
   parts.contours = rcAllocContourSet();
   if (!parts.contours ||
       !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.contours))
-    return finish(false);
+    return failed(TileResult::RecastFailed);
+  if (parts.contours->nconts == 0) return out;  // nothing to walk in this tile
   parts.polys = rcAllocPolyMesh();
   if (!parts.polys || !rcBuildPolyMesh(&ctx, *parts.contours, cfg.maxVertsPerPoly, *parts.polys))
-    return finish(false);
+    return failed(TileResult::RecastFailed);
   parts.detail = rcAllocPolyMeshDetail();
   if (!parts.detail || !rcBuildPolyMeshDetail(&ctx, *parts.polys, *parts.compact, cfg.detailSampleDist,
                                               cfg.detailSampleMaxError, *parts.detail))
-    return finish(false);
-
-  if (parts.polys->npolys == 0) {
-    Log::warning("navigation mesh: the scenery has no walkable area for an agent of radius " +
-                 std::to_string(desc.agentRadius) + " m and height " + std::to_string(desc.agentHeight) +
-                 " m; the mesh is empty");
-    return finish(false);
-  }
-  if (parts.polys->nverts >= 0xffff) {
-    Log::warning("navigation mesh: more than 65535 vertices for one tile; no mesh built");
-    return finish(false);
-  }
+    return failed(TileResult::RecastFailed);
+  if (parts.polys->npolys == 0) return out;
+  if (parts.polys->nverts >= 0xffff) return failed(TileResult::TooManyVertices);
   for (int i = 0; i < parts.polys->npolys; ++i)
     parts.polys->flags[i] = parts.polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
 
@@ -209,34 +339,23 @@ bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   params.detailVertsCount = parts.detail->nverts;
   params.detailTris = parts.detail->tris;
   params.detailTriCount = parts.detail->ntris;
-  params.walkableHeight = desc.agentHeight;
-  params.walkableRadius = desc.agentRadius;
-  params.walkableClimb = desc.agentClimb;
+  params.walkableHeight = in.desc.agentHeight;
+  params.walkableRadius = in.desc.agentRadius;
+  params.walkableClimb = in.desc.agentClimb;
+  params.tileX = tileX;
+  params.tileY = tileZ;
+  params.tileLayer = 0;
   rcVcopy(params.bmin, parts.polys->bmin);
   rcVcopy(params.bmax, parts.polys->bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-    Log::warning("navigation mesh: Detour could not make the mesh data; no mesh built");
-    return finish(false);
-  }
-  mesh_ = dtAllocNavMesh();
-  if (!mesh_ || dtStatusFailed(mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    clear();
-    return finish(false);
-  }
-  query_ = dtAllocNavMeshQuery();
-  if (!query_ || dtStatusFailed(query_->init(mesh_, 4096))) {
-    clear();
-    return finish(false);
-  }
-  polyCount_ = parts.polys->npolys;
-  return finish(true);
+  if (!dtCreateNavMeshData(&params, &out.data, &out.size)) return failed(TileResult::DetourFailed);
+  out.polys = parts.polys->npolys;
+  return out;
 }
+
+}  // namespace
 
 uint64_t NavMesh::nearestPoly(const Vec3& point, const Vec3& extents, Vec3* onMesh) const {
   if (!query_) return 0;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <DetourNavMesh.h>
+
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavWorld.h"
@@ -332,6 +334,38 @@ TEST_F(NavTest, WarpPutsTheAgentOnTheMeshAndAnUnreadablePlaceChangesNothing) {
 }
 
 // Settings and scenery Recast cannot grid are refused with a line; nothing is built.
+// A map too large for one grid is cut in tiles built side by side; the tiles
+// must join, so a path runs across their borders and around a long wall.
+TEST(NavMeshBuild, ATownSizedMapIsBuiltInTilesThatJoinUp) {
+  NavGeometry map;
+  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {  // counter-clockwise seen from the side it faces
+    map.addTriangle(a, b, c);
+    map.addTriangle(a, c, d);
+  };
+  quad({-75, 0, -75}, {-75, 0, 75}, {75, 0, 75}, {75, 0, -75});  // the ground, 150 m square
+  // A wall 2 m high along x = 0 from the south edge to z = 55, across two tile borders.
+  const float x0 = -0.5f, x1 = 0.5f, z0 = -75, z1 = 55, h = 2;
+  quad({x0, h, z0}, {x0, h, z1}, {x1, h, z1}, {x1, h, z0});
+  quad({x0, 0, z0}, {x0, h, z0}, {x1, h, z0}, {x1, 0, z0});
+  quad({x1, 0, z1}, {x1, h, z1}, {x0, h, z1}, {x0, 0, z1});
+  quad({x0, 0, z1}, {x0, h, z1}, {x0, h, z0}, {x0, 0, z0});
+  quad({x1, 0, z0}, {x1, h, z0}, {x1, h, z1}, {x1, 0, z1});
+  NavMesh mesh;
+  ASSERT_TRUE(mesh.build(map, NavMeshBuildDesc{}));
+  EXPECT_GT(mesh.detourMesh()->getMaxTiles(), 1) << "built in tiles";
+  for (float x : {-60.0f, -10.0f, 30.0f, 70.0f})
+    for (float z : {-70.0f, 0.0f, 50.0f, 70.0f}) EXPECT_TRUE(mesh.nearestPoint({x, 0.5f, z}, 1.0f)) << x << " " << z;
+
+  const std::vector<Vec3> path = mesh.findPath({-40, 0, -60}, {40, 0, -60});
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_NEAR(path.back().x, 40.0f, 0.5f) << "it arrives, across the tiles";
+  EXPECT_NEAR(path.back().z, -60.0f, 0.5f);
+  float northmost = -75;
+  for (const Vec3& c : path) northmost = std::fmax(northmost, c.z);
+  EXPECT_GT(northmost, 55.0f) << "around the wall's end, not through it";
+  EXPECT_LT(northmost, 60.0f) << "and the shortest way round";
+}
+
 TEST(NavMeshBuild, UnusableSettingsAndSceneryAreRefused) {
   LogCapture log;
   NavGeometry floor;
