@@ -10,6 +10,8 @@
 // the median of the per-frame ratios (ours / bare) is printed with the
 // absolute frame times.
 #include <benchmark/benchmark.h>
+
+#include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -35,7 +37,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::millis;
+using bench::mean;
 constexpr float kStep = 0.02f;      // s: one frame, one physics step
 constexpr int kSide = 10;           // 10 x 10 x 10 boxes
 constexpr int kThrusters = 50;
@@ -48,20 +53,6 @@ constexpr float kFlying = 30;       // m: the lowest layer's centre, clear of th
 constexpr float kGrounded = 0.5f;   // m: the lowest layer resting on the ground
 constexpr int kPushKey = 3;
 constexpr int kFrames = 1500;  // 30 s of game time
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / v.size();
-}
 
 // Box i of the cube, in the group's frame (the root box at the origin).
 btVector3 boxAt(int i) { return btVector3(i % kSide, (i / kSide) % kSide, i / (kSide * kSide)) * 1.0f; }
@@ -275,10 +266,4 @@ BENCHMARK(DrivenBuild)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bw::Log::setStderrEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runQuietly(argc, argv); }

@@ -15,6 +15,8 @@
 //
 // Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
 #include <benchmark/benchmark.h>
+
+#include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -40,26 +42,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millis;
+using bench::median;
+using bench::mean;
 constexpr float kStep = 0.02f;
 constexpr int kProps = 1000;
 constexpr int kDropFrames = 500;     // 10 s
 constexpr int kSettledFrames = 250;  // 5 s more, timed
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / v.size();
-}
 
 struct TimedPhysics : bw::PhysicsSystem {
   double ms = 0;
@@ -394,10 +384,4 @@ BENCHMARK(Thresholds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bw::Log::setStderrEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runQuietly(argc, argv); }

@@ -15,6 +15,8 @@
 //                block ratios (ours / bare) is printed.
 #include <benchmark/benchmark.h>
 
+#include "BenchCommon.h"
+
 #include <DetourCrowd.h>
 
 #include <time.h>
@@ -36,10 +38,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millis;
+using bench::median;
 constexpr float kStep = 0.02f;
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // This thread's processor time, milliseconds: what a build costs whatever
 // else the machine runs.
@@ -47,13 +49,6 @@ double cpuMillis() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 struct Game {
@@ -199,10 +194,4 @@ BENCHMARK(Crowd)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bw::Log::setStderrEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runQuietly(argc, argv); }

@@ -12,6 +12,8 @@
 //   weld       500 boxes welded one by one into one group: re-parent, body
 //              removed, compound rebuilt; cost per weld as the group grows
 #include <benchmark/benchmark.h>
+
+#include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -36,23 +38,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millis;
+using bench::median;
+using bench::mean;
 constexpr float kStep = 0.02f;
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / v.size();
-}
 
 // Least-squares slope and intercept of y over x.
 void fitLine(const std::vector<double>& x, const std::vector<double>& y, double& slope, double& intercept, double& r2) {
@@ -517,10 +507,4 @@ BENCHMARK(Weld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bw::Log::setStderrEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runQuietly(argc, argv); }

@@ -15,6 +15,8 @@
 //                      as ours do (the default raycaster tests each ray
 //                      against the chassis it starts in, too)
 #include <benchmark/benchmark.h>
+
+#include "BenchCommon.h"
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -35,28 +37,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millis;
+using bench::median;
+using bench::mean;
 constexpr float kStep = 0.02f;
 constexpr float kSteer = 0.5f, kThrottle = 0.6f;
 
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / v.size();
-}
-
 // The small car of the catalogue: a body box and a cabin box, four wheels,
 // front wheels steered and driven, rear wheels on the hand brake.
-struct CarSpec {
+struct CarDesign {
   float mass = 950;
   btVector3 bodyCentre{0, 0.62f, 0}, bodySize{1.66f, 0.5f, 3.8f};
   btVector3 cabinCentre{0, 1.12f, -0.25f}, cabinSize{1.5f, 0.5f, 2.0f};
@@ -92,16 +82,16 @@ struct Ours {
     g->transform().setPosition({0, -0.5f, 0});
     g->addComponent<bw::BoxCollider>(bw::Vec3{400, 1, 400});
   }
-  void car(const CarSpec& spec, int i) {
+  void car(const CarDesign& design, int i) {
     bw::GameObject* o = scene().createObject("Car");
-    const btVector3 p = spec.start(i);
+    const btVector3 p = design.start(i);
     o->transform().setPosition({p.x(), p.y(), p.z()});
     auto v = [](const btVector3& b) { return bw::Vec3{b.x(), b.y(), b.z()}; };
-    o->addComponent<bw::BoxCollider>(v(spec.bodySize), v(spec.bodyCentre));
-    o->addComponent<bw::BoxCollider>(v(spec.cabinSize), v(spec.cabinCentre));
-    o->addComponent<bw::Rigidbody>()->setMass(spec.mass);
+    o->addComponent<bw::BoxCollider>(v(design.bodySize), v(design.bodyCentre));
+    o->addComponent<bw::BoxCollider>(v(design.cabinSize), v(design.cabinCentre));
+    o->addComponent<bw::Rigidbody>()->setMass(design.mass);
     auto* c = o->addComponent<bw::CarController>();
-    const CarSpec::Tuning& t = spec.tuning;
+    const CarDesign::Tuning& t = design.tuning;
     c->wheelRadius = t.wheelRadius;
     c->suspensionRestLength = t.suspensionRestLength;
     c->suspensionTravel = t.suspensionTravel;
@@ -115,10 +105,10 @@ struct Ours {
     c->brakeTorque = t.brakeTorque;
     c->rollingTorque = t.rollingTorque;
     c->topSpeed = t.topSpeed;
-    for (float z : {spec.wheelZ, -spec.wheelZ})
-      for (float x : {-spec.wheelX, spec.wheelX}) {
+    for (float z : {design.wheelZ, -design.wheelZ})
+      for (float x : {-design.wheelX, design.wheelX}) {
         bw::CarWheel w;
-        w.position = {x, spec.wheelY, z};
+        w.position = {x, design.wheelY, z};
         w.steer = w.drive = z > 0;
         w.handBrake = z < 0;
         w.visual.reset(scene().createObject("Wheel", o));
@@ -172,7 +162,7 @@ struct Bare {
   std::vector<std::unique_ptr<btVehicleRaycaster>> ownRaycasters;  // with skipChassis
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
   bool skipChassis = false;
-  CarSpec spec;
+  CarDesign design;
   btTransform sink;  // the wheel transforms go somewhere, as drawing would take them
 
   explicit Bare(bool skipChassis) : skipChassis(skipChassis) {
@@ -188,31 +178,31 @@ struct Bare {
   }
   void car(int i) {
     // The compound about its centre of mass, as our physics builds it.
-    const float vb = spec.bodySize.x() * spec.bodySize.y() * spec.bodySize.z();
-    const float vc = spec.cabinSize.x() * spec.cabinSize.y() * spec.cabinSize.z();
-    const btVector3 com = (spec.bodyCentre * vb + spec.cabinCentre * vc) / (vb + vc);
-    auto body = std::make_unique<btBoxShape>(spec.bodySize * 0.5f);
-    auto cabin = std::make_unique<btBoxShape>(spec.cabinSize * 0.5f);
+    const float vb = design.bodySize.x() * design.bodySize.y() * design.bodySize.z();
+    const float vc = design.cabinSize.x() * design.cabinSize.y() * design.cabinSize.z();
+    const btVector3 com = (design.bodyCentre * vb + design.cabinCentre * vc) / (vb + vc);
+    auto body = std::make_unique<btBoxShape>(design.bodySize * 0.5f);
+    auto cabin = std::make_unique<btBoxShape>(design.cabinSize * 0.5f);
     auto compound = std::make_unique<btCompoundShape>();
-    compound->addChildShape(btTransform(btQuaternion::getIdentity(), spec.bodyCentre - com), body.get());
-    compound->addChildShape(btTransform(btQuaternion::getIdentity(), spec.cabinCentre - com), cabin.get());
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), design.bodyCentre - com), body.get());
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), design.cabinCentre - com), cabin.get());
     btVector3 inertia;
-    compound->calculateLocalInertia(spec.mass, inertia);
+    compound->calculateLocalInertia(design.mass, inertia);
     auto chassis = std::make_unique<btRigidBody>(
-        btRigidBody::btRigidBodyConstructionInfo(spec.mass, nullptr, compound.get(), inertia));
-    chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), spec.start(i) + com));
+        btRigidBody::btRigidBodyConstructionInfo(design.mass, nullptr, compound.get(), inertia));
+    chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), design.start(i) + com));
     chassis->setActivationState(DISABLE_DEACTIVATION);
     chassis->setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
     world.addRigidBody(chassis.get());
 
-    const CarSpec::Tuning& t = spec.tuning;
+    const CarDesign::Tuning& t = design.tuning;
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = t.suspensionStiffness;
     tuning.m_suspensionDamping = t.suspensionDamping;
     tuning.m_suspensionCompression = t.suspensionCompression;
     tuning.m_maxSuspensionTravelCm = t.suspensionTravel * 100;
     tuning.m_frictionSlip = t.frictionSlip;
-    tuning.m_maxSuspensionForce = std::max(6000.0f, spec.mass * 9.81f * 8.0f);
+    tuning.m_maxSuspensionForce = std::max(6000.0f, design.mass * 9.81f * 8.0f);
     btVehicleRaycaster* rays = raycaster.get();
     if (skipChassis) {
       ownRaycasters.push_back(std::make_unique<SkipChassisRaycaster>(world, *chassis));
@@ -220,9 +210,9 @@ struct Bare {
     }
     auto vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.get(), rays);
     vehicle->setCoordinateSystem(0, 1, 2);
-    for (float z : {spec.wheelZ, -spec.wheelZ})
-      for (float x : {-spec.wheelX, spec.wheelX}) {
-        btWheelInfo& w = vehicle->addWheel(btVector3(x, spec.wheelY, z) - com, btVector3(0, -1, 0),
+    for (float z : {design.wheelZ, -design.wheelZ})
+      for (float x : {-design.wheelX, design.wheelX}) {
+        btWheelInfo& w = vehicle->addWheel(btVector3(x, design.wheelY, z) - com, btVector3(0, -1, 0),
                                            btVector3(-1, 0, 0), t.suspensionRestLength, t.wheelRadius, tuning, z > 0);
         w.m_rollInfluence = t.rollInfluence;
       }
@@ -234,7 +224,7 @@ struct Bare {
     vehicles.push_back(std::move(vehicle));
   }
   void drive(float steer, float throttle) {
-    const CarSpec::Tuning& t = spec.tuning;
+    const CarDesign::Tuning& t = design.tuning;
     const float force = throttle * t.engineTorque / t.wheelRadius / 2;  // shared by the two driven wheels
     const float rolling = t.rollingTorque / t.wheelRadius * kStep;
     for (auto& v : vehicles)
@@ -262,7 +252,7 @@ void circles(benchmark::State& state, bool skipChassis) {
     Bare bare(skipChassis);
     ours.ground();
     for (int i = 0; i < n; ++i) {
-      ours.car(bare.spec, i);
+      ours.car(bare.design, i);
       bare.car(i);
     }
     bw::PhysicsWorld::of(ours.scene()).flushChanges();
