@@ -16,27 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-void collectTemplates(const json& object, std::set<std::string>& names) {
-  for (const json& c : object.value("components", json::array())) {
-    if (c.value("type", "") != "GUIManager") continue;
-    for (const json& category : c["fields"].value("category", json::array()))
-      for (const json& sub : category.value("child_category", json::array()))
-        for (const json& entry : sub.value("objects_test", json::array())) {
-          std::string ref = entry.value("obj", "");
-          if (ref.size() > 1 && ref[0] == '$') names.insert(ref.substr(1, ref.find('/') - 1));
-        }
-  }
-  for (const json& child : object.value("children", json::array())) collectTemplates(child, names);
-}
-
-// The templates of the map's catalogue, as its file lists them.
-std::set<std::string> catalogueOf(const std::string& map) {
-  json scene = readJson(std::string(BRASSWICK_SOURCE_DIR) + "/assets/scenes/" + map + ".json");
-  std::set<std::string> names;
-  for (const json& o : scene.value("objects", json::array())) collectTemplates(o, names);
-  return names;
-}
-
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
@@ -68,7 +47,8 @@ int rootsNamed(const json& dump, const std::string& name) {
 
 TEST(CatalogueSearch, SearchingBeamShowsExactlyTheBeamTemplatesOfEveryCategory) {
   std::vector<std::string> beams;
-  for (const std::string& t : catalogueOf("Sandbox"))
+  const std::vector<std::string> listed = catalogueOf("Sandbox");
+  for (const std::string& t : std::set<std::string>(listed.begin(), listed.end()))
     if (lower(t).find("beam") != std::string::npos) beams.push_back(t);
   ASSERT_GE(beams.size(), 2u) << "the Sandbox catalogue has beams";
 

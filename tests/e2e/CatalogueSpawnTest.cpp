@@ -21,28 +21,6 @@ V3 forwardOf(const json& euler) {
   return {std::sin(y) * std::cos(x), -std::sin(x), std::cos(y) * std::cos(x)};
 }
 
-void collectCatalogue(const json& object, std::vector<std::string>& names) {
-  for (const json& c : object.value("components", json::array())) {
-    if (c.value("type", "") != "GUIManager") continue;
-    for (const json& category : c["fields"].value("category", json::array()))
-      for (const json& sub : category.value("child_category", json::array()))
-        for (const json& entry : sub.value("objects_test", json::array())) {
-          // "$Template" or "$Template/Part": the entry's template by name.
-          std::string ref = entry.value("obj", "");
-          if (ref.size() > 1 && ref[0] == '$') names.push_back(ref.substr(1, ref.find('/') - 1));
-        }
-  }
-  for (const json& child : object.value("children", json::array())) collectCatalogue(child, names);
-}
-
-// The templates listed in a map's catalogue, in menu order, as the map file has them.
-std::vector<std::string> catalogueOf(const std::string& map) {
-  json scene = readJson(std::string(BRASSWICK_SOURCE_DIR) + "/assets/scenes/" + map + ".json");
-  std::vector<std::string> names;
-  for (const json& o : scene.value("objects", json::array())) collectCatalogue(o, names);
-  return names;
-}
-
 const json* rootNamed(const json& dump, const std::string& name) {
   for (const auto& o : dump["objects"])
     if (o["name"] == name && o["parent"].is_null()) return &o;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include "TempDir.h"
@@ -88,6 +89,28 @@ inline const nlohmann::json& fieldsAt(const nlohmann::json& dump, const std::str
   const nlohmann::json* o = objectAt(dump, path);
   const nlohmann::json* c = o ? component(*o, type) : nullptr;
   return c ? (*c)["fields"] : kNone;
+}
+
+// The templates listed in a map's catalogue (its GUIManager's categories),
+// in menu order, as the map file has them: "$Template" or "$Template/Part".
+inline void collectCatalogue(const nlohmann::json& object, std::vector<std::string>& names) {
+  for (const nlohmann::json& c : object.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "GUIManager") continue;
+    for (const nlohmann::json& category : c["fields"].value("category", nlohmann::json::array()))
+      for (const nlohmann::json& sub : category.value("child_category", nlohmann::json::array()))
+        for (const nlohmann::json& entry : sub.value("objects_test", nlohmann::json::array())) {
+          std::string ref = entry.value("obj", "");
+          if (ref.size() > 1 && ref[0] == '$') names.push_back(ref.substr(1, ref.find('/') - 1));
+        }
+  }
+  for (const nlohmann::json& child : object.value("children", nlohmann::json::array())) collectCatalogue(child, names);
+}
+
+inline std::vector<std::string> catalogueOf(const std::string& map) {
+  nlohmann::json scene = readJson(std::string(BRASSWICK_SOURCE_DIR) + "/assets/scenes/" + map + ".json");
+  std::vector<std::string> names;
+  for (const nlohmann::json& o : scene.value("objects", nlohmann::json::array())) collectCatalogue(o, names);
+  return names;
 }
 
 // The text of the Text on the object at `path`, or "<no text>".
