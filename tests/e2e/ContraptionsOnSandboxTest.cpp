@@ -41,13 +41,6 @@ std::map<std::string, json> dumps(const std::filesystem::path& dir, std::initial
   return out;
 }
 
-// The camera stands 1.6 m up; a catalogue spawn lands 3 m ahead. The view
-// is aimed by the player's look angles (pitch down, yaw right, in degrees),
-// which the camera reaches within half a second.
-std::string look(double pitch, double yaw) {
-  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
-         ", 0]\nwait 30\n";
-}
 const char* kSpawnA =
     "wait 30\n"
     "call Services GameManager.Buld Block_1x1\n"  // A at (0, 0.5, 3), 50 kg

@@ -14,11 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string look(double pitch, double yaw) {
-  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
-         ", 0]\nwait 30\n";
-}
-
 const std::string kBuild = std::string(
                                "wait 30\n"
                                "call Services GameManager.Buld Block_1x1\n"  // 3 m ahead

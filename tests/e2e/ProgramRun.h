@@ -91,6 +91,14 @@ inline const nlohmann::json& fieldsAt(const nlohmann::json& dump, const std::str
   return c ? (*c)["fields"] : kNone;
 }
 
+// Script lines that aim the player's view by its look angles (pitch down,
+// yaw right, degrees) and wait the half second the camera takes to get there.
+// The camera stands 1.6 m up; a catalogue spawn lands 3 m ahead.
+inline std::string look(double pitch, double yaw) {
+  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
+         ", 0]\nwait 30\n";
+}
+
 // The templates listed in a map's catalogue (its GUIManager's categories),
 // in menu order, as the map file has them: "$Template" or "$Template/Part".
 inline void collectCatalogue(const nlohmann::json& object, std::vector<std::string>& names) {

@@ -15,12 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-// The player's look angles (pitch down, yaw right, degrees), reached within
-// half a second.
-std::string look(double pitch, double yaw) {
-  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
-         ", 0]\nwait 30\n";
-}
 
 // A 1x1 box 3 m ahead, then a 2x1 box 2.5 m to its right; the tool gun in
 // hand; A welded into B (the first pick A from 2.5 m to the right, then B).

@@ -18,11 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string look(double pitch, double yaw) {
-  return "set Player PlayerControllerRigidbody.rotation [" + std::to_string(pitch) + ", " + std::to_string(yaw) +
-         ", 0]\nwait 30\n";
-}
-
 // The build: A and B welded (B the root) with a thruster on key 3 and a
 // hover ball, a cardboard box ("NotWeldObject", made before the later
 // "WeldObject" roots), a free box, a frozen plate, a dynamite and the ragdoll.
