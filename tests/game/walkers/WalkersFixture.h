@@ -13,15 +13,9 @@
 
 namespace bw::test {
 
-inline EngineConfig walkersConfig() {
-  EngineConfig c = headlessConfig(true);
-  c.assetDir = std::string(BRASSWICK_SOURCE_DIR) + "/assets";
-  return c;
-}
-
-class WalkersTest : public EngineTest {
+class WalkersTest : public GameTest {
  protected:
-  WalkersTest() : EngineTest(walkersConfig(), "Test", 2) {
+  WalkersTest() : GameTest(true) {
     AnimatorController::clearCache();
     engine_.addSystem(&physics_);
     box("Floor", {0, -0.5f, 0}, {200, 1, 200});
@@ -36,17 +30,6 @@ class WalkersTest : public EngineTest {
     o->transform().setPosition(centre);
     o->addComponent<BoxCollider>(size);
     return o;
-  }
-  GameObject& find(const std::string& path) {
-    GameObject* o = scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  template <class T>
-  T& comp(const std::string& path) {
-    T* c = find(path).getComponent<T>();
-    if (!c) throw std::runtime_error("no component on " + path);
-    return *c;
   }
   void hold(Key k) { input().keyEvent(k, true); }
   void release(Key k) { input().keyEvent(k, false); }
