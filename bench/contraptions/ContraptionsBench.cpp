@@ -8,9 +8,9 @@
 // same shapes, the same ten balls and joints, the same forces and speeds set
 // by hand before each step. Each frame alternates which side goes first;
 // the median of the per-frame ratios (ours / bare) is printed with the
-// absolute frame times. A third run flies the build with the thrusters'
-// flames taken off: the bare world draws no flames, so it shows what the
-// flames' particles cost against what the rest of our frame does.
+// absolute frame times. Each case runs again with the thrusters' flames
+// taken off: the bare world draws no flames, so that shows what the flames'
+// particles cost against what the rest of our frame does.
 #include <benchmark/benchmark.h>
 
 #include "BenchCommon.h"
@@ -226,13 +226,13 @@ struct Bare {
   }
 };
 
-// Arg 0: the group flies, held up by its balls (no contacts: the physics
-// step is at its cheapest). Arg 1: it rests on the ground and the thrusters
-// shove it along (the bottom layer's hundred boxes touch the ground). Arg 2:
-// it flies as in 0, its thrusters without their flames.
+// First arg 0: the group flies, held up by its balls (no contacts: the
+// physics step is at its cheapest); 1: it rests on the ground and the
+// thrusters shove it along (the bottom layer's hundred boxes touch the
+// ground). Second arg 1: the thrusters burn with their flames; 0: without.
 void DrivenBuild(benchmark::State& state) {
-  const bool grounded = state.range(0) == 1;
-  const bool flames = state.range(0) != 2;
+  const bool grounded = state.range(0) != 0;
+  const bool flames = state.range(1) != 0;
   for (auto _ : state) {
     Ours ours(grounded ? kGrounded : kFlying, flames);
     Bare bare(grounded ? kGrounded : kFlying);
@@ -271,7 +271,7 @@ void DrivenBuild(benchmark::State& state) {
                 kFrames, vo.x, vo.y, vo.z, vb.x(), vb.y(), vb.z());
   }
 }
-BENCHMARK(DrivenBuild)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrivenBuild)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
