@@ -157,11 +157,13 @@ bool ParticleSystem::subtreeFinished() const {
 void ParticleSystem::simulate(float dt, const Vec3& gravity) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   age(dt, gravity.isFinite() ? gravity : Vec3{});
-  emitFor(dt);
   // Only particles left behind in the world need to know where the emitter
-  // came from; local ones ride along.
-  if (simulationSpace == Space::World) {
-    lastPose_ = pose();
+  // is and came from; local ones ride along.
+  const bool world = simulationSpace == Space::World;
+  const Pose now = world ? pose() : Pose{Vec3{}, Quat::identity()};
+  emitFor(dt, now);
+  if (world) {
+    lastPose_ = now;
     hasLastPose_ = true;
   }
 }
@@ -202,7 +204,7 @@ void ParticleSystem::age(float dt, const Vec3& gravity) {
   }
 }
 
-void ParticleSystem::emitFor(float dt) {
+void ParticleSystem::emitFor(float dt, const Pose& now) {
   if (!emitting_) return;
   float cycle = duration;
   if (!(cycle >= 0.01f)) {  // also NaN
@@ -213,7 +215,6 @@ void ParticleSystem::emitFor(float dt) {
   }
   // The emitter's pose over the frame, for particles born into the world.
   const bool world = simulationSpace == Space::World;
-  Pose now = world ? pose() : Pose{Vec3{}, Quat::identity()};
   Pose before = hasLastPose_ && world ? lastPose_ : now;
   float rate = std::isfinite(emissionRate) && emissionRate > 0 ? emissionRate : 0.0f;
 

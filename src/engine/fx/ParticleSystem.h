@@ -124,7 +124,7 @@ class ParticleSystem : public Component {
   const EmitterShape& emitterShape();
   void emit(int count, float ageOfFirst, float ageStep, const Pose& from, const Pose& to, float dt);
   void age(float dt, const Vec3& gravity);
-  void emitFor(float dt);
+  void emitFor(float dt, const Pose& now);
   bool subtreeFinished() const;
   Pose pose() const;
 
