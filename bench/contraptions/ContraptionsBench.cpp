@@ -8,7 +8,9 @@
 // same shapes, the same ten balls and joints, the same forces and speeds set
 // by hand before each step. Each frame alternates which side goes first;
 // the median of the per-frame ratios (ours / bare) is printed with the
-// absolute frame times.
+// absolute frame times. Each case runs again with the thrusters' flames
+// taken off: the bare world draws no flames, so that shows what the flames'
+// particles cost against what the rest of our frame does.
 #include <benchmark/benchmark.h>
 
 #include "BenchCommon.h"
@@ -25,6 +27,7 @@
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -68,7 +71,7 @@ struct Ours {
   bw::PhysicsSystem physics;
   bw::KeyButton* keypad = nullptr;
 
-  explicit Ours(float altitude) {
+  Ours(float altitude, bool flames) {
     const btVector3 origin(0, altitude, 0);
     bw::EngineConfig c;  // the real template store: "Thruster", "HoverBall"
     engine = std::make_unique<bw::Engine>(c);
@@ -108,6 +111,10 @@ struct Ours {
       thruster->push_button = kPushKey;
       thruster->pull_button = kPushKey + 1;
       thruster->force = kForce;
+      if (!flames) {
+        if (bw::ParticleSystem* flame = thruster->fire.get()) s.destroy(&flame->gameObject());
+        thruster->fire.reset();
+      }
     }
     for (int k = 0; k < kBalls; ++k) {
       bw::GameObject* b = s.instantiate(*ballTemplate, toVec(origin + ballAt(k)), bw::Quat::identity());
@@ -140,6 +147,7 @@ struct Bare {
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
   btRigidBody* group = nullptr;
+  btVector3 centre{0, 0, 0};  // the group's centre of mass in its root box's frame
   std::vector<btRigidBody*> balls;
   std::vector<float> heights;
 
@@ -154,7 +162,6 @@ struct Bare {
     // The group: every box and every thruster's collider in one compound,
     // centred on its centre of mass as our bodies are.
     compound = std::make_unique<btCompoundShape>(true, kSide * kSide * kSide + kThrusters);
-    btVector3 centre(0, 0, 0);
     for (int i = 0; i < kSide * kSide * kSide; ++i) centre += boxAt(i);
     centre /= static_cast<float>(kSide * kSide * kSide);
     for (int i = 0; i < kSide * kSide * kSide; ++i)
@@ -194,18 +201,17 @@ struct Bare {
     for (auto& j : joints) world.removeConstraint(j.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
   }
+  // Our bodies' settings: sleep thresholds, damping and the sweep of fast motion.
   static void tune(btRigidBody& b) {
     b.setSleepingThresholds(bw::physics_detail::kSleepLinear, bw::physics_detail::kSleepAngular);
     b.setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
+    bw::physics_detail::sweepFastMotion(b, *b.getCollisionShape());
     b.setActivationState(DISABLE_DEACTIVATION);
   }
   void frame() {
     // What the thrusters and balls do in our frame, by hand.
     const btTransform& pose = group->getWorldTransform();
     const btVector3 forward = pose.getBasis() * btVector3(0, 0, 1);
-    btVector3 centre(0, 0, 0);
-    for (int i = 0; i < kSide * kSide * kSide; ++i) centre += boxAt(i);
-    centre /= static_cast<float>(kSide * kSide * kSide);
     for (int k = 0; k < kThrusters; ++k) {
       btVector3 rel = pose.getBasis() * (thrusterAt(k) - centre);
       group->applyForce(forward * kForce, rel);
@@ -220,13 +226,15 @@ struct Bare {
   }
 };
 
-// Arg 0: the group flies, held up by its balls (no contacts: the physics
-// step is at its cheapest). Arg 1: it rests on the ground and the thrusters
-// shove it along (the bottom layer's hundred boxes touch the ground).
+// First arg 0: the group flies, held up by its balls (no contacts: the
+// physics step is at its cheapest); 1: it rests on the ground and the
+// thrusters shove it along (the bottom layer's hundred boxes touch the
+// ground). Second arg 1: the thrusters burn with their flames; 0: without.
 void DrivenBuild(benchmark::State& state) {
   const bool grounded = state.range(0) != 0;
+  const bool flames = state.range(1) != 0;
   for (auto _ : state) {
-    Ours ours(grounded ? kGrounded : kFlying);
+    Ours ours(grounded ? kGrounded : kFlying, flames);
     Bare bare(grounded ? kGrounded : kFlying);
     std::vector<double> o, b, ratios;
     for (int f = 0; f < kFrames; ++f) {
@@ -255,14 +263,15 @@ void DrivenBuild(benchmark::State& state) {
     state.counters["ours_ms"] = mean(o);
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
-    std::printf("driven build %s, 1000 welded boxes, 50 thrusters held, 10 hover balls: ours %.3f ms/frame "
+    std::printf("driven build %s, 1000 welded boxes, 50 thrusters held%s, 10 hover balls: ours %.3f ms/frame "
                 "(median %.3f), bare %.3f ms/frame (median %.3f), median ratio %.3f (goal <= 1.2)\n",
-                grounded ? "on the ground" : "in the air", mean(o), median(o), mean(b), median(b), r);
+                grounded ? "on the ground" : "in the air", flames ? "" : " without flames", mean(o), median(o),
+                mean(b), median(b), r);
     std::printf("after %d frames the group moves at (%.2f, %.2f, %.2f) m/s here, (%.2f, %.2f, %.2f) m/s bare\n",
                 kFrames, vo.x, vo.y, vo.z, vb.x(), vb.y(), vb.z());
   }
 }
-BENCHMARK(DrivenBuild)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrivenBuild)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

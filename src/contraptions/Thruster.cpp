@@ -82,9 +82,32 @@ Rigidbody* Thruster::liveRig() const {
   return body && !body->isDestroyed() ? body : nullptr;
 }
 
+namespace {
+// The newest change of the links from `t` up to, not into, `base`; 0 when
+// `base` is not above `t`.
+uint64_t chainVersionBelow(const Transform& t, const Transform& base) {
+  uint64_t v = 0;
+  for (const Transform* link = &t; link != &base; link = &link->parent()->transform()) {
+    v = std::max(v, link->localVersion());
+    if (!link->parent()) return 0;
+  }
+  return v;
+}
+}  // namespace
+
 void Thruster::thrust(float newtons) {
   Rigidbody* body = liveRig();
-  body->addForceAtPosition(transform().forward() * newtons, transform().position(), ForceMode::Force);
+  const Transform& own = transform();
+  const Transform& base = body->transform();
+  const uint64_t chain = chainVersionBelow(own, base);
+  if (chain == 0) {  // not carried by its body's object (yet)
+    body->addForceAtPosition(own.forward() * newtons, own.position(), ForceMode::Force);
+    return;
+  }
+  if (mount_.base != &base || mount_.chainVersion != chain)
+    mount_ = {&base, chain, base.inverseTransformPoint(own.position()), base.inverseTransformDirection(own.forward())};
+  body->addForceAtPosition(base.transformDirection(mount_.direction) * newtons, base.transformPoint(mount_.point),
+                           ForceMode::Force);
 }
 
 float Thruster::pushNewtons(const Rigidbody& body) const {

@@ -67,6 +67,16 @@ class Thruster : public Component {
   long long pushFrame_ = kNotPressed, pullFrame_ = kNotPressed;  // frame count at the last press
 
   Ref<::ButtonEvent> hub_;  // where it subscribed; unset while inert
+
+  // Where it pushes from and along, in the frame of its body's object. A
+  // flying group moves every thruster on it each step; these stay while
+  // nothing between the thruster and that object changes.
+  struct Mount {
+    const Transform* base = nullptr;
+    uint64_t chainVersion = 0;  // of the links from the thruster up to `base`
+    Vec3 point, direction;
+  };
+  Mount mount_;
 };
 
 }  // namespace bw

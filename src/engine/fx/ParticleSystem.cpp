@@ -157,11 +157,13 @@ bool ParticleSystem::subtreeFinished() const {
 void ParticleSystem::simulate(float dt, const Vec3& gravity) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   age(dt, gravity.isFinite() ? gravity : Vec3{});
-  emitFor(dt);
   // Only particles left behind in the world need to know where the emitter
-  // came from; local ones ride along.
-  if (simulationSpace == Space::World) {
-    lastPose_ = pose();
+  // is and came from; local ones ride along.
+  const bool world = simulationSpace == Space::World;
+  const Pose now = world ? pose() : Pose{Vec3{}, Quat::identity()};
+  emitFor(dt, now);
+  if (world) {
+    lastPose_ = now;
     hasLastPose_ = true;
   }
 }
@@ -202,7 +204,7 @@ void ParticleSystem::age(float dt, const Vec3& gravity) {
   }
 }
 
-void ParticleSystem::emitFor(float dt) {
+void ParticleSystem::emitFor(float dt, const Pose& now) {
   if (!emitting_) return;
   float cycle = duration;
   if (!(cycle >= 0.01f)) {  // also NaN
@@ -213,7 +215,6 @@ void ParticleSystem::emitFor(float dt) {
   }
   // The emitter's pose over the frame, for particles born into the world.
   const bool world = simulationSpace == Space::World;
-  Pose now = world ? pose() : Pose{Vec3{}, Quat::identity()};
   Pose before = hasLastPose_ && world ? lastPose_ : now;
   float rate = std::isfinite(emissionRate) && emissionRate > 0 ? emissionRate : 0.0f;
 
@@ -251,34 +252,54 @@ void ParticleSystem::emitFor(float dt) {
   cycleTime_ = t0;
 }
 
+const ParticleSystem::EmitterShape& ParticleSystem::emitterShape() {
+  EmitterShape& e = emitterCache_;
+  // NaN fields never compare equal: such a system works its shape out anew
+  // each time, as it falls back to the defaults anyway.
+  if (e.valid && e.axis == axis && e.coneAngle == coneAngle && e.radius == radius) return e;
+  e.axis = axis;
+  e.coneAngle = coneAngle;
+  e.radius = radius;
+  Vec3 dir = axis.normalized();
+  if (dir == Vec3{}) dir = Vec3::forward();
+  e.toAxis = Quat::fromToRotation(Vec3::forward(), dir);
+  e.cosMax = std::cos(std::clamp(finiteOr(coneAngle, 0), 0.0f, 180.0f) * kDegToRad);
+  e.discRadius = std::max(0.0f, finiteOr(radius, 0));
+  e.valid = true;
+  return e;
+}
+
 // `count` particles, the first born `ageOfFirst` seconds before the end of
 // the frame and each next `ageStep` later; the emitter's pose is interpolated
 // over the frame so that a moving flame leaves an even trail.
 void ParticleSystem::emit(int count, float ageOfFirst, float ageStep, const Pose& from, const Pose& to, float dt) {
-  Vec3 dir = axis.normalized();
-  if (dir == Vec3{}) dir = Vec3::forward();
-  Quat toAxis = Quat::fromToRotation(Vec3::forward(), dir);
-  float cosMax = std::cos(std::clamp(finiteOr(coneAngle, 0), 0.0f, 180.0f) * kDegToRad);
-  float r = std::max(0.0f, finiteOr(radius, 0));
-  int cap = std::max(0, maxParticles);
+  const EmitterShape& e = emitterShape();
+  const float r = e.discRadius;
+  const size_t cap = static_cast<size_t>(std::max(0, maxParticles));
+  const bool world = simulationSpace == Space::World;
+  // A flame carried without turning (most frames of most flames) needs no
+  // blend of the two rotations per particle.
+  const bool turning = world && !(from.rotation == to.rotation);
+  const Quat steady = world ? to.rotation * e.toAxis : e.toAxis;
   for (int k = 0; k < count; ++k) {
-    if (static_cast<int>(particles_.size()) >= cap) return;
+    if (particles_.size() >= cap) return;
     float age = std::max(0.0f, ageOfFirst + ageStep * static_cast<float>(k));
-    Vec3 localDir, localPos;
+    // Direction and start point in the cone's own frame (its axis along +z).
+    Vec3 coneDir, conePos;
     if (shape == Shape::Sphere) {
       float z = 1.0f - 2.0f * random01();
       float phi = 2.0f * kPi * random01();
       float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
-      localDir = {s * std::cos(phi), s * std::sin(phi), z};
-      localPos = localDir * (r * std::cbrt(random01()));
+      coneDir = {s * std::cos(phi), s * std::sin(phi), z};
+      conePos = coneDir * (r * std::cbrt(random01()));
     } else {
-      float cosT = 1.0f - random01() * (1.0f - cosMax);
+      float cosT = 1.0f - random01() * (1.0f - e.cosMax);
       float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
       float phi = 2.0f * kPi * random01();
-      localDir = toAxis * Vec3{sinT * std::cos(phi), sinT * std::sin(phi), cosT};
+      coneDir = {sinT * std::cos(phi), sinT * std::sin(phi), cosT};
       float rr = r * std::sqrt(random01());
       float psi = 2.0f * kPi * random01();
-      localPos = toAxis * Vec3{rr * std::cos(psi), rr * std::sin(psi), 0};
+      conePos = {rr * std::cos(psi), rr * std::sin(psi), 0};
     }
     Particle p;
     p.life = randomRange(lifetime);
@@ -286,17 +307,20 @@ void ParticleSystem::emit(int count, float ageOfFirst, float ageStep, const Pose
     float speed = randomRange(startSpeed);
     p.rotation = randomRotation ? 360.0f * random01() : 0.0f;
     p.spin = finiteOr(rotationSpeed, 0) * (random01() < 0.5f ? -1.0f : 1.0f);
-    if (simulationSpace == Space::World) {
+    if (!(p.life > age)) continue;  // would be dead before it is seen
+    // The sphere is the same about every axis: it skips the cone's turn.
+    const bool sphere = shape == Shape::Sphere;
+    if (world) {
       float f = dt > 0 ? clamp01(1.0f - age / dt) : 1.0f;
       Vec3 origin = Vec3::lerp(from.position, to.position, f);
-      Quat rot = Quat::nlerp(from.rotation, to.rotation, f);
-      p.position = origin + rot * localPos;
-      p.velocity = rot * localDir * speed;
+      Quat rot = turning ? Quat::nlerp(from.rotation, to.rotation, f) : to.rotation;
+      Quat turn = sphere ? rot : (turning ? rot * e.toAxis : steady);
+      p.position = origin + turn * conePos;
+      p.velocity = turn * coneDir * speed;
     } else {
-      p.position = localPos;
-      p.velocity = localDir * speed;
+      p.position = sphere ? conePos : e.toAxis * conePos;
+      p.velocity = (sphere ? coneDir : e.toAxis * coneDir) * speed;
     }
-    if (!(p.life > age)) continue;  // would be dead before it is seen
     p.age = age;
     p.position += p.velocity * age;
     particles_.push_back(p);

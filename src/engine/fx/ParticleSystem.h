@@ -109,12 +109,22 @@ class ParticleSystem : public Component {
     Vec3 position;
     Quat rotation;
   };
+  // What the emission fields give, worked out again only when they change.
+  struct EmitterShape {
+    bool valid = false;
+    Vec3 axis;
+    float coneAngle = 0, radius = 0;
+    Quat toAxis;            // +z onto the cone's axis
+    float cosMax = 1;       // of the cone's half angle
+    float discRadius = 0;   // of the cone's base, or the sphere
+  };
 
   float random01();
   float randomRange(const Vec2& range);
+  const EmitterShape& emitterShape();
   void emit(int count, float ageOfFirst, float ageStep, const Pose& from, const Pose& to, float dt);
   void age(float dt, const Vec3& gravity);
-  void emitFor(float dt);
+  void emitFor(float dt, const Pose& now);
   bool subtreeFinished() const;
   Pose pose() const;
 
@@ -126,6 +136,7 @@ class ParticleSystem : public Component {
   float emitCarry_ = 0;  // fractional particles owed by the rate
   uint64_t rng_ = 0;
   bool seeded_ = false;
+  EmitterShape emitterCache_;
   Pose lastPose_;
   bool hasLastPose_ = false;
   bool warnedDuration_ = false;

@@ -357,18 +357,10 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     world.updateSingleAabb(&r);
     r.activate(true);
   }
-  // Fast bodies sweep their motion (a sphere inside their thinnest part),
-  // so that a thrown box does not pass through a wall between two steps.
-  if (!kinematic && !b.solids.empty()) {
-    btVector3 lo, hi;
-    shape->getAabb(btTransform::getIdentity(), lo, hi);
-    btVector3 half = (hi - lo) * 0.5f;
-    float thinnest = std::max(std::min({half.x(), half.y(), half.z()}), 0.005f);
-    r.setCcdMotionThreshold(thinnest);
-    r.setCcdSweptSphereRadius(0.8f * thinnest);
-  } else {
+  if (!kinematic && !b.solids.empty())
+    sweepFastMotion(r, *shape);
+  else
     r.setCcdMotionThreshold(0);
-  }
   bodySettingsChanged(b, false);
 
   for (ColliderSlot* s : b.triggers) {
@@ -386,6 +378,15 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
     s->inWorld = true;
   }
   ++stats.compoundBuilds;
+}
+
+void physics_detail::sweepFastMotion(btRigidBody& r, const btCollisionShape& shape) {
+  btVector3 lo, hi;
+  shape.getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 half = (hi - lo) * 0.5f;
+  float thinnest = std::max(std::min({half.x(), half.y(), half.z()}), 0.005f);
+  r.setCcdMotionThreshold(thinnest);
+  r.setCcdSweptSphereRadius(0.8f * thinnest);
 }
 
 void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {

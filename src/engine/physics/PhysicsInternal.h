@@ -53,6 +53,9 @@ constexpr float kHullMargin = 0.01f;
 
 // Our damping rule (v *= 1 - drag * dt each step) as Bullet's ((1 - d)^dt).
 float bulletDamping(float drag, float dt);
+// Fast bodies sweep their motion (a sphere inside their thinnest part), so
+// that a thrown box does not pass through a wall between two steps.
+void sweepFastMotion(btRigidBody& r, const btCollisionShape& shape);
 
 struct Body;
 struct ColliderSlot;

@@ -48,9 +48,9 @@ bool refuseBeyond(const Rigidbody& rb, const char* what, float value, float limi
 }
 
 // The Bullet body, built now if it is still waiting for the next flush.
-btRigidBody* bulletBody(Body* body, PhysicsWorld* world) {
+btRigidBody* bulletBody(Body* body, const Rigidbody& rb) {
   if (!body) return nullptr;
-  if (!body->rigid && world) world->flushChanges();
+  if (!body->rigid) PhysicsWorld::of(rb.scene()).flushChanges();
   return body->rigid.get();
 }
 
@@ -167,7 +167,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::setVelocity(const Vec3& v) {
   if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", v.length(), kMaxSpeed, "m/s")) return;
   Body* body = simBody();
-  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
+  if (btRigidBody* r = bulletBody(body, *this)) {
     r->setLinearVelocity(toBt(v));
     if (!body->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
   } else {
@@ -186,7 +186,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
       refuseBeyond(*this, "angular speed", w.length(), kMaxAngularSpeed, "deg/s"))
     return;
   Body* body = simBody();
-  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
+  if (btRigidBody* r = bulletBody(body, *this)) {
     r->setAngularVelocity(toBt(w * kDegToRad));
     if (!body->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
   } else {
@@ -246,7 +246,7 @@ void Rigidbody::setRotation(const Quat& qIn) {
 // interpolation from where it was.
 void Rigidbody::teleportBody(const Vec3& p, const Quat& q) {
   Body* body = simBody();
-  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr)) {
+  if (btRigidBody* r = bulletBody(body, *this)) {
     Body& b = *body;
     r->setCenterOfMassTransform(world()->impl_->bodyTransformFor(b, p, q));
     if (!b.builtKinematic) r->activate(true);
@@ -293,7 +293,7 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
   if (refuse(*this, "force", f.isFinite())) return;
   Body* body = simBody();
-  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  btRigidBody* r = bulletBody(body, *this);
   if (!r || body->builtKinematic) return;
   float m = settings_.mass;
   switch (mode) {
@@ -308,7 +308,7 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
 void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
   if (refuse(*this, "force", f.isFinite() && worldPoint.isFinite())) return;
   Body* body = simBody();
-  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  btRigidBody* r = bulletBody(body, *this);
   if (!r || body->builtKinematic) return;
   btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
   float m = settings_.mass;
@@ -324,7 +324,7 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
   if (refuse(*this, "torque", torque.isFinite())) return;
   Body* body = simBody();
-  btRigidBody* r = bulletBody(body, body ? world() : nullptr);
+  btRigidBody* r = bulletBody(body, *this);
   if (!r || body->builtKinematic) return;
   switch (mode) {
     case ForceMode::Force: r->applyTorque(toBt(torque)); break;
@@ -365,12 +365,12 @@ bool Rigidbody::isSleeping() const {
 
 void Rigidbody::wakeUp() {
   Body* body = simBody();
-  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr); r && !body->builtKinematic) r->activate(true);
+  if (btRigidBody* r = bulletBody(body, *this); r && !body->builtKinematic) r->activate(true);
 }
 
 void Rigidbody::sleep() {
   Body* body = simBody();
-  if (btRigidBody* r = bulletBody(body, body ? world() : nullptr); r && !body->builtKinematic) {
+  if (btRigidBody* r = bulletBody(body, *this); r && !body->builtKinematic) {
     r->setLinearVelocity(btVector3(0, 0, 0));
     r->setAngularVelocity(btVector3(0, 0, 0));
     r->setActivationState(ISLAND_SLEEPING);

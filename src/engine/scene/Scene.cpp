@@ -16,8 +16,12 @@ Scene::~Scene() {
   // Systems' state goes after every object that used it, newest first.
   for (auto it = extensionOrder_.rbegin(); it != extensionOrder_.rend(); ++it)
     for (auto& [key, ext] : extensions_)
-      if (ext.get() == *it) ext.reset();
+      if (ext.get() == *it) {
+        std::erase_if(extensionCache_, [&](const auto& entry) { return entry.second == *it; });
+        ext.reset();
+      }
   extensions_.clear();
+  extensionCache_.clear();
 }
 
 double Scene::now() const { return clock_ ? clock_->time() : 0.0; }

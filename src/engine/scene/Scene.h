@@ -106,17 +106,22 @@ class Scene {
 
   template <class T>
   T& extension() {
+    if (SceneExtension* known = cachedExtension(typeid(T))) return static_cast<T&>(*known);
     auto& slot = extensions_[std::type_index(typeid(T))];
     if (!slot) {
       slot = std::make_unique<T>(*this);
       extensionOrder_.push_back(slot.get());
     }
+    extensionCache_.emplace_back(&typeid(T), slot.get());
     return static_cast<T&>(*slot);
   }
   template <class T>
   T* findExtension() const {
+    if (SceneExtension* known = cachedExtension(typeid(T))) return static_cast<T*>(known);
     auto it = extensions_.find(std::type_index(typeid(T)));
-    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if (it == extensions_.end() || !it->second) return nullptr;
+    extensionCache_.emplace_back(&typeid(T), it->second.get());
+    return static_cast<T*>(it->second.get());
   }
 
   // ---- frame phases, called by the engine's loop ----
@@ -199,6 +204,15 @@ class Scene {
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;
   std::vector<SceneExtension*> extensionOrder_;
+  // Components ask for their scene's extensions many times a frame; hashing
+  // a type's name each time showed in the frame's cost. The few live ones by
+  // the address of their type's record, looked up first.
+  SceneExtension* cachedExtension(const std::type_info& type) const {
+    for (const auto& [t, ext] : extensionCache_)
+      if (t == &type) return ext;
+    return nullptr;
+  }
+  mutable std::vector<std::pair<const std::type_info*, SceneExtension*>> extensionCache_;
 };
 
 }  // namespace bw

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -158,6 +159,69 @@ TEST_F(ParticleTest, SimulationSpaceDecidesWhetherParticlesFollowTheObject) {
     EXPECT_NEAR(out[0].position.x, space == 0 ? 10.0f : 0.0f, 1e-4f);
     scene().destroy(scene().find("P"));
     frames(1, 0);
+  }
+}
+
+// The cone's axis, angle and radius may change while the effect runs: each
+// particle born after a change follows the new fields, in either space, and
+// a world-space flame turned during a frame blows along the turn.
+TEST_F(ParticleTest, EmissionFollowsTheConeFieldsAsTheyChange) {
+  struct Case {
+    int space;            // simulationSpace
+    Vec3 axis;            // the cone's axis in the object's frame
+    float radius;         // of the cone's base
+    Vec3 worldDirection;  // where the object (turned 90 degrees about y) sends it
+  };
+  const Case cases[] = {
+      {0, {0, 0, 1}, 0, {1, 0, 0}},
+      {1, {0, 0, 1}, 0, {1, 0, 0}},
+      {0, {1, 0, 0}, 0, {0, 0, -1}},
+      {1, {1, 0, 0}, 0, {0, 0, -1}},
+      {1, {0, 1, 0}, 0.5f, {0, 1, 0}},
+      {0, {0, -1, 0}, 0.5f, {0, -1, 0}},
+  };
+  ParticleSystem* ps = make(R"({"emissionRate": 200, "coneAngle": 0, "radius": 0, "startSpeed": [5, 5],
+                                "lifetime": [1, 1]})");
+  ps->transform().setRotation(Quat::euler(0, 90, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("space " + std::to_string(c.space) + ", axis " + std::to_string(c.axis.x) + " " +
+                 std::to_string(c.axis.y) + " " + std::to_string(c.axis.z) + ", radius " + std::to_string(c.radius));
+    ps->simulationSpace = static_cast<ParticleSystem::Space>(c.space);
+    ps->axis = c.axis;
+    ps->radius = c.radius;
+    ps->Clear();
+    frames(5, 0.02f);
+    std::vector<Billboard> out;
+    ps->collect(out);
+    ASSERT_GE(out.size(), 15u);
+    float farthest = 0;
+    for (const Billboard& b : out) {
+      // Along the axis by the distance flown; off it by no more than the base.
+      const float along = Vec3::dot(b.position, c.worldDirection);
+      EXPECT_GE(along, -1e-4f);
+      EXPECT_LE((b.position - c.worldDirection * along).length(), c.radius + 1e-3f);
+      farthest = std::max(farthest, along);
+    }
+    EXPECT_GT(farthest, 0.3f);  // 5 m/s for the 0.08 s of the oldest
+  }
+  // Turned a little each frame: the world's particles leave along the
+  // object's forward of their moment of birth, all in the turn's plane.
+  ps->simulationSpace = ParticleSystem::Space::World;
+  ps->axis = {0, 0, 1};
+  ps->radius = 0;
+  ps->Clear();
+  for (int i = 0; i <= 10; ++i) {
+    ps->transform().setRotation(Quat::euler(0, 90 + 3.0f * i, 0));
+    frames(1, 0.02f);
+  }
+  std::vector<Billboard> out;
+  ps->collect(out);
+  ASSERT_GE(out.size(), 30u);
+  for (const Billboard& b : out) {
+    EXPECT_NEAR(b.position.y, 0.0f, 1e-4f);
+    const float degrees = std::atan2(b.position.x, b.position.z) / kDegToRad;  // the heading, as euler's y
+    EXPECT_GE(degrees, 90.0f - 3.0f - 0.01f);
+    EXPECT_LE(degrees, 90.0f + 30.0f + 0.01f);
   }
 }
 

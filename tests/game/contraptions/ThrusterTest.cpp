@@ -124,6 +124,39 @@ TEST_F(ThrusterTest, AnOffCentreThrusterTurnsTheGroupAsWellAsMovingIt) {
   EXPECT_GT(std::fabs(body(group)->angularVelocity().y), 1.0f) << "turned about the vertical axis";
 }
 
+// The push leaves along the thruster's nozzle wherever its group has turned,
+// and along the new aim once the thruster itself is turned on the group.
+TEST_F(ThrusterTest, ThePushFollowsTheGroupsTurnAndTheThrustersOwnAim) {
+  const float force = 50, mass = 10;
+  GameObject* group = box("Group", {0, 20, 0}, mass);
+  Thruster* t = thrusterOn(group, {0, 20, 0}, {0, 0, 1}, 1, 2, force);
+  steps(1);
+  struct Case {
+    Quat groupRotation;
+    Vec3 localAim;  // the thruster's forward in the group's frame
+    Vec3 push;      // the group's change of velocity's direction
+  };
+  const Case cases[] = {
+      {Quat::identity(), {0, 0, 1}, {0, 0, 1}},
+      {Quat::euler(0, 90, 0), {0, 0, 1}, {1, 0, 0}},
+      {Quat::euler(0, 90, 0), {0, 1, 0}, {0, 1, 0}},
+      {Quat::euler(90, 0, 0), {0, 1, 0}, {0, 0, 1}},
+      {Quat::euler(90, 0, 0), {0, 0, 1}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push.x) + " " + std::to_string(c.push.y) + " " + std::to_string(c.push.z));
+    group->transform().setRotation(c.groupRotation);
+    t->transform().setLocalRotation(Quat::lookRotation(c.localAim, std::fabs(c.localAim.y) > 0.5f ? Vec3{0, 0, 1} : Vec3::up()));
+    body(group)->setVelocity({});
+    body(group)->setAngularVelocity({});
+    hold(1, 3);
+    hub_->Up(1);
+    const Vec3 v = body(group)->velocity();
+    EXPECT_NEAR(Vec3::dot(v, c.push), 3 * force * kStep / mass, 1e-3f);
+    EXPECT_NEAR((v - c.push * Vec3::dot(v, c.push)).length(), 0.0f, 1e-3f);
+  }
+}
+
 // After its group was welded into another, the first press only finds the
 // new group's body; the next one pushes it.
 TEST_F(ThrusterTest, TheFirstPressAfterAWeldMovesNothingAndTheNextPushesTheNewGroup) {
