@@ -26,16 +26,25 @@ struct UiDrawCommand {
   bool clip = false;
   Vec2 clipMin, clipMax;  // screen pixels
   bool alphaTexture = false;  // texture's red channel is coverage (glyph atlas)
+  bool opaque = false;        // plain colour of full alpha: drawn without blending
+};
+
+// A screen rectangle (pixels, origin bottom left) that opaque overlay quads
+// cover completely: the 3D pass need not shade what lies under it.
+struct UiCover {
+  Vec2 min, max;
 };
 
 struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<UiDrawCommand> commands;
+  std::vector<UiCover> covers;  // the large opaque quads, whatever is drawn over them
   void clear() {
     vertices.clear();
     indices.clear();
     commands.clear();
+    covers.clear();
   }
 };
 

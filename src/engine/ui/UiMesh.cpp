@@ -1,6 +1,7 @@
 #include "engine/ui/UiMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bw {
 
@@ -37,6 +38,8 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
     if (x1 <= clipRect_.min.x || x0 >= clipRect_.max.x || y1 <= clipRect_.min.y || y0 >= clipRect_.max.y) return;
     if (clipRect_.width() <= 0 || clipRect_.height() <= 0) return;
   }
+  const bool opaque = !texture && color.a >= 1.0f;
+  if (opaque) addCover(c);
   const uint32_t base = static_cast<uint32_t>(list_.vertices.size());
   const Vec2 uv[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
   for (int i = 0; i < 4; ++i) list_.vertices.push_back({c[i], uv[i], color});
@@ -45,7 +48,8 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
 
   if (!list_.commands.empty()) {
     UiDrawCommand& last = list_.commands.back();
-    bool same = last.texture == texture && last.alphaTexture == alphaTexture && last.clip == clip_ &&
+    bool same = last.texture == texture && last.alphaTexture == alphaTexture && last.opaque == opaque &&
+                last.clip == clip_ &&
                 last.firstIndex + last.indexCount == first &&
                 (!clip_ || (last.clipMin == clipRect_.min && last.clipMax == clipRect_.max));
     if (same) {
@@ -61,7 +65,30 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
   cmd.clipMin = clipRect_.min;
   cmd.clipMax = clipRect_.max;
   cmd.alphaTexture = alphaTexture;
+  cmd.opaque = opaque;
   list_.commands.push_back(std::move(cmd));
+}
+
+void UiMesh::addCover(const Vec2 c[4]) {
+  // Only an upright rectangle is its own bounds; a turned one covers less.
+  const float eps = 0.01f;
+  const bool upright = (std::abs(c[0].x - c[1].x) < eps && std::abs(c[2].x - c[3].x) < eps &&
+                        std::abs(c[0].y - c[3].y) < eps && std::abs(c[1].y - c[2].y) < eps) ||
+                       (std::abs(c[0].y - c[1].y) < eps && std::abs(c[2].y - c[3].y) < eps &&
+                        std::abs(c[0].x - c[3].x) < eps && std::abs(c[1].x - c[2].x) < eps);
+  if (!upright) return;
+  Vec2 lo{std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y})};
+  Vec2 hi{std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+  if (clip_) {
+    lo = {std::max(lo.x, clipRect_.min.x), std::max(lo.y, clipRect_.min.y)};
+    hi = {std::min(hi.x, clipRect_.max.x), std::min(hi.y, clipRect_.max.y)};
+  }
+  // Small quads (buttons, bars) save too little of the 3D pass to be worth a clear each.
+  if (hi.x - lo.x < kMinCoverSide || hi.y - lo.y < kMinCoverSide) return;
+  // A cover inside one already listed adds nothing.
+  for (const UiCover& k : list_.covers)
+    if (lo.x >= k.min.x && lo.y >= k.min.y && hi.x <= k.max.x && hi.y <= k.max.y) return;
+  list_.covers.push_back({lo, hi});
 }
 
 }  // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the overlay's draw list: quads in an element's local units,
-// transformed to screen pixels, batched by texture and clip rectangle.
+// transformed to screen pixels, batched by texture and clip rectangle. Large
+// opaque quads are listed as covers, so the 3D pass can skip what they hide.
 #include "engine/math/Math.h"
 #include "engine/render/DrawLists.h"
 #include "engine/render/Texture.h"
@@ -24,7 +25,11 @@ class UiMesh {
                   bool alphaTexture = false);
 
  private:
+  // Pixels a side below which an opaque quad is not listed as a cover.
+  static constexpr float kMinCoverSide = 128;
   void emit(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture, bool alphaTexture);
+  // Lists the opaque quad with these screen corners among the list's covers.
+  void addCover(const Vec2 corners[4]);
   UiDrawList& list_;
   Mat4 transform_;
   bool clip_ = false;
