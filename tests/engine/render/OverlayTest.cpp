@@ -34,7 +34,9 @@ class OverlaySource : public EngineSystem {
   std::shared_ptr<Texture> glyphs;
   bool particles = false;
   bool overlay = true;
+  std::vector<UiCover> covers;  // handed over as given, whatever the quads
   void addDrawLists(Scene&, SceneDrawLists& lists) override {
+    lists.ui.covers = covers;
     if (overlay) {
       quad(lists.ui, {10, 10}, {50, 50}, {1, 0, 0, 1});
       // Coverage in the red channel: left half covered, right half empty.
@@ -98,6 +100,44 @@ TEST(Overlay, AdditiveParticlesBrightenWhatIsBehindThem) {
   EXPECT_EQ(f.renderer()->stats().billboards.instances, 1);
 }
 
+// Under a cover the 3D pass shades nothing (the clear colour is left, for
+// the panel over it to hide); every pixel outside it is the picture drawn
+// without the cover, at each kind of target: a half-size one shown scaled,
+// the frame itself, a multisampled one.
+TEST(Overlay, ThePictureUnderACoverIsLeftUnshadedAndNothingBesideIt) {
+  for (int quality : {0, 2, 3}) {
+    SCOPED_TRACE("quality " + std::to_string(quality));
+    RenderFixture f(false, 200, 100, quality);
+    ASSERT_NE(f.renderer(), nullptr);
+    f.useEmptyScene();
+    f.build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
+    OverlaySource ui;
+    ui.overlay = false;
+    f.engine().addSystem(&ui);
+    f.frames(1);
+    const Picture open = f.screenshot("cover-none-" + std::to_string(quality) + ".png");
+    ui.covers = {{{40, 30}, {120, 90}}};
+    f.frames(1);
+    const Picture covered = f.screenshot("cover-some-" + std::to_string(quality) + ".png");
+    f.engine().removeSystem(&ui);
+    ASSERT_EQ(covered.width, 200);
+    int unshaded = 0, inside = 0, changedOutside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const Rgb a = open.at(x, y), b = covered.at(x, y);
+        if (x >= 44 && x < 116 && y >= 34 && y < 86) {  // a half-size target is shown filtered
+          ++inside;
+          unshaded += b.r + b.g + b.b < 0.02f;
+        } else if (!(x >= 40 && x < 120 && y >= 30 && y < 90)) {
+          changedOutside += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.01f;
+        }
+      }
+    EXPECT_GT(open.at(80, 60).b, 0.2f) << "the sky stands where the cover goes";
+    EXPECT_EQ(unshaded, inside);
+    EXPECT_EQ(changedOutside, 0);
+  }
+}
+
 // The lists are the frame's: a system that stops handing an overlay over
 // leaves none behind on the next frame.
 TEST(Overlay, ListsHoldOnlyTheFrameTheyWereHandedFor) {
@@ -125,6 +165,7 @@ TEST(Overlay, ScenePictureLeavesTheOverlayOut) {
   f.useEmptyScene();
   f.build(R"({"objects": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]})");
   OverlaySource ui;
+  ui.covers = {{{10, 10}, {50, 50}}};  // the red quad's
   f.engine().addSystem(&ui);
   f.frames(1);
   Texture view("view", 1, 1);
@@ -138,6 +179,7 @@ TEST(Overlay, ScenePictureLeavesTheOverlayOut) {
   const uint8_t* px = &view.pixels()[(static_cast<size_t>(15) * 100 + 15) * 4];
   EXPECT_GT(frame.at(30, 30).r, 0.95f) << "the frame keeps its overlay";
   EXPECT_FALSE(px[0] > 242 && px[1] < 13 && px[2] < 13) << "the red quad is in the picture";
+  EXPECT_GT(px[2], 50) << "the picture has the sky where the frame's overlay covers it";
   EXPECT_EQ(px[3], 255);
 
   LogCapture log;

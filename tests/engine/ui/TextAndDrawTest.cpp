@@ -118,6 +118,45 @@ TEST_F(UiTest, ASlicedImageKeepsItsBordersAndStretchesTheMiddle) {
   EXPECT_EQ(list.vertices.size(), 32u);
 }
 
+// Opaque plain quads draw without blending; the large upright ones list the
+// screen they hide, so the 3D pass can skip it.
+TEST_F(UiTest, OpaquePanelsListTheScreenTheyCover) {
+  buildObjects(canvas(R"([
+    {"name": "Panel", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [600, 400]}},
+                                     {"type": "Image", "fields": {"color": "#202020"}}]},
+    {"name": "Glass", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [500, 500]}},
+                                     {"type": "Image", "fields": {"color": "#ffffff80"}}]},
+    {"name": "Inner", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 200]}},
+                                     {"type": "Image", "fields": {"color": "#303030"}}]},
+    {"name": "Chip", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-500, 0], "sizeDelta": [100, 40]}},
+                                    {"type": "Image"}]},
+    {"name": "Turned", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-450, 200], "sizeDelta": [300, 300]}},
+                                      {"type": "Image"}]},
+    {"name": "Window", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [450, 0], "sizeDelta": [200, 200]}},
+                                      {"type": "RectMask"}],
+     "children": [{"name": "Wide", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [400, 400]}},
+                                                  {"type": "Image"}]}]}
+  ])"));
+  component<RectTransform>("Canvas/Turned")->gameObject().transform().setLocalEulerAngles({0, 0, 30});
+  frame();
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  uint32_t opaqueIndices = 0, blendedIndices = 0;
+  for (const UiDrawCommand& c : list.commands) (c.opaque ? opaqueIndices : blendedIndices) += c.indexCount;
+  EXPECT_EQ(opaqueIndices, 5u * 6u) << "panel, inner, chip, turned and the clipped wide quad";
+  EXPECT_EQ(blendedIndices, 6u) << "the translucent glass";
+  // The panel (centred on the 1920 x 1080 screen), and the wide quad cut to its
+  // window; the inner one lies in the panel's cover, the chip is small and
+  // the turned one covers less than its bounds.
+  ASSERT_EQ(list.covers.size(), 2u);
+  EXPECT_EQ(list.covers[0].min, Vec2(660, 340));
+  EXPECT_EQ(list.covers[0].max, Vec2(1260, 740));
+  EXPECT_EQ(list.covers[1].min, Vec2(1310, 440));
+  EXPECT_EQ(list.covers[1].max, Vec2(1510, 640));
+  list.clear();
+  EXPECT_TRUE(list.covers.empty());
+}
+
 TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
   buildObjects(canvas(R"([{"name": "T", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 60]}},
       {"type": "Text", "fields": {"text": "Ускоритель и тормоз", "fontSize": 24}}]}])"));
