@@ -32,27 +32,39 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
   if (color.a <= 0) return;  // invisible touch areas draw nothing
   for (int i = 0; i < 4; ++i)
     if (!c[i].isFinite()) return;
+  const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
   if (clip_) {
-    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
     if (x1 <= clipRect_.min.x || x0 >= clipRect_.max.x || y1 <= clipRect_.min.y || y0 >= clipRect_.max.y) return;
     if (clipRect_.width() <= 0 || clipRect_.height() <= 0) return;
   }
-  const bool opaque = !texture && color.a >= 1.0f;
+  // A large opaque panel is drawn without blending and hides the 3D view;
+  // a small plain quad (a button, a frame) rides along in a textured call,
+  // where the texture fetch it does not use costs less than a call of its own.
+  const bool opaque = !texture && color.a >= 1.0f && x1 - x0 >= kMinCoverSide && y1 - y0 >= kMinCoverSide;
+  const bool plainRider = !texture && !opaque && (x1 - x0) * (y1 - y0) <= kMaxRidingArea;
   if (opaque) addCover(c);
   const uint32_t base = static_cast<uint32_t>(list_.vertices.size());
   const Vec2 uv[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
-  for (int i = 0; i < 4; ++i) list_.vertices.push_back({c[i], uv[i], color});
+  for (int i = 0; i < 4; ++i) list_.vertices.push_back({c[i], uv[i], color, texture ? 0.0f : 1.0f});
   const uint32_t first = static_cast<uint32_t>(list_.indices.size());
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) list_.indices.push_back(base + k);
 
   if (!list_.commands.empty()) {
     UiDrawCommand& last = list_.commands.back();
-    bool same = last.texture == texture && last.alphaTexture == alphaTexture && last.opaque == opaque &&
-                last.clip == clip_ &&
-                last.firstIndex + last.indexCount == first &&
-                (!clip_ || (last.clipMin == clipRect_.min && last.clipMax == clipRect_.max));
-    if (same) {
+    const bool sameState = last.opaque == opaque && last.clip == clip_ && last.firstIndex + last.indexCount == first &&
+                           (!clip_ || (last.clipMin == clipRect_.min && last.clipMax == clipRect_.max));
+    const bool sameTexture = last.texture == texture && last.alphaTexture == alphaTexture;
+    if (sameState && (sameTexture || (plainRider && last.texture))) {
+      last.ridersOnly = last.ridersOnly && plainRider;
+      last.indexCount += 6;
+      return;
+    }
+    // Small plain quads so far: they ride along in this texture's call.
+    if (sameState && texture && !last.texture && last.ridersOnly) {
+      last.texture = texture;
+      last.alphaTexture = alphaTexture;
+      last.ridersOnly = false;
       last.indexCount += 6;
       return;
     }
@@ -66,6 +78,7 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
   cmd.clipMax = clipRect_.max;
   cmd.alphaTexture = alphaTexture;
   cmd.opaque = opaque;
+  cmd.ridersOnly = plainRider;
   list_.commands.push_back(std::move(cmd));
 }
 

@@ -27,6 +27,8 @@ class UiMesh {
  private:
   // Pixels a side below which an opaque quad is not listed as a cover.
   static constexpr float kMinCoverSide = 128;
+  // Square pixels up to which a plain quad may be drawn in a textured call.
+  static constexpr float kMaxRidingArea = 200 * 200;
   void emit(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture, bool alphaTexture);
   // Lists the opaque quad with these screen corners among the list's covers.
   void addCover(const Vec2 corners[4]);

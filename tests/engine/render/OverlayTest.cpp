@@ -35,8 +35,20 @@ class OverlaySource : public EngineSystem {
   bool particles = false;
   bool overlay = true;
   std::vector<UiCover> covers;  // handed over as given, whatever the quads
+  bool riders = false;  // a glyph quad and a plain one in one textured command
   void addDrawLists(Scene&, SceneDrawLists& lists) override {
     lists.ui.covers = covers;
+    if (riders) {
+      quad(lists.ui, {60, 10}, {100, 50}, {0, 1, 0, 1}, glyphs, true);
+      quad(lists.ui, {110, 10}, {150, 50}, {1, 0, 0, 1}, glyphs, true);
+      UiDrawList& l = lists.ui;
+      for (size_t v = l.vertices.size() - 4; v < l.vertices.size(); ++v) {
+        l.vertices[v].plain = 1;
+        l.vertices[v].uv = {0.9f, 0.5f};  // the empty texel
+      }
+      l.commands[l.commands.size() - 2].indexCount += 6;
+      l.commands.pop_back();
+    }
     if (overlay) {
       quad(lists.ui, {10, 10}, {50, 50}, {1, 0, 0, 1});
       // Coverage in the red channel: left half covered, right half empty.
@@ -77,6 +89,31 @@ TEST(Overlay, UiQuadsCoverageAndClipping) {
   EXPECT_NEAR(clippedOut.b, backdrop.b, 0.02f);
   // Neighbouring commands of one state would merge; these three differ.
   EXPECT_EQ(f.renderer()->stats().ui.drawCalls, 3);
+}
+
+// Small plain quads ride along in a textured call: they show their colour
+// whatever the texture holds under their coordinates.
+TEST(Overlay, APlainQuadInATexturedCallShowsItsOwnColour) {
+  RenderFixture f(false, 200, 100);
+  ASSERT_NE(f.renderer(), nullptr);
+  f.useEmptyScene();
+  OverlaySource ui;
+  ui.overlay = false;
+  ui.glyphs = std::make_shared<Texture>("coverage-riders", 2, 1);
+  ui.glyphs->pixels() = {255, 0, 0, 255, 0, 0, 0, 255};
+  ui.glyphs->linearFilter = false;
+  ui.glyphs->touch();
+  ui.riders = true;
+  f.engine().addSystem(&ui);
+  f.frames(1);
+  Picture pic = f.screenshot("overlay-riders.png");
+  f.engine().removeSystem(&ui);
+  EXPECT_EQ(f.renderer()->stats().ui.drawCalls, 1);
+  Rgb glyphCovered = pic.at(70, 30), glyphEmpty = pic.at(90, 30), rider = pic.at(130, 30), backdrop = pic.at(190, 90);
+  EXPECT_GT(glyphCovered.g, 0.95f);
+  EXPECT_NEAR(glyphEmpty.g, backdrop.g, 0.02f);
+  EXPECT_GT(rider.r, 0.95f) << "the plain quad takes its colour, not the empty texel's coverage";
+  EXPECT_LT(rider.g, 0.05f);
 }
 
 TEST(Overlay, AdditiveParticlesBrightenWhatIsBehindThem) {

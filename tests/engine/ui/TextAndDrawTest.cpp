@@ -55,14 +55,13 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   frame();
   UiDrawList list;
   ui_.collectUi(scene(), list);
-  ASSERT_EQ(list.commands.size(), 3u);
-  EXPECT_EQ(list.commands[0].texture, nullptr);
-  EXPECT_EQ(list.commands[0].indexCount, 12u) << "two plain quads, one command";
-  EXPECT_EQ(list.commands[1].texture, picture);
-  EXPECT_EQ(list.commands[1].indexCount, 6u);
-  EXPECT_EQ(list.commands[2].texture, Font::shared().atlas());
-  EXPECT_TRUE(list.commands[2].alphaTexture);
-  EXPECT_EQ(list.commands[2].indexCount, 18u) << "three glyphs";
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_EQ(list.commands[0].texture, picture);
+  EXPECT_EQ(list.commands[0].indexCount, 18u) << "two small plain quads ride along in the picture's call";
+  for (size_t v = 0; v < 12; ++v) EXPECT_EQ(list.vertices[v].plain, v < 8 ? 1.0f : 0.0f) << "vertex " << v;
+  EXPECT_EQ(list.commands[1].texture, Font::shared().atlas());
+  EXPECT_TRUE(list.commands[1].alphaTexture);
+  EXPECT_EQ(list.commands[1].indexCount, 18u) << "three glyphs";
 
   // Quad A: 100x100 around (660, 540), drawn red.
   EXPECT_EQ(list.vertices[0].position, Vec2(610, 490));
@@ -80,7 +79,7 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   EXPECT_NEAR(glyphs.center().y, rect.center().y, 12);
   EXPECT_GT(glyphs.width(), 120);
   const auto& atlas = *Font::shared().atlas();
-  for (uint32_t i = list.commands[2].firstIndex; i < list.commands[2].firstIndex + 18; i += 6) {
+  for (uint32_t i = list.commands[1].firstIndex; i < list.commands[1].firstIndex + 18; i += 6) {
     const UiVertex& lo = list.vertices[list.indices[i]];
     const UiVertex& hi = list.vertices[list.indices[i + 2]];
     EXPECT_TRUE(rect.contains(lo.position) && rect.contains(hi.position));
@@ -143,8 +142,8 @@ TEST_F(UiTest, OpaquePanelsListTheScreenTheyCover) {
   ui_.collectUi(scene(), list);
   uint32_t opaqueIndices = 0, blendedIndices = 0;
   for (const UiDrawCommand& c : list.commands) (c.opaque ? opaqueIndices : blendedIndices) += c.indexCount;
-  EXPECT_EQ(opaqueIndices, 5u * 6u) << "panel, inner, chip, turned and the clipped wide quad";
-  EXPECT_EQ(blendedIndices, 6u) << "the translucent glass";
+  EXPECT_EQ(opaqueIndices, 4u * 6u) << "panel, inner, turned and the clipped wide quad";
+  EXPECT_EQ(blendedIndices, 2u * 6u) << "the translucent glass, and the chip too small to be worth a call of its own";
   // The panel (centred on the 1920 x 1080 screen), and the wide quad cut to its
   // window; the inner one lies in the panel's cover, the chip is small and
   // the turned one covers less than its bounds.
