@@ -380,7 +380,6 @@ struct Renderer::Impl {
     (void)p;
   }
 
-  // Shadow pass, opaque pass and sky into the bound target of w x h.
   // Sets the depth of the covered rectangles (target pixels) nearest, so that
   // every surface and the sky fail the depth test there and go unshaded.
   static void maskCovered(const std::vector<CoverPixels>& covers) {
@@ -395,6 +394,8 @@ struct Renderer::Impl {
     glDisable(GL_SCISSOR_TEST);
   }
 
+  // Shadow pass, opaque pass and sky into the bound target of w x h; what
+  // `covered` holds is left unshaded.
   void drawWorld(const RenderView& v, const Lighting& light, const QualitySettings& q, GLuint targetFbo, int w, int h,
                  RenderStats& stats, bool drawSky, const Color& clear, Clock::time_point buildStarted,
                  const std::vector<CoverPixels>& covered = {}) {

@@ -43,7 +43,7 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
   // where the texture fetch it does not use costs less than a call of its own.
   const bool opaque = !texture && color.a >= 1.0f && x1 - x0 >= kMinCoverSide && y1 - y0 >= kMinCoverSide;
   const bool plainRider = !texture && !opaque && (x1 - x0) * (y1 - y0) <= kMaxRidingArea;
-  if (opaque) addCover(c);
+  if (opaque) addCover(c, {x0, y0}, {x1, y1});
   const uint32_t base = static_cast<uint32_t>(list_.vertices.size());
   const Vec2 uv[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
   for (int i = 0; i < 4; ++i) list_.vertices.push_back({c[i], uv[i], color, texture ? 0.0f : 1.0f});
@@ -82,7 +82,7 @@ void UiMesh::emit(const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color, const Te
   list_.commands.push_back(std::move(cmd));
 }
 
-void UiMesh::addCover(const Vec2 c[4]) {
+void UiMesh::addCover(const Vec2 c[4], Vec2 lo, Vec2 hi) {
   // Only an upright rectangle is its own bounds; a turned one covers less.
   const float eps = 0.01f;
   const bool upright = (std::abs(c[0].x - c[1].x) < eps && std::abs(c[2].x - c[3].x) < eps &&
@@ -90,8 +90,6 @@ void UiMesh::addCover(const Vec2 c[4]) {
                        (std::abs(c[0].y - c[1].y) < eps && std::abs(c[2].y - c[3].y) < eps &&
                         std::abs(c[0].x - c[3].x) < eps && std::abs(c[1].x - c[2].x) < eps);
   if (!upright) return;
-  Vec2 lo{std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y})};
-  Vec2 hi{std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
   if (clip_) {
     lo = {std::max(lo.x, clipRect_.min.x), std::max(lo.y, clipRect_.min.y)};
     hi = {std::min(hi.x, clipRect_.max.x), std::min(hi.y, clipRect_.max.y)};

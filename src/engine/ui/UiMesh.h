@@ -30,8 +30,8 @@ class UiMesh {
   // Square pixels up to which a plain quad may be drawn in a textured call.
   static constexpr float kMaxRidingArea = 200 * 200;
   void emit(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color, const TextureRef& texture, bool alphaTexture);
-  // Lists the opaque quad with these screen corners among the list's covers.
-  void addCover(const Vec2 corners[4]);
+  // Lists the opaque quad with these screen corners and bounds among the list's covers.
+  void addCover(const Vec2 corners[4], Vec2 lo, Vec2 hi);
   UiDrawList& list_;
   Mat4 transform_;
   bool clip_ = false;
