@@ -27,6 +27,16 @@ void quad(UiDrawList& list, Vec2 lo, Vec2 hi, Color c, std::shared_ptr<Texture> 
   list.commands.push_back(cmd);
 }
 
+// A 2 x 1 coverage texture, as the glyph atlas holds it: the left texel
+// covered, the right one empty.
+std::shared_ptr<Texture> halfCovered(const std::string& name) {
+  auto t = std::make_shared<Texture>(name, 2, 1);
+  t->pixels() = {255, 0, 0, 255, 0, 0, 0, 255};
+  t->linearFilter = false;
+  t->touch();
+  return t;
+}
+
 // Hands the renderer an overlay and, when asked, one particle, as the UI and
 // the particle systems do.
 class OverlaySource : public EngineSystem {
@@ -69,10 +79,7 @@ TEST(Overlay, UiQuadsCoverageAndClipping) {
   ASSERT_NE(f.renderer(), nullptr);
   f.useEmptyScene();  // no camera: the UI over a plain backdrop
   OverlaySource ui;
-  ui.glyphs = std::make_shared<Texture>("coverage", 2, 1);
-  ui.glyphs->pixels() = {255, 0, 0, 255, 0, 0, 0, 255};
-  ui.glyphs->linearFilter = false;
-  ui.glyphs->touch();
+  ui.glyphs = halfCovered("coverage");
   f.engine().addSystem(&ui);
   f.frames(1);
   Picture pic = f.screenshot("overlay-ui.png");
@@ -99,10 +106,7 @@ TEST(Overlay, APlainQuadInATexturedCallShowsItsOwnColour) {
   f.useEmptyScene();
   OverlaySource ui;
   ui.overlay = false;
-  ui.glyphs = std::make_shared<Texture>("coverage-riders", 2, 1);
-  ui.glyphs->pixels() = {255, 0, 0, 255, 0, 0, 0, 255};
-  ui.glyphs->linearFilter = false;
-  ui.glyphs->touch();
+  ui.glyphs = halfCovered("coverage-riders");
   ui.riders = true;
   f.engine().addSystem(&ui);
   f.frames(1);
