@@ -142,7 +142,7 @@ TEST_F(UiTest, OpaquePanelsListTheScreenTheyCover) {
   ui_.collectUi(scene(), list);
   uint32_t opaqueIndices = 0, blendedIndices = 0;
   for (const UiDrawCommand& c : list.commands) (c.opaque ? opaqueIndices : blendedIndices) += c.indexCount;
-  EXPECT_EQ(opaqueIndices, 4u * 6u) << "panel, inner, turned and the clipped wide quad";
+  EXPECT_EQ(opaqueIndices, 7u * 6u) << "the panel cut in four around the inner one, inner, turned and the wide quad";
   EXPECT_EQ(blendedIndices, 2u * 6u) << "the translucent glass, and the chip too small to be worth a call of its own";
   // The panel (centred on the 1920 x 1080 screen), and the wide quad cut to its
   // window; the inner one lies in the panel's cover, the chip is small and
@@ -152,6 +152,21 @@ TEST_F(UiTest, OpaquePanelsListTheScreenTheyCover) {
   EXPECT_EQ(list.covers[0].max, Vec2(1260, 740));
   EXPECT_EQ(list.covers[1].min, Vec2(1310, 440));
   EXPECT_EQ(list.covers[1].max, Vec2(1510, 640));
+  // What the inner panel overdraws is cut out of the panel: the panel's
+  // pieces fill the rest of it once.
+  const UiRect inner{{810, 440}, {1110, 640}};
+  float panelArea = 0;
+  for (uint32_t i = 0; i < list.indices.size(); i += 6) {
+    const UiVertex& lo = list.vertices[list.indices[i]];
+    const UiVertex& hi = list.vertices[list.indices[i + 2]];
+    if (!(lo.color == Color(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1))) continue;
+    const UiRect r{{std::min(lo.position.x, hi.position.x), std::min(lo.position.y, hi.position.y)},
+                   {std::max(lo.position.x, hi.position.x), std::max(lo.position.y, hi.position.y)}};
+    panelArea += r.width() * r.height();
+    EXPECT_TRUE(r.max.x <= inner.min.x || r.min.x >= inner.max.x || r.max.y <= inner.min.y || r.min.y >= inner.max.y)
+        << "a piece of the panel under the inner one";
+  }
+  EXPECT_FLOAT_EQ(panelArea, 600 * 400 - 300 * 200);
   list.clear();
   EXPECT_TRUE(list.covers.empty());
 }
