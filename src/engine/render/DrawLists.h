@@ -17,6 +17,7 @@ struct UiVertex {
   Vec2 position;  // screen pixels, origin bottom left
   Vec2 uv;        // texture coordinates, origin bottom left
   Color color;
+  float plain = 0;  // 1: the quad is plain colour within a textured command
 };
 
 struct UiDrawCommand {
@@ -26,16 +27,26 @@ struct UiDrawCommand {
   bool clip = false;
   Vec2 clipMin, clipMax;  // screen pixels
   bool alphaTexture = false;  // texture's red channel is coverage (glyph atlas)
+  bool opaque = false;        // a large plain quad of full alpha: drawn without blending
+  bool ridersOnly = false;    // only small plain quads so far, which may take on a texture's call
+};
+
+// A screen rectangle (pixels, origin bottom left) that opaque overlay quads
+// cover completely: the 3D pass need not shade what lies under it.
+struct UiCover {
+  Vec2 min, max;
 };
 
 struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<UiDrawCommand> commands;
+  std::vector<UiCover> covers;  // the large opaque quads, whatever is drawn over them
   void clear() {
     vertices.clear();
     indices.clear();
     commands.clear();
+    covers.clear();
   }
 };
 

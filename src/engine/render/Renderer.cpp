@@ -64,6 +64,11 @@ struct BillboardInstance {
   float color[4];
 };
 
+// A rectangle of a render target, pixels from the bottom left.
+struct CoverPixels {
+  int x, y, width, height;
+};
+
 struct DrawItem {
   MeshId mesh;
   const TextureRef* texture;  // points into the renderer's component, valid during the frame
@@ -221,6 +226,8 @@ struct Renderer::Impl {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, plain)));
     glBindVertexArray(0);
 
     textures.init();
@@ -373,9 +380,25 @@ struct Renderer::Impl {
     (void)p;
   }
 
-  // Shadow pass, opaque pass and sky into the bound target of w x h.
+  // Sets the depth of the covered rectangles (target pixels) nearest, so that
+  // every surface and the sky fail the depth test there and go unshaded.
+  static void maskCovered(const std::vector<CoverPixels>& covers) {
+    if (covers.empty()) return;
+    glEnable(GL_SCISSOR_TEST);
+    glClearDepthf(0);
+    for (const CoverPixels& c : covers) {
+      glScissor(c.x, c.y, c.width, c.height);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glClearDepthf(1);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Shadow pass, opaque pass and sky into the bound target of w x h; what
+  // `covered` holds is left unshaded.
   void drawWorld(const RenderView& v, const Lighting& light, const QualitySettings& q, GLuint targetFbo, int w, int h,
-                 RenderStats& stats, bool drawSky, const Color& clear, Clock::time_point buildStarted) {
+                 RenderStats& stats, bool drawSky, const Color& clear, Clock::time_point buildStarted,
+                 const std::vector<CoverPixels>& covered = {}) {
     auto viewPlanes = frustumPlanes(v.viewProj);
     bool shadows = light.hasSun && light.shadows && q.shadowMapSize > 0;
     if (shadows) shadowMap.ensure(q.shadowMapSize);
@@ -429,6 +452,7 @@ struct Renderer::Impl {
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    maskCovered(covered);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -542,6 +566,7 @@ struct Renderer::Impl {
     ui.set("uScreenSize", screenSize);
     ui.set("uTexture", 0);
     const ShaderProgram* inUse = &ui;
+    bool blending = true;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
@@ -559,7 +584,7 @@ struct Renderer::Impl {
       size_t j = i + 1;
       while (j < n) {
         const UiDrawCommand& d = list.commands[j];
-        if (d.texture != c.texture || d.clip != c.clip || d.alphaTexture != c.alphaTexture ||
+        if (d.texture != c.texture || d.clip != c.clip || d.alphaTexture != c.alphaTexture || d.opaque != c.opaque ||
             d.firstIndex != c.firstIndex + count || (c.clip && (d.clipMin != c.clipMin || d.clipMax != c.clipMax)))
           break;
         count += d.indexCount;
@@ -576,6 +601,14 @@ struct Renderer::Impl {
         glScissor(x0, y0, x1 - x0, y1 - y0);
       } else {
         glDisable(GL_SCISSOR_TEST);
+      }
+      // Opaque quads replace what is under them: no read of the target, no blend.
+      if (c.opaque == blending) {
+        if (c.opaque)
+          glDisable(GL_BLEND);
+        else
+          glEnable(GL_BLEND);
+        blending = !c.opaque;
       }
       // Plain colour goes through a program that samples nothing.
       const ShaderProgram* wanted = c.texture ? &ui : &uiPlain;
@@ -601,10 +634,11 @@ struct Renderer::Impl {
   // The 3D picture of `scene` from its current camera (shadows, meshes, sky,
   // then `billboards` when given) into `out`, a single-sampled target of
   // width x height; `ms` and `resolved` are the passes in between. Without
-  // a camera (a menu) a plain dark backdrop.
+  // a camera (a menu) a plain dark backdrop. What `covers` (window pixels)
+  // hide is not shaded.
   void drawScene(Scene& sceneToDraw, int width, int height, const QualitySettings& q, RenderTarget& ms,
                  RenderTarget& resolve, RenderTarget& out, RenderStats& stats,
-                 std::vector<BillboardBatch>* billboards) {
+                 std::vector<BillboardBatch>* billboards, const std::vector<UiCover>* covers = nullptr) {
     int samples = std::clamp(q.msaaSamples, 1, maxSamples);
     int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
@@ -646,7 +680,8 @@ struct Renderer::Impl {
       RenderPoseCache poses;
       for (MeshRenderer* r : world->renderers()) addItem(*r, poses.worldMatrix(r->gameObject()));
       Lighting light = lightingOf(world);
-      drawWorld(view, light, q, target, sw, sh, stats, true, Color(0, 0, 0, 1), buildStarted);
+      drawWorld(view, light, q, target, sw, sh, stats, true, Color(0, 0, 0, 1), buildStarted,
+                covers ? coverPixels(*covers, width, height, sw, sh) : std::vector<CoverPixels>{});
       if (billboards) drawBillboards(view, *billboards, stats);
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -664,6 +699,25 @@ struct Renderer::Impl {
     } else {
       blit(ms.fbo, sw, sh, out.fbo, width, height);
     }
+  }
+
+  // The target pixels (of a sw x sh target shown at width x height) that lie
+  // wholly inside the covers. A scaled target is shown filtered, so its
+  // pixels next to a cover's edge still show beside it: those are kept.
+  static std::vector<CoverPixels> coverPixels(const std::vector<UiCover>& covers, int width, int height, int sw,
+                                              int sh) {
+    std::vector<CoverPixels> out;
+    const float sx = static_cast<float>(sw) / static_cast<float>(width);
+    const float sy = static_cast<float>(sh) / static_cast<float>(height);
+    const int margin = (sw == width && sh == height) ? 0 : 1;
+    for (const UiCover& c : covers) {
+      const int x0 = std::max(0, static_cast<int>(std::ceil(c.min.x * sx)) + margin);
+      const int y0 = std::max(0, static_cast<int>(std::ceil(c.min.y * sy)) + margin);
+      const int x1 = std::min(sw, static_cast<int>(std::floor(c.max.x * sx)) - margin);
+      const int y1 = std::min(sh, static_cast<int>(std::floor(c.max.y * sy)) - margin);
+      if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return out;
   }
 
   // Copies `from` into `to` (resolving samples, scaling with filtering).
@@ -693,7 +747,7 @@ void Renderer::renderFrame(Scene& scene, int width, int height, int qualityLevel
   stats_ = {};
   SceneDrawLists* lists = scene.findExtension<SceneDrawLists>();
   g.drawScene(scene, width, height, QualitySettings::forLevel(qualityLevel), g.scene, g.resolved, g.frame, stats_,
-              lists ? &lists->billboards : nullptr);
+              lists ? &lists->billboards : nullptr, lists ? &lists->ui.covers : nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frame.fbo);
   glViewport(0, 0, width, height);
   if (lists) g.drawUi(lists->ui, width, height, stats_);

@@ -571,7 +571,7 @@ void UiSystem::collectUi(Scene& scene, UiDrawList& list) {
   Font& font = Font::shared();
   for (int attempt = 0; attempt < 2; ++attempt) {
     const size_t firstVertex = list.vertices.size(), firstIndex = list.indices.size(),
-                 firstCommand = list.commands.size();
+                 firstCommand = list.commands.size(), firstCover = list.covers.size();
     const int atlasW = font.atlas()->width(), atlasH = font.atlas()->height();
     const uint64_t generation = font.atlasGeneration();
     UiMesh mesh(list);
@@ -605,6 +605,7 @@ void UiSystem::collectUi(Scene& scene, UiDrawList& list) {
       list.vertices.resize(firstVertex);
       list.indices.resize(firstIndex);
       list.commands.resize(firstCommand);
+      list.covers.resize(firstCover);
       continue;
     }
     break;

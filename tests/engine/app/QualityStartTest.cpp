@@ -120,6 +120,22 @@ TEST_F(QualityStart, AMachineTooSlowForHighSettlesLowerAndKeepsItForTheNextStart
   EXPECT_EQ(again->qualityLevel(), 0);
 }
 
+// Frames just within 30 fps on the first frames of a map run slower once
+// the view turns: such a level is not kept.
+TEST_F(QualityStart, ALevelBarelyHoldingThirtyFramesASecondIsNotKept) {
+  struct Case {
+    float highMs;  // High and above; Medium and below take 12 ms
+    int expected;
+  };
+  for (const Case c : {Case{0.031f, 2}, Case{0.0275f, 5}}) {
+    auto e = start(prefsPath("{}"), true);
+    addCamera(*e);
+    for (int i = 0; i < 200 && e->measuringQuality(); ++i) e->frame(e->qualityLevel() >= 3 ? c.highMs : 0.012f);
+    EXPECT_FALSE(e->measuringQuality());
+    EXPECT_EQ(e->qualityLevel(), c.expected) << c.highMs * 1000 << " ms at High";
+  }
+}
+
 TEST_F(QualityStart, TheLevelChosenInTheSettingsWinsOverTheMeasuredOne) {
   auto e = start(prefsPath(R"({"QualityLevelMeasured": 1, "QualityLevel": 4})"), true);
   EXPECT_FALSE(e->measuringQuality());

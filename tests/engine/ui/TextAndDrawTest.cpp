@@ -55,14 +55,13 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   frame();
   UiDrawList list;
   ui_.collectUi(scene(), list);
-  ASSERT_EQ(list.commands.size(), 3u);
-  EXPECT_EQ(list.commands[0].texture, nullptr);
-  EXPECT_EQ(list.commands[0].indexCount, 12u) << "two plain quads, one command";
-  EXPECT_EQ(list.commands[1].texture, picture);
-  EXPECT_EQ(list.commands[1].indexCount, 6u);
-  EXPECT_EQ(list.commands[2].texture, Font::shared().atlas());
-  EXPECT_TRUE(list.commands[2].alphaTexture);
-  EXPECT_EQ(list.commands[2].indexCount, 18u) << "three glyphs";
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_EQ(list.commands[0].texture, picture);
+  EXPECT_EQ(list.commands[0].indexCount, 18u) << "two small plain quads ride along in the picture's call";
+  for (size_t v = 0; v < 12; ++v) EXPECT_EQ(list.vertices[v].plain, v < 8 ? 1.0f : 0.0f) << "vertex " << v;
+  EXPECT_EQ(list.commands[1].texture, Font::shared().atlas());
+  EXPECT_TRUE(list.commands[1].alphaTexture);
+  EXPECT_EQ(list.commands[1].indexCount, 18u) << "three glyphs";
 
   // Quad A: 100x100 around (660, 540), drawn red.
   EXPECT_EQ(list.vertices[0].position, Vec2(610, 490));
@@ -80,7 +79,7 @@ TEST_F(UiTest, TheDrawListBatchesQuadsAndTextsUseTheGlyphAtlas) {
   EXPECT_NEAR(glyphs.center().y, rect.center().y, 12);
   EXPECT_GT(glyphs.width(), 120);
   const auto& atlas = *Font::shared().atlas();
-  for (uint32_t i = list.commands[2].firstIndex; i < list.commands[2].firstIndex + 18; i += 6) {
+  for (uint32_t i = list.commands[1].firstIndex; i < list.commands[1].firstIndex + 18; i += 6) {
     const UiVertex& lo = list.vertices[list.indices[i]];
     const UiVertex& hi = list.vertices[list.indices[i + 2]];
     EXPECT_TRUE(rect.contains(lo.position) && rect.contains(hi.position));
@@ -116,6 +115,60 @@ TEST_F(UiTest, ASlicedImageKeepsItsBordersAndStretchesTheMiddle) {
   list.clear();
   ui_.collectUi(scene(), list);
   EXPECT_EQ(list.vertices.size(), 32u);
+}
+
+// Opaque plain quads draw without blending; the large upright ones list the
+// screen they hide, so the 3D pass can skip it.
+TEST_F(UiTest, OpaquePanelsListTheScreenTheyCover) {
+  buildObjects(canvas(R"([
+    {"name": "Panel", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [600, 400]}},
+                                     {"type": "Image", "fields": {"color": "#202020"}}]},
+    {"name": "Glass", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [500, 500]}},
+                                     {"type": "Image", "fields": {"color": "#ffffff80"}}]},
+    {"name": "Inner", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 200]}},
+                                     {"type": "Image", "fields": {"color": "#303030"}}]},
+    {"name": "Chip", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-500, 0], "sizeDelta": [100, 40]}},
+                                    {"type": "Image"}]},
+    {"name": "Turned", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-450, 200], "sizeDelta": [300, 300]}},
+                                      {"type": "Image"}]},
+    {"name": "Window", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [450, 0], "sizeDelta": [200, 200]}},
+                                      {"type": "RectMask"}],
+     "children": [{"name": "Wide", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [400, 400]}},
+                                                  {"type": "Image"}]}]}
+  ])"));
+  component<RectTransform>("Canvas/Turned")->gameObject().transform().setLocalEulerAngles({0, 0, 30});
+  frame();
+  UiDrawList list;
+  ui_.collectUi(scene(), list);
+  uint32_t opaqueIndices = 0, blendedIndices = 0;
+  for (const UiDrawCommand& c : list.commands) (c.opaque ? opaqueIndices : blendedIndices) += c.indexCount;
+  EXPECT_EQ(opaqueIndices, 7u * 6u) << "the panel cut in four around the inner one, inner, turned and the wide quad";
+  EXPECT_EQ(blendedIndices, 2u * 6u) << "the translucent glass, and the chip too small to be worth a call of its own";
+  // The panel (centred on the 1920 x 1080 screen), and the wide quad cut to its
+  // window; the inner one lies in the panel's cover, the chip is small and
+  // the turned one covers less than its bounds.
+  ASSERT_EQ(list.covers.size(), 2u);
+  EXPECT_EQ(list.covers[0].min, Vec2(660, 340));
+  EXPECT_EQ(list.covers[0].max, Vec2(1260, 740));
+  EXPECT_EQ(list.covers[1].min, Vec2(1310, 440));
+  EXPECT_EQ(list.covers[1].max, Vec2(1510, 640));
+  // What the inner panel overdraws is cut out of the panel: the panel's
+  // pieces fill the rest of it once.
+  const UiRect inner{{810, 440}, {1110, 640}};
+  float panelArea = 0;
+  for (uint32_t i = 0; i < list.indices.size(); i += 6) {
+    const UiVertex& lo = list.vertices[list.indices[i]];
+    const UiVertex& hi = list.vertices[list.indices[i + 2]];
+    if (!(lo.color == Color(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1))) continue;
+    const UiRect r{{std::min(lo.position.x, hi.position.x), std::min(lo.position.y, hi.position.y)},
+                   {std::max(lo.position.x, hi.position.x), std::max(lo.position.y, hi.position.y)}};
+    panelArea += r.width() * r.height();
+    EXPECT_TRUE(r.max.x <= inner.min.x || r.min.x >= inner.max.x || r.max.y <= inner.min.y || r.min.y >= inner.max.y)
+        << "a piece of the panel under the inner one";
+  }
+  EXPECT_FLOAT_EQ(panelArea, 600 * 400 - 300 * 200);
+  list.clear();
+  EXPECT_TRUE(list.covers.empty());
 }
 
 TEST_F(UiTest, TextAlignsWrapsAndTruncatesInItsRectangle) {
