@@ -110,9 +110,10 @@ void Engine::startQuality() {
     settings.levels = kQualityLevels;
     settings.startLevel = qualityLevel_;
     // A level must hold the frame budget with a margin over the first
-    // frames: the view turns and the machine's load changes afterwards (on
-    // Town under llvmpipe, High took 31.5 ms a frame while measured and
-    // 36-41 ms later on, 26 fps).
+    // frames: the view turns, builds grow and the machine's load changes
+    // afterwards (on Town under llvmpipe, High took 31.5 ms a frame while
+    // measured and 36-41 ms later on, 26 fps; on Sandbox Ultra took 25.8 ms
+    // measured and 28-29 ms with the tool menu open).
     settings.budgetMs = kProbeBudgetShare * 1000.0 / 30.0;
     probe_.emplace(settings);
     setQualityLevel(probe_->level());

@@ -72,8 +72,10 @@ class Engine {
   bool measuringQuality() const { return probe_.has_value(); }
   static constexpr const char* kQualityKey = "QualityLevel";
   static constexpr const char* kMeasuredQualityKey = "QualityLevelMeasured";
-  // The share of a 30 fps frame a level may take on the first frames measured.
-  static constexpr double kProbeBudgetShare = 0.85;
+  // The share of a 30 fps frame a level may take on the first frames
+  // measured (25 ms, 40 fps): the rest is kept for what the player builds
+  // and opens later, which the probe does not see.
+  static constexpr double kProbeBudgetShare = 0.75;
 
   void addSystem(EngineSystem* system);  // not owned; kept until removed
   void removeSystem(EngineSystem* system);

@@ -121,13 +121,14 @@ TEST_F(QualityStart, AMachineTooSlowForHighSettlesLowerAndKeepsItForTheNextStart
 }
 
 // Frames just within 30 fps on the first frames of a map run slower once
-// the view turns: such a level is not kept.
+// the view turns and the build grows: a level is kept only when it leaves a
+// quarter of the frame to spare.
 TEST_F(QualityStart, ALevelBarelyHoldingThirtyFramesASecondIsNotKept) {
   struct Case {
     float highMs;  // High and above; Medium and below take 12 ms
     int expected;
   };
-  for (const Case c : {Case{0.031f, 2}, Case{0.0275f, 5}}) {
+  for (const Case c : {Case{0.031f, 2}, Case{0.0275f, 2}, Case{0.0245f, 5}}) {
     auto e = start(prefsPath("{}"), true);
     addCamera(*e);
     for (int i = 0; i < 200 && e->measuringQuality(); ++i) e->frame(e->qualityLevel() >= 3 ? c.highMs : 0.012f);
