@@ -9,8 +9,11 @@ btDiscreteDynamicsWorld& BulletAccess::world(PhysicsWorld& world) { return world
 
 btRigidBody* BulletAccess::body(const Rigidbody& rb) {
   if (!rb.isSimulated()) return nullptr;
-  physics_detail::Body* b = PhysicsWorld::of(rb.scene()).impl_->bodyOf(rb);
-  return b ? b->rigid.get() : nullptr;
+  PhysicsWorld::Impl& impl = *PhysicsWorld::of(rb.scene()).impl_;
+  physics_detail::Body* b = impl.bodyOf(rb);
+  if (!b) return nullptr;
+  impl.unrest(*b);  // its user steers it with the mass it has
+  return b->rigid.get();
 }
 
 Vec3 BulletAccess::centreOfMass(const Rigidbody& rb) {

@@ -45,6 +45,14 @@ constexpr float kSleepAngular = 0.1f;  // rad/s
 // sleeps once every body in it has. Bullet's 2 s kept piles of furniture
 // awake: in a pile something slips or settles within any 2 s.
 constexpr float kSleepDelay = 0.5f;
+// A body slow for this long in an island that stays awake comes to rest on
+// its own (see PhysicsResting.cpp): one restless prop in a pile then no
+// longer keeps the whole pile simulated.
+constexpr float kRestDelay = 1.0f;
+// A resting body wakes when a body touching it moves faster than this, m/s
+// or rad/s: slower ones only creep, and stop against it.
+constexpr float kWakeLinear = 0.2f;
+constexpr float kWakeAngular = 0.25f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -145,6 +153,12 @@ struct Body {
   Quat moveRotation;
   bool writeBack = false;  // a kinematic move this step: the transform follows after it
   bool fell = false;       // below the scene's fall depth: out of the world, its object going
+  // At rest on its own inside a busy island: held fixed (no mass for the
+  // solver) until something wakes it; the mass and inertia it gets back.
+  bool resting = false;
+  btScalar restingMass = 0;
+  btVector3 restingInertia{0, 0, 0};
+  bool touchesMover = false;  // scratch of settleResting
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -295,6 +309,10 @@ struct PhysicsWorld::Impl {
   void gatherTriggers();
   void checkBrokenJoints();
   void removeFallen();
+  // Resting bodies (PhysicsResting.cpp).
+  void releaseWoken();
+  void settleResting();
+  void unrest(physics_detail::Body& b);
   void deliver();
 
   // Pose helpers.

@@ -53,7 +53,8 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
     const btCollisionObject* self;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o != self && !o->isStaticOrKinematicObject()) o->activate(true);
+      // Dynamic bodies, the resting ones (held fixed) among them.
+      if (o != self && (proxy->m_collisionFilterGroup & kDynamic)) o->activate(true);
       return true;
     }
   } waker;
@@ -79,6 +80,16 @@ void World::removeCollisionObject(btCollisionObject* o) {
   btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
+namespace {
+// The map and kinematic bodies; a body resting in its island is fixed for the
+// solver too, yet parts from a body in it as two moving bodies do.
+bool heldByWorld(const btCollisionObject* o) {
+  if (!o->isStaticOrKinematicObject()) return false;
+  auto* p = static_cast<const Proxy*>(o->getUserPointer());
+  return !(p && p->kind == Proxy::BodySolid && p->body->resting);
+}
+}  // namespace
+
 void World::solveConstraints(btContactSolverInfo& info) {
   // The narrowphase has just measured every contact. One between two moving
   // bodies deeper than the bound counts as that deep: the split impulse still
@@ -91,7 +102,7 @@ void World::solveConstraints(btContactSolverInfo& info) {
   btDispatcher* d = getDispatcher();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-    if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
+    if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
     bool parting = false;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
@@ -199,9 +210,11 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
+  releaseWoken();
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
+  settleResting();
   pullPoses();
   auto t3 = Clock::now();
   // A world without triggers has no pairs to find; one that just lost its
