@@ -12,7 +12,9 @@ btRigidBody* BulletAccess::body(const Rigidbody& rb) {
   PhysicsWorld::Impl& impl = *PhysicsWorld::of(rb.scene()).impl_;
   physics_detail::Body* b = impl.bodyOf(rb);
   if (!b) return nullptr;
-  impl.unrest(*b);  // its user steers it with the mass it has
+  // Its user drives it through Bullet, which a body held at rest ignores.
+  impl.unrest(*b);
+  b->handedOut = true;
   return b->rigid.get();
 }
 

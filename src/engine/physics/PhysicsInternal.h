@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,23 +40,33 @@ enum Group : int {
 int maskOf(int group);
 
 // Solver settings shared with the benchmarks' bare reference world.
-constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
-constexpr float kSleepAngular = 0.1f;  // rad/s
+// Below these a body may fall asleep, m/s and rad/s. Chosen on bench/frame's
+// 1,000-prop pile beside a ten-crate tower: 0.1 / 0.1 left 84 % of the pile
+// asleep 10 s after the drop, 0.2 / 0.5 96 % at under half the step cost,
+// and the tower stood as still under either (its top crate within 2 cm of
+// where it was set down). Slower than 0.2 m/s, a prop has stopped to the eye.
+constexpr float kSleepLinear = 0.2f;
+constexpr float kSleepAngular = 0.5f;
 // Seconds a body stays below both before it may fall asleep; its island
 // sleeps once every body in it has. Bullet's 2 s kept piles of furniture
 // awake: in a pile something slips or settles within any 2 s.
 constexpr float kSleepDelay = 0.5f;
 // A body slow for this long in an island that stays awake comes to rest on
-// its own (see PhysicsResting.cpp): one restless prop in a pile then no
-// longer keeps the whole pile simulated.
-constexpr float kRestDelay = 1.0f;
+// its own (PhysicsResting.cpp): one restless prop in a pile then no longer
+// keeps the whole pile simulated. A little over kSleepDelay, so that an
+// island that can sleep whole does so first, the ordinary way.
+constexpr float kRestDelay = 0.6f;
 // A resting body wakes when a body touching it moves faster than this, m/s
-// or rad/s: slower ones only creep, and stop against it.
-constexpr float kWakeLinear = 0.2f;
-constexpr float kWakeAngular = 0.25f;
+// and rad/s (what holds it up: faster than the sleep thresholds). Slower ones
+// stop against it; lower bounds kept jittering piles from ever coming to rest.
+constexpr float kWakeLinear = 0.5f;
+constexpr float kWakeAngular = 1.0f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
+// How much shallower a contact that deep must get in a step to count as
+// bodies parting, metres.
+constexpr float kPartingProgress = 0.002f;
 // The rounding Bullet adds around convex hulls, metres.
 constexpr float kHullMargin = 0.01f;
 
@@ -159,6 +170,7 @@ struct Body {
   btScalar restingMass = 0;
   btVector3 restingInertia{0, 0, 0};
   bool touchesMover = false;  // scratch of settleResting
+  bool handedOut = false;     // given to an engine module (BulletAccess) that drives it: never held at rest
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -213,12 +225,18 @@ class World : public btDiscreteDynamicsWorld {
   void removeCollisionObject(btCollisionObject* o) override;
   // Trigger objects (no contact response) other than rigid bodies.
   int triggerObjects() const { return triggerObjects_; }
+  // Contacts between moving bodies the last step bounded in depth.
+  int deepContacts() const { return deepContacts_; }
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
 
  private:
   int triggerObjects_ = 0;
+  int deepContacts_ = 0;
+  // The deepest point of each manifold deeper than the bound, this step and
+  // the last.
+  std::unordered_map<const btPersistentManifold*, float> deepNow_, deepLast_;
 };
 
 // Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the

@@ -10,7 +10,8 @@
 //     of its settings or colliders), or a collider beside it changes or goes
 //     (wakeAround).
 // It then gets its mass back and is simulated again. Bodies with joints are
-// never rested: a fixed body would hold the welded group or ragdoll still.
+// never rested: a fixed body would hold the welded group or ragdoll still;
+// nor are those an engine module drives through Bullet (a car's).
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/PhysicsInternal.h"
@@ -26,18 +27,22 @@ Body* bodyBehind(const btCollisionObject* o) {
   return p && p->kind == Proxy::BodySolid ? p->body : nullptr;
 }
 
-// A simulated or kinematic body moving fast enough to wake what it touches.
-bool movesOthers(const btCollisionObject* o) {
-  const btRigidBody* r = btRigidBody::upcast(o);
-  if (!r || r->isStaticObject() || !r->isActive()) return false;
-  return r->getLinearVelocity().length2() > kWakeLinear * kWakeLinear ||
-         r->getAngularVelocity().length2() > kWakeAngular * kWakeAngular;
-}
-
 // Below its sleeping thresholds, as Bullet tells sleep.
 bool slow(const btRigidBody& r) {
   float linear = r.getLinearSleepingThreshold(), angular = r.getAngularSleepingThreshold();
   return r.getLinearVelocity().length2() < linear * linear && r.getAngularVelocity().length2() < angular * angular;
+}
+
+// Whether a simulated or kinematic body wakes a resting one it touches. What
+// holds the resting body up wakes it as soon as it moves at all (past its
+// sleeping thresholds); anything else has to hit it.
+bool wakes(const btCollisionObject* o, bool holdsUp) {
+  const btRigidBody* r = btRigidBody::upcast(o);
+  // Kinematic bodies carry the static flag too (they have no mass).
+  if (!r || !r->isActive() || (r->isStaticObject() && !r->isKinematicObject())) return false;
+  if (holdsUp) return !slow(*r);
+  return r->getLinearVelocity().length2() > kWakeLinear * kWakeLinear ||
+         r->getAngularVelocity().length2() > kWakeAngular * kWakeAngular;
 }
 
 }  // namespace
@@ -57,21 +62,49 @@ void PhysicsWorld::Impl::releaseWoken() {
   // Woken since the last step by the game or by Bullet (activate(true)).
   for (Body* b : bodies)
     if (b->resting && b->rigid->isActive()) unrest(*b);
+  // About to be hit: within reach of a fast body's next step. Woken now, a
+  // resting body takes the blow with its mass; found only after the step, it
+  // would have stopped the blow dead as the map does.
+  struct Waker : btBroadphaseAabbCallback {
+    PhysicsWorld::Impl* impl;
+    bool process(const btBroadphaseProxy* proxy) override {
+      Body* b = bodyBehind(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      if (b && b->resting) impl->unrest(*b);
+      return true;
+    }
+  } waker;
+  waker.impl = this;
+  for (Body* b : bodies) {
+    if (b->resting || !b->inWorld || !wakes(b->rigid.get(), false)) continue;
+    const btRigidBody& r = *b->rigid;
+    btVector3 lo, hi;
+    r.getAabb(lo, hi);
+    btVector3 move = r.getLinearVelocity() * lastStep;
+    float turn = r.getAngularVelocity().length() * lastStep * 0.5f * (hi - lo).length();
+    btVector3 reach(turn + 0.02f, turn + 0.02f, turn + 0.02f);
+    btVector3 from = lo, to = hi;
+    from.setMin(lo + move);
+    to.setMax(hi + move);
+    broadphase.aabbTest(from - reach, to + reach, waker);
+  }
 }
 
 void PhysicsWorld::Impl::settleResting() {
-  // Which bodies touch a mover. Manifolds keep points up to the contact
-  // breaking distance; only those actually touching count.
+  // Which bodies touch one that wakes them. Manifolds keep points up to the
+  // contact breaking distance; only those actually touching count.
+  btVector3 up = gravity.sqrLength() > 0 ? -toBt(gravity).normalized() : btVector3(0, 0, 0);
   for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    bool touching = false;
-    for (int k = 0, c = m->getNumContacts(); k < c && !touching; ++k)
-      touching = m->getContactPoint(k).getDistance() < 0.01f;
-    if (!touching) continue;
+    const btManifoldPoint* touch = nullptr;
+    for (int k = 0, c = m->getNumContacts(); k < c && !touch; ++k)
+      if (m->getContactPoint(k).getDistance() < 0.01f) touch = &m->getContactPoint(k);
+    if (!touch) continue;
+    // The normal points from body 1 to body 0: up, body 1 holds body 0 up.
+    float upness = touch->m_normalWorldOnB.dot(up);
     Body* b0 = bodyBehind(m->getBody0());
     Body* b1 = bodyBehind(m->getBody1());
-    if (b0 && movesOthers(m->getBody1())) b0->touchesMover = true;
-    if (b1 && movesOthers(m->getBody0())) b1->touchesMover = true;
+    if (b0 && wakes(m->getBody1(), upness > 0.5f)) b0->touchesMover = true;
+    if (b1 && wakes(m->getBody0(), upness < -0.5f)) b1->touchesMover = true;
   }
   int resting = 0;
   for (Body* bp : bodies) {
@@ -88,7 +121,7 @@ void PhysicsWorld::Impl::settleResting() {
       continue;
     }
     if (!r.isActive() || r.getActivationState() == DISABLE_DEACTIVATION || touchesMover || !b.joints.empty() ||
-        b.hasMove || r.getInvMass() == 0 || r.getDeactivationTime() < kRestDelay || !slow(r))
+        b.handedOut || b.hasMove || r.getInvMass() == 0 || r.getDeactivationTime() < kRestDelay || !slow(r))
       continue;
     b.resting = true;
     b.restingMass = 1 / r.getInvMass();

@@ -98,24 +98,34 @@ void World::solveConstraints(btContactSolverInfo& info) {
   // pushed into the map or a kinematic body comes out at full speed, as the
   // building mode of the gravity gun relies on. Bodies still that deep in
   // each other are not at rest, slow as the parting may be: their sleep
-  // clocks start again.
+  // clocks start again while the overlap shrinks. One that stays as deep is
+  // no parting but a load pressing a part into a thin one (a heavy plate on
+  // a stool's seat): waking its bodies every step would keep a settled pile
+  // simulated for good.
   btDispatcher* d = getDispatcher();
+  deepContacts_ = 0;
+  deepNow_.clear();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
     if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
-    bool parting = false;
+    float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.m_distance1 < -kMaxPenetration) {
+        deepest = std::min(deepest, pt.m_distance1);
         pt.m_distance1 = -kMaxPenetration;
-        parting = true;
+        ++deepContacts_;
       }
     }
-    if (parting) {
+    if (deepest == 0) continue;
+    deepNow_[m] = deepest;
+    auto before = deepLast_.find(m);
+    if (before == deepLast_.end() || deepest > before->second + kPartingProgress) {
       m->getBody0()->activate();
       m->getBody1()->activate();
     }
   }
+  std::swap(deepLast_, deepNow_);
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
@@ -227,6 +237,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   stats.simulateMs = ms(t1, t2);
   stats.pullMs = ms(t2, t3);
   stats.triggerMs = ms(t3, t4);
+  stats.deepContacts = world.deepContacts();
   ++stats.steps;
 }
 
