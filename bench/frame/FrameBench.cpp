@@ -355,7 +355,7 @@ void Thresholds(benchmark::State& state) {
     float delay;            // s
   };
   const Candidate candidates[] = {{0.1f, 0.1f, 2.0f},  {0.1f, 0.1f, 0.5f}, {0.2f, 0.25f, 0.5f},
-                                  {0.2f, 0.5f, 0.5f},  {0.3f, 0.4f, 0.5f}, {0.8f, 1.0f, 0.5f}};
+                                  {0.3f, 0.6f, 0.5f},  {0.5f, 0.8f, 0.5f}, {0.8f, 1.0f, 0.5f}};
   const float engineDelay = gDeactivationTime;
   for (auto _ : state) {
     for (auto [linear, angular, delay] : candidates) {

@@ -45,8 +45,8 @@ int maskOf(int group);
 // asleep 10 s after the drop, 0.2 / 0.5 96 % at under half the step cost,
 // and the tower stood as still under either (its top crate within 2 cm of
 // where it was set down). Slower than 0.2 m/s, a prop has stopped to the eye.
-constexpr float kSleepLinear = 0.2f;
-constexpr float kSleepAngular = 0.5f;
+constexpr float kSleepLinear = 0.3f;
+constexpr float kSleepAngular = 0.6f;
 // Seconds a body stays below both before it may fall asleep; its island
 // sleeps once every body in it has. Bullet's 2 s kept piles of furniture
 // awake: in a pile something slips or settles within any 2 s.
@@ -56,11 +56,11 @@ constexpr float kSleepDelay = 0.5f;
 // keeps the whole pile simulated. A little over kSleepDelay, so that an
 // island that can sleep whole does so first, the ordinary way.
 constexpr float kRestDelay = 0.6f;
-// A resting body wakes when a body touching it moves faster than this, m/s
-// and rad/s (what holds it up: faster than the sleep thresholds). Slower ones
-// stop against it; lower bounds kept jittering piles from ever coming to rest.
+// A resting body wakes when a body touching it, or about to, moves faster
+// than this where it touches, m/s (what holds it up: past its sleeping
+// thresholds). Slower ones stop against it; lower bounds kept jittering piles
+// from ever coming to rest.
 constexpr float kWakeLinear = 0.5f;
-constexpr float kWakeAngular = 1.0f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -330,7 +330,9 @@ struct PhysicsWorld::Impl {
   // Resting bodies (PhysicsResting.cpp).
   void releaseWoken();
   void settleResting();
-  void unrest(physics_detail::Body& b);
+  // Simulated again with its mass; `byContact`: woken by a body touching it,
+  // not by the game.
+  void unrest(physics_detail::Body& b, bool byContact = false);
   void deliver();
 
   // Pose helpers.

@@ -4,8 +4,8 @@
 // body slow for kRestDelay seconds rests on its own: it keeps its pose and
 // holds up what lies on it, fixed like the map (no mass for the solver, so
 // it does not join islands), until
-//   - a body touching it moves faster than kWakeLinear / kWakeAngular (it is
-//     hit, or what it rests on slides away),
+//   - a body is about to hit it faster than kWakeLinear, or touching it moves
+//     that fast where it touches, or what holds it up moves at all,
 //   - the game touches it (a force, a velocity, a teleport, a joint, a change
 //     of its settings or colliders), or a collider beside it changes or goes
 //     (wakeAround).
@@ -33,21 +33,28 @@ bool slow(const btRigidBody& r) {
   return r.getLinearVelocity().length2() < linear * linear && r.getAngularVelocity().length2() < angular * angular;
 }
 
-// Whether a simulated or kinematic body wakes a resting one it touches. What
-// holds the resting body up wakes it as soon as it moves at all (past its
-// sleeping thresholds); anything else has to hit it.
-bool wakes(const btCollisionObject* o, bool holdsUp) {
+// A simulated or kinematic body that moves (kinematic bodies carry the
+// static flag too: they have no mass).
+const btRigidBody* moving(const btCollisionObject* o) {
   const btRigidBody* r = btRigidBody::upcast(o);
-  // Kinematic bodies carry the static flag too (they have no mass).
-  if (!r || !r->isActive() || (r->isStaticObject() && !r->isKinematicObject())) return false;
-  if (holdsUp) return !slow(*r);
-  return r->getLinearVelocity().length2() > kWakeLinear * kWakeLinear ||
-         r->getAngularVelocity().length2() > kWakeAngular * kWakeAngular;
+  if (!r || !r->isActive() || (r->isStaticObject() && !r->isKinematicObject())) return nullptr;
+  return r;
+}
+
+// Whether a body touching a resting one at `point` wakes it: when it moves
+// there faster than kWakeLinear, or, holding the resting one up, as soon as
+// it moves there at all (past its sleeping threshold). A prop spinning or
+// jittering in place beside it does not.
+bool wakes(const btCollisionObject* o, bool holdsUp, const btVector3& point) {
+  const btRigidBody* r = moving(o);
+  if (!r) return false;
+  float speed = holdsUp ? r->getLinearSleepingThreshold() : kWakeLinear;
+  return r->getVelocityInLocalPoint(point - r->getCenterOfMassPosition()).length2() > speed * speed;
 }
 
 }  // namespace
 
-void PhysicsWorld::Impl::unrest(Body& b) {
+void PhysicsWorld::Impl::unrest(Body& b, bool byContact) {
   if (!b.resting) return;
   b.resting = false;
   btRigidBody& r = *b.rigid;
@@ -55,6 +62,10 @@ void PhysicsWorld::Impl::unrest(Body& b) {
   r.updateInertiaTensor();
   r.setGravity(r.getGravity());  // the weight follows the mass back
   r.activate(true);
+  // Woken by a body beside it, it has been still all along: if the next step
+  // leaves it still (the blow missed, the support hardly moved) it rests
+  // again at once; moved, Bullet starts its clock again.
+  if (byContact) r.setDeactivationTime(kRestDelay);
 }
 
 void PhysicsWorld::Impl::releaseWoken() {
@@ -62,30 +73,33 @@ void PhysicsWorld::Impl::releaseWoken() {
   // Woken since the last step by the game or by Bullet (activate(true)).
   for (Body* b : bodies)
     if (b->resting && b->rigid->isActive()) unrest(*b);
-  // About to be hit: within reach of a fast body's next step. Woken now, a
+  // About to be hit: in the way of a fast body's next step. Woken now, a
   // resting body takes the blow with its mass; found only after the step, it
   // would have stopped the blow dead as the map does.
   struct Waker : btBroadphaseAabbCallback {
     PhysicsWorld::Impl* impl;
+    btVector3 centre, velocity;
     bool process(const btBroadphaseProxy* proxy) override {
-      Body* b = bodyBehind(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      if (b && b->resting) impl->unrest(*b);
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      Body* b = bodyBehind(o);
+      // Not one it moves away from.
+      if (b && b->resting && (o->getWorldTransform().getOrigin() - centre).dot(velocity) > 0) impl->unrest(*b, true);
       return true;
     }
   } waker;
   waker.impl = this;
   for (Body* b : bodies) {
-    if (b->resting || !b->inWorld || !wakes(b->rigid.get(), false)) continue;
+    if (b->resting || !b->inWorld || !moving(b->rigid.get())) continue;
     const btRigidBody& r = *b->rigid;
+    if (r.getLinearVelocity().length2() < kWakeLinear * kWakeLinear) continue;
     btVector3 lo, hi;
     r.getAabb(lo, hi);
     btVector3 move = r.getLinearVelocity() * lastStep;
     float turn = r.getAngularVelocity().length() * lastStep * 0.5f * (hi - lo).length();
-    btVector3 reach(turn + 0.02f, turn + 0.02f, turn + 0.02f);
-    btVector3 from = lo, to = hi;
-    from.setMin(lo + move);
-    to.setMax(hi + move);
-    broadphase.aabbTest(from - reach, to + reach, waker);
+    btVector3 reach(turn, turn, turn);
+    waker.centre = r.getCenterOfMassPosition();
+    waker.velocity = r.getLinearVelocity();
+    broadphase.aabbTest(lo + move - reach, hi + move + reach, waker);
   }
 }
 
@@ -103,8 +117,8 @@ void PhysicsWorld::Impl::settleResting() {
     float upness = touch->m_normalWorldOnB.dot(up);
     Body* b0 = bodyBehind(m->getBody0());
     Body* b1 = bodyBehind(m->getBody1());
-    if (b0 && wakes(m->getBody1(), upness > 0.5f)) b0->touchesMover = true;
-    if (b1 && wakes(m->getBody0(), upness < -0.5f)) b1->touchesMover = true;
+    if (b0 && wakes(m->getBody1(), upness > 0.5f, touch->getPositionWorldOnB())) b0->touchesMover = true;
+    if (b1 && wakes(m->getBody0(), upness < -0.5f, touch->getPositionWorldOnA())) b1->touchesMover = true;
   }
   int resting = 0;
   for (Body* bp : bodies) {
@@ -115,7 +129,7 @@ void PhysicsWorld::Impl::settleResting() {
     btRigidBody& r = *b.rigid;
     if (b.resting) {
       if (touchesMover)
-        unrest(b);
+        unrest(b, true);
       else
         ++resting;
       continue;
