@@ -11,7 +11,8 @@
 //   Thresholds  the pile and a tower of ten crates under several sleep
 //               thresholds and delays (the first row Bullet's 2 s): the
 //               share asleep at 10 s, the settled step cost, and how far the
-//               tower's top crate moved.
+//               tower's top crate moved: since it was set down, and in the
+//               2 s after the 10 s (creep).
 //
 // Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
 #include <benchmark/benchmark.h>
@@ -367,6 +368,7 @@ void Thresholds(benchmark::State& state) {
       bw::Vec3 top0 = crates.back()->position();
       for (int i = 0; i < kDropFrames; ++i) game.engine->frame(kStep);
       double asleep = game.asleepShare();
+      bw::Vec3 top10 = crates.back()->position();
       std::vector<double> step;
       for (int i = 0; i < 100; ++i) {
         double p0 = game.physics.ms;
@@ -376,9 +378,9 @@ void Thresholds(benchmark::State& state) {
       bw::Vec3 top = crates.back()->position();
       bool towerAsleep = std::all_of(crates.begin(), crates.end(), [](bw::Rigidbody* c) { return c->isSleeping(); });
       std::printf("sleep below %.2f m/s, %.2f rad/s after %.1f s: pile asleep at 10 s %.1f %%, settled physics "
-                  "%.3f ms/step; tower top moved %.3f m, crates asleep: %s\n",
+                  "%.3f ms/step; tower top moved %.3f m, then %.1f mm in 2 s, crates asleep: %s\n",
                   linear, angular, delay, 100 * asleep, mean(step), (top - top0).length(),
-                  towerAsleep ? "all" : "not all");
+                  1000 * (top - top10).length(), towerAsleep ? "all" : "not all");
     }
   }
   gDeactivationTime = engineDelay;
