@@ -58,10 +58,13 @@ constexpr float kSleepDelay = 0.5f;
 // island that can sleep whole does so first, the ordinary way.
 constexpr float kRestDelay = 0.6f;
 // A resting body wakes when a body touching it, or about to, moves faster
-// than this where it touches, m/s (what holds it up: past its sleeping
-// thresholds). Slower ones stop against it; lower bounds kept jittering piles
-// from ever coming to rest.
+// than this where it touches, m/s. Slower ones stop against it; lower bounds
+// kept jittering piles from ever coming to rest.
 constexpr float kWakeLinear = 0.5f;
+// What holds a resting body up, or a kinematic body touching it, wakes it
+// moving faster than this, m/s: a fixed body would hang in the air or be
+// passed through.
+constexpr float kWakeSupport = 0.05f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;

@@ -33,22 +33,23 @@ bool slow(const btRigidBody& r) {
   return r.getLinearVelocity().length2() < linear * linear && r.getAngularVelocity().length2() < angular * angular;
 }
 
-// A simulated or kinematic body that moves (kinematic bodies carry the
-// static flag too: they have no mass).
-const btRigidBody* moving(const btCollisionObject* o) {
+// A simulated or kinematic body, awake (kinematic bodies carry the static
+// flag too: they have no mass).
+const btRigidBody* awakeBody(const btCollisionObject* o) {
   const btRigidBody* r = btRigidBody::upcast(o);
   if (!r || !r->isActive() || (r->isStaticObject() && !r->isKinematicObject())) return nullptr;
   return r;
 }
 
 // Whether a body touching a resting one at `point` wakes it: when it moves
-// there faster than kWakeLinear, or, holding the resting one up, as soon as
-// it moves there at all (past its sleeping threshold). A prop spinning or
-// jittering in place beside it does not.
+// there faster than kWakeLinear, or barely at all (kWakeSupport) when it
+// holds the resting one up or is kinematic (a kinematic body would pass
+// through a fixed one). A prop spinning or jittering in place beside it
+// does not.
 bool wakes(const btCollisionObject* o, bool holdsUp, const btVector3& point) {
-  const btRigidBody* r = moving(o);
+  const btRigidBody* r = awakeBody(o);
   if (!r) return false;
-  float speed = holdsUp ? r->getLinearSleepingThreshold() : kWakeLinear;
+  float speed = holdsUp || r->isKinematicObject() ? kWakeSupport : kWakeLinear;
   return r->getVelocityInLocalPoint(point - r->getCenterOfMassPosition()).length2() > speed * speed;
 }
 
@@ -89,7 +90,7 @@ void PhysicsWorld::Impl::releaseWoken() {
   } waker;
   waker.impl = this;
   for (Body* b : bodies) {
-    if (b->resting || !b->inWorld || !moving(b->rigid.get())) continue;
+    if (b->resting || !b->inWorld || !awakeBody(b->rigid.get())) continue;
     const btRigidBody& r = *b->rigid;
     if (r.getLinearVelocity().length2() < kWakeLinear * kWakeLinear) continue;
     btVector3 lo, hi;

@@ -189,6 +189,23 @@ TEST_F(Resting, AKinematicBodyCarriedThroughRestingOnesPushesThem) {
   EXPECT_GT(s.bottom->transform().position().x, 0.9f) << "m: pushed ahead, not passed through";
 }
 
+TEST_F(Resting, ASlowKinematicBodyPushesRestingOnesToo) {
+  // A door or lift creeping into a resting box: against a fixed body it
+  // would pass through, so any speed wakes it.
+  ground();
+  Stack s = stack({0, 0, 0});
+  RigidbodyDesc kinematic;
+  kinematic.isKinematic = true;
+  GameObject* pusher = box("Pusher", {-1.3f, 0.5f, 0}, {1, 1, 1}, kinematic);
+  run(150);
+  ASSERT_TRUE(resting(s));
+  for (int i = 0; i < 300; ++i) {
+    pusher->transform().translate({0.002f, 0, 0});  // 0.1 m/s
+    run(1);
+  }
+  EXPECT_GT(s.bottom->transform().position().x, 0.2f) << "m: pushed ahead, not passed through";
+}
+
 TEST_F(Resting, AWeldedGroupIsNeverHeldAtRest) {
   ground();
   Stack s = stack({0, 0, 0});
