@@ -61,10 +61,9 @@ constexpr float kRestDelay = 0.6f;
 // than this where it touches, m/s. Slower ones stop against it; lower bounds
 // kept jittering piles from ever coming to rest.
 constexpr float kWakeLinear = 0.5f;
-// What holds a resting body up, or a kinematic body touching it, wakes it
-// moving faster than this, m/s: a fixed body would hang in the air or be
-// passed through.
-constexpr float kWakeSupport = 0.05f;
+// A kinematic body touching a resting one wakes it moving faster than this,
+// m/s: it would pass through a fixed body.
+constexpr float kWakeKinematic = 0.05f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -174,6 +173,7 @@ struct Body {
   btScalar restingMass = 0;
   btVector3 restingInertia{0, 0, 0};
   bool touchesMover = false;  // scratch of settleResting
+  bool heldUp = false;        // scratch of settleResting: touches something below it
   bool handedOut = false;     // given to an engine module (BulletAccess) that drives it: never held at rest
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;

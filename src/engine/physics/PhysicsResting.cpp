@@ -5,7 +5,8 @@
 // holds up what lies on it, fixed like the map (no mass for the solver, so
 // it does not join islands), until
 //   - a body is about to hit it faster than kWakeLinear, or touching it moves
-//     that fast where it touches, or what holds it up moves at all,
+//     that fast where it touches, or what holds it up moves, or nothing holds
+//     it up any more,
 //   - the game touches it (a force, a velocity, a teleport, a joint, a change
 //     of its settings or colliders), or a collider beside it changes or goes
 //     (wakeAround).
@@ -42,14 +43,14 @@ const btRigidBody* awakeBody(const btCollisionObject* o) {
 }
 
 // Whether a body touching a resting one at `point` wakes it: when it moves
-// there faster than kWakeLinear, or barely at all (kWakeSupport) when it
-// holds the resting one up or is kinematic (a kinematic body would pass
-// through a fixed one). A prop spinning or jittering in place beside it
+// there faster than kWakeLinear; holding the resting one up, faster than its
+// own sleeping threshold; kinematic, at all (kWakeKinematic: it would pass
+// through a fixed body). A prop spinning or jittering in place beside it
 // does not.
 bool wakes(const btCollisionObject* o, bool holdsUp, const btVector3& point) {
   const btRigidBody* r = awakeBody(o);
   if (!r) return false;
-  float speed = holdsUp || r->isKinematicObject() ? kWakeSupport : kWakeLinear;
+  float speed = r->isKinematicObject() ? kWakeKinematic : holdsUp ? r->getLinearSleepingThreshold() : kWakeLinear;
   return r->getVelocityInLocalPoint(point - r->getCenterOfMassPosition()).length2() > speed * speed;
 }
 
@@ -105,8 +106,9 @@ void PhysicsWorld::Impl::releaseWoken() {
 }
 
 void PhysicsWorld::Impl::settleResting() {
-  // Which bodies touch one that wakes them. Manifolds keep points up to the
-  // contact breaking distance; only those actually touching count.
+  // Which bodies touch one that wakes them, and which touch anything below
+  // them. Manifolds keep points up to the contact breaking distance; only
+  // those actually touching count.
   btVector3 up = gravity.sqrLength() > 0 ? -toBt(gravity).normalized() : btVector3(0, 0, 0);
   for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -120,22 +122,29 @@ void PhysicsWorld::Impl::settleResting() {
     Body* b1 = bodyBehind(m->getBody1());
     if (b0 && wakes(m->getBody1(), upness > 0.5f, touch->getPositionWorldOnB())) b0->touchesMover = true;
     if (b1 && wakes(m->getBody0(), upness < -0.5f, touch->getPositionWorldOnA())) b1->touchesMover = true;
+    if (b0 && upness > 0.1f) b0->heldUp = true;
+    if (b1 && upness < -0.1f) b1->heldUp = true;
   }
   int resting = 0;
   for (Body* bp : bodies) {
     Body& b = *bp;
-    bool touchesMover = b.touchesMover;
-    b.touchesMover = false;
+    bool touchesMover = b.touchesMover, heldUp = b.heldUp;
+    b.touchesMover = b.heldUp = false;
     if (!b.rigid || !b.inWorld || b.builtKinematic || b.fell) continue;
     btRigidBody& r = *b.rigid;
+    // What nothing holds up may not rest: its support slid away from under it
+    // (slower than would wake it), or it is falling. Bodies without weight
+    // rest where they float.
+    bool unsupported = !heldUp && r.getGravity().length2() > 0;
     if (b.resting) {
-      if (touchesMover)
+      if (touchesMover || unsupported)
         unrest(b, true);
       else
         ++resting;
       continue;
     }
-    if (!r.isActive() || r.getActivationState() == DISABLE_DEACTIVATION || touchesMover || !b.joints.empty() ||
+    if (!r.isActive() || r.getActivationState() == DISABLE_DEACTIVATION || touchesMover || unsupported ||
+        !b.joints.empty() ||
         b.handedOut || b.hasMove || r.getInvMass() == 0 || r.getDeactivationTime() < kRestDelay || !slow(r))
       continue;
     b.resting = true;

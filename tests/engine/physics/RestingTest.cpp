@@ -174,6 +174,22 @@ TEST_F(Resting, ARestingBodyWakesWhenHitWhenItsSupportMovesOrGoesAndWhenTheGameA
   }
 }
 
+TEST_F(Resting, WhatRestsOnABodyDraggedSlowlyAwayDoesNotHangInTheAir) {
+  ground();
+  Stack s = stack({0, 0, 0});
+  run(150);
+  ASSERT_TRUE(resting(s));
+  // 0.2 m/s: below the sleeping threshold, too slow to wake the top box.
+  for (int i = 0; i < 400; ++i) {
+    rb(s.bottom)->setVelocity({0.2f, 0, 0});
+    run(1);
+  }
+  run(100);
+  Vec3 b = s.bottom->transform().position(), t = s.top->transform().position();
+  ASSERT_GT(b.x, 1.0f) << "m: the bottom box was dragged from under it";
+  EXPECT_NEAR(t.y, 0.25f, 0.05f) << "m: the top box fell to the ground";
+}
+
 TEST_F(Resting, AKinematicBodyCarriedThroughRestingOnesPushesThem) {
   ground();
   Stack s = stack({0, 0, 0});
