@@ -144,8 +144,8 @@ void PhysicsWorld::Impl::settleResting() {
       continue;
     }
     if (!r.isActive() || r.getActivationState() == DISABLE_DEACTIVATION || touchesMover || unsupported ||
-        !b.joints.empty() ||
-        b.handedOut || b.hasMove || r.getInvMass() == 0 || r.getDeactivationTime() < kRestDelay || !slow(r))
+        !b.joints.empty() || b.handedOut || b.hasMove || r.getInvMass() == 0 ||
+        r.getDeactivationTime() < kRestDelay || !slow(r))
       continue;
     b.resting = true;
     b.restingMass = 1 / r.getInvMass();
