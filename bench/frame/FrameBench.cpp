@@ -11,7 +11,8 @@
 //   Thresholds  the pile and a tower of ten crates under several sleep
 //               thresholds and delays (the first row Bullet's 2 s): the
 //               share asleep at 10 s, the settled step cost, and how far the
-//               tower's top crate moved.
+//               tower's top crate moved: since it was set down, and in the
+//               2 s after the 10 s (creep).
 //
 // Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
 #include <benchmark/benchmark.h>
@@ -299,6 +300,7 @@ void Pile(benchmark::State& state) {
       dropBare.push_back(c.bare);
     }
     double asleep = game.asleepShare(), bareAsleep = bare.asleepShare();
+    bw::PhysicsWorld::Stats at10 = game.world().stats();
     std::vector<double> frame, physics, ui, pose, components, ref, ratioFrame, ratioPhysics;
     for (int i = 0; i < kSettledFrames; ++i) {
       FrameCost c = frameBoth(game, bare, i);
@@ -313,6 +315,8 @@ void Pile(benchmark::State& state) {
     }
     std::printf("pile of %d props on Sandbox: asleep at 10 s: ours %.1f %%, bare %.1f %%\n", kProps, 100 * asleep,
                 100 * bareAsleep);
+    std::printf("  at 10 s: %d bodies awake, %d resting on their own in awake islands, %d deep contacts\n",
+                at10.awakeBodies, at10.restingBodies, at10.deepContacts);
     std::printf("  the drop (first 10 s): ours %.3f ms/frame, bare %.3f ms/step\n", mean(dropOurs), mean(dropBare));
     std::printf("  settled: frame %.3f ms (median %.3f) = physics %.3f (pose sync %.3f) + components %.3f + UI %.3f\n",
                 mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));
@@ -352,7 +356,7 @@ void Thresholds(benchmark::State& state) {
     float delay;            // s
   };
   const Candidate candidates[] = {{0.1f, 0.1f, 2.0f},  {0.1f, 0.1f, 0.5f}, {0.2f, 0.25f, 0.5f},
-                                  {0.3f, 0.4f, 0.5f},  {0.8f, 1.0f, 0.5f}, {0.1f, 0.1f, 1.0f}};
+                                  {0.3f, 0.6f, 0.5f},  {0.5f, 0.8f, 0.5f}, {0.8f, 1.0f, 0.5f}};
   const float engineDelay = gDeactivationTime;
   for (auto _ : state) {
     for (auto [linear, angular, delay] : candidates) {
@@ -364,6 +368,7 @@ void Thresholds(benchmark::State& state) {
       bw::Vec3 top0 = crates.back()->position();
       for (int i = 0; i < kDropFrames; ++i) game.engine->frame(kStep);
       double asleep = game.asleepShare();
+      bw::Vec3 top10 = crates.back()->position();
       std::vector<double> step;
       for (int i = 0; i < 100; ++i) {
         double p0 = game.physics.ms;
@@ -373,9 +378,9 @@ void Thresholds(benchmark::State& state) {
       bw::Vec3 top = crates.back()->position();
       bool towerAsleep = std::all_of(crates.begin(), crates.end(), [](bw::Rigidbody* c) { return c->isSleeping(); });
       std::printf("sleep below %.2f m/s, %.2f rad/s after %.1f s: pile asleep at 10 s %.1f %%, settled physics "
-                  "%.3f ms/step; tower top moved %.3f m, crates asleep: %s\n",
+                  "%.3f ms/step; tower top moved %.3f m, then %.1f mm in 2 s, crates asleep: %s\n",
                   linear, angular, delay, 100 * asleep, mean(step), (top - top0).length(),
-                  towerAsleep ? "all" : "not all");
+                  1000 * (top - top10).length(), towerAsleep ? "all" : "not all");
     }
   }
   gDeactivationTime = engineDelay;

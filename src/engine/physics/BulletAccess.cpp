@@ -9,8 +9,13 @@ btDiscreteDynamicsWorld& BulletAccess::world(PhysicsWorld& world) { return world
 
 btRigidBody* BulletAccess::body(const Rigidbody& rb) {
   if (!rb.isSimulated()) return nullptr;
-  physics_detail::Body* b = PhysicsWorld::of(rb.scene()).impl_->bodyOf(rb);
-  return b ? b->rigid.get() : nullptr;
+  PhysicsWorld::Impl& impl = *PhysicsWorld::of(rb.scene()).impl_;
+  physics_detail::Body* b = impl.bodyOf(rb);
+  if (!b) return nullptr;
+  // Its user drives it through Bullet, which a body held at rest ignores.
+  impl.unrest(*b);
+  b->handedOut = true;
+  return b->rigid.get();
 }
 
 Vec3 BulletAccess::centreOfMass(const Rigidbody& rb) {

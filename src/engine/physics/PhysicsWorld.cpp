@@ -53,7 +53,8 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
     const btCollisionObject* self;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o != self && !o->isStaticOrKinematicObject()) o->activate(true);
+      // Dynamic bodies, the resting ones (held fixed) among them.
+      if (o != self && (proxy->m_collisionFilterGroup & kDynamic)) o->activate(true);
       return true;
     }
   } waker;
@@ -79,6 +80,16 @@ void World::removeCollisionObject(btCollisionObject* o) {
   btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
+namespace {
+// The map and kinematic bodies; a body resting in its island is fixed for the
+// solver too, yet parts from a body in it as two moving bodies do.
+bool heldByWorld(const btCollisionObject* o) {
+  if (!o->isStaticOrKinematicObject()) return false;
+  auto* p = static_cast<const Proxy*>(o->getUserPointer());
+  return !(p && p->kind == Proxy::BodySolid && p->body->resting);
+}
+}  // namespace
+
 void World::solveConstraints(btContactSolverInfo& info) {
   // The narrowphase has just measured every contact. One between two moving
   // bodies deeper than the bound counts as that deep: the split impulse still
@@ -87,24 +98,34 @@ void World::solveConstraints(btContactSolverInfo& info) {
   // pushed into the map or a kinematic body comes out at full speed, as the
   // building mode of the gravity gun relies on. Bodies still that deep in
   // each other are not at rest, slow as the parting may be: their sleep
-  // clocks start again.
+  // clocks start again while the overlap shrinks. One that stays as deep is
+  // no parting but a load pressing a part into a thin one (a heavy plate on
+  // a stool's seat): waking its bodies every step would keep a settled pile
+  // simulated for good.
   btDispatcher* d = getDispatcher();
+  deepContacts_ = 0;
+  deepNow_.clear();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-    if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
-    bool parting = false;
+    if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
+    float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.m_distance1 < -kMaxPenetration) {
+        deepest = std::min(deepest, pt.m_distance1);
         pt.m_distance1 = -kMaxPenetration;
-        parting = true;
+        ++deepContacts_;
       }
     }
-    if (parting) {
+    if (deepest == 0) continue;
+    deepNow_[m] = deepest;
+    auto before = deepLast_.find(m);
+    if (before == deepLast_.end() || deepest > before->second + kPartingProgress) {
       m->getBody0()->activate();
       m->getBody1()->activate();
     }
   }
+  std::swap(deepLast_, deepNow_);
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
@@ -199,9 +220,11 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
+  releaseWoken();
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
+  settleResting();
   pullPoses();
   auto t3 = Clock::now();
   // A world without triggers has no pairs to find; one that just lost its
@@ -214,6 +237,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   stats.simulateMs = ms(t1, t2);
   stats.pullMs = ms(t2, t3);
   stats.triggerMs = ms(t3, t4);
+  stats.deepContacts = world.deepContacts();
   ++stats.steps;
 }
 
