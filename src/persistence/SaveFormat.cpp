@@ -82,17 +82,28 @@ std::optional<float> parseFloat(std::string_view text) {
   std::string_view s = trim(text);
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
-  std::string clean;
+  // The number as from_chars reads it: no '+' before it, no group
+  // separators, a point. It is never longer than the text; a save holds a
+  // hundred thousand of them, so short ones are put together on the stack.
+  char onStack[32];
+  std::string onHeap;
+  char* clean = onStack;
+  if (s.size() > sizeof onStack) {
+    onHeap.resize(s.size());
+    clean = onHeap.data();
+  }
+  size_t n = 0;
+  auto put = [&](char c) { clean[n++] = c; };
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') clean += '-';
+    if (s[i] == '-') put('-');
     ++i;
   }
   bool anyDigit = false;
   // The whole part; group separators (commas) may stand after a digit.
   while (i < s.size()) {
     if (isDigit(s[i])) {
-      clean += s[i];
+      put(s[i]);
       anyDigit = true;
     } else if (s[i] == ',' && !commaIsDecimal && anyDigit) {
       // a group separator: dropped
@@ -102,32 +113,32 @@ std::optional<float> parseFloat(std::string_view text) {
     ++i;
   }
   if (i < s.size() && (s[i] == '.' || (commaIsDecimal && s[i] == ','))) {
-    clean += '.';
+    put('.');
     ++i;
     while (i < s.size() && isDigit(s[i])) {
-      clean += s[i++];
+      put(s[i++]);
       anyDigit = true;
     }
   }
   if (!anyDigit) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    clean += 'e';
+    put('e');
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-      if (s[i] == '-') clean += '-';
+      if (s[i] == '-') put('-');
       ++i;
     }
     bool expDigit = false;
     while (i < s.size() && isDigit(s[i])) {
-      clean += s[i++];
+      put(s[i++]);
       expDigit = true;
     }
     if (!expDigit) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
   float value = 0;
-  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != clean.data() + clean.size()) return std::nullopt;
+  auto res = std::from_chars(clean, clean + n, value, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != clean + n) return std::nullopt;
   return value;
 }
 

@@ -201,6 +201,7 @@ void copyFields(const GameObject& original, const std::unordered_map<uint32_t, G
     c->type().forEachField([&](const FieldInfo& f) {
       if (f.readonly) return;
       try {
+        if (f.copy && f.copy(*target, *c)) return;
         f.read(*target, f.write(*c, wctx), rctx);
       } catch (const std::exception& e) {
         rctx.warn(c->type().name + "." + f.name + ": " + e.what());
