@@ -59,6 +59,9 @@ class Scene {
                           GameObject* parent = nullptr);
   // Keeps the original's local pose (UI templates).
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // While cloning: the originals' ids beside their copies, sorted by id once
+  // the tree is cloned.
+  using CloneMap = std::vector<std::pair<uint32_t, GameObject*>>;
   // Queued to the end of the frame (or after `delaySeconds` of scaled time).
   // There the queued objects are told in queue order, each subtree's
   // onDisable calls before its onDestroy calls, and their handles turn false;
@@ -104,19 +107,26 @@ class Scene {
   // Any live object of any scene (or the template store) by id.
   static GameObject* objectById(uint32_t id);
 
+  // A scene has a handful of extensions, asked for on every component that
+  // joins a system: a look along them beats hashing the type's name.
   template <class T>
   T& extension() {
-    auto& slot = extensions_[std::type_index(typeid(T))];
-    if (!slot) {
-      slot = std::make_unique<T>(*this);
-      extensionOrder_.push_back(slot.get());
-    }
-    return static_cast<T&>(*slot);
+    if (ExtensionSlot* slot = findSlot(typeid(T)); slot && slot->ext) return static_cast<T&>(*slot->ext);
+    // Made before its slot is looked for again: its constructor may make
+    // other extensions, which moves the slots.
+    auto made = std::make_unique<T>(*this);
+    T& ext = *made;
+    extensionOrder_.push_back(made.get());
+    if (ExtensionSlot* slot = findSlot(typeid(T)))
+      slot->ext = std::move(made);
+    else
+      extensions_.push_back(ExtensionSlot{std::type_index(typeid(T)), std::move(made)});
+    return ext;
   }
   template <class T>
   T* findExtension() const {
-    auto it = extensions_.find(std::type_index(typeid(T)));
-    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const ExtensionSlot* slot = const_cast<Scene*>(this)->findSlot(typeid(T));
+    return slot ? static_cast<T*>(slot->ext.get()) : nullptr;
   }
 
   // ---- frame phases, called by the engine's loop ----
@@ -178,7 +188,7 @@ class Scene {
   void startRoutine(Component& owner, Routine routine);
   void scheduleRoutine(RunningRoutine& r);
   void runPhase(Phase phase);
-  GameObject* cloneTree(const GameObject& original, GameObject* parent, std::unordered_map<uint32_t, GameObject*>& map);
+  GameObject* cloneTree(const GameObject& original, GameObject* parent, CloneMap& map);
 
   std::string name_;
   int buildIndex_;
@@ -197,7 +207,16 @@ class Scene {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
-  std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;
+  struct ExtensionSlot {
+    std::type_index type;
+    std::unique_ptr<SceneExtension> ext;
+  };
+  ExtensionSlot* findSlot(std::type_index type) {
+    for (ExtensionSlot& slot : extensions_)
+      if (slot.type == type) return &slot;
+    return nullptr;
+  }
+  std::vector<ExtensionSlot> extensions_;  // one a type, in creation order
   std::vector<SceneExtension*> extensionOrder_;
 };
 
