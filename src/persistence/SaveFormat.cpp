@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 
 namespace bw::save {
@@ -164,9 +165,10 @@ std::optional<int> parseInt(std::string_view text) {
 std::optional<bool> parseBool(std::string_view text) {
   std::string_view s = trim(text);
   auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    // ASCII only, whatever the locale.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
   };
   if (equalsIgnoringCase(s, "true")) return true;
   if (equalsIgnoringCase(s, "false")) return false;
@@ -189,21 +191,38 @@ void attributes(char prefix, pugi::xml_node node, Vec3 value) {
   attribute(z, node, value.z);
 }
 
-float GetFloat(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f;
-}
+namespace {
+float floatOf(pugi::xml_attribute a) { return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f; }
+int intOf(pugi::xml_attribute a) { return a ? parseInt(a.value()).value_or(0) : 0; }
+bool boolOf(pugi::xml_attribute a) { return a ? parseBool(a.value()).value_or(false) : false; }
+}  // namespace
+
+float GetFloat(pugi::xml_node node, const char* name) { return floatOf(node.attribute(name)); }
 Vec3 GetVec3(pugi::xml_node node, char prefix) {
   const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
   return {GetFloat(node, x), GetFloat(node, y), GetFloat(node, z)};
 }
-int GetInt(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseInt(a.value()).value_or(0) : 0;
+int GetInt(pugi::xml_node node, const char* name) { return intOf(node.attribute(name)); }
+bool GetBool(pugi::xml_node node, const char* name) { return boolOf(node.attribute(name)); }
+
+pugi::xml_attribute AttributeReader::find(const char* name) {
+  if (inOrder_ && next_ && std::strcmp(next_.name(), name) == 0) {
+    // Every attribute before it has been found under an earlier name, so
+    // this is the first of its name.
+    pugi::xml_attribute found = next_;
+    next_ = next_.next_attribute();
+    return found;
+  }
+  inOrder_ = false;
+  return node_.attribute(name);
 }
-bool GetBool(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseBool(a.value()).value_or(false) : false;
+float AttributeReader::getFloat(const char* name) { return floatOf(find(name)); }
+int AttributeReader::getInt(const char* name) { return intOf(find(name)); }
+bool AttributeReader::getBool(const char* name) { return boolOf(find(name)); }
+Vec3 AttributeReader::getVec3(char prefix) {
+  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
+  const float vx = getFloat(x), vy = getFloat(y), vz = getFloat(z);
+  return {vx, vy, vz};
 }
 
 std::string documentText(const pugi::xml_document& doc) {
