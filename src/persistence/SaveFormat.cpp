@@ -81,6 +81,18 @@ const char* formatBool(bool value) { return value ? "True" : "False"; }
 
 std::optional<float> parseFloat(std::string_view text) {
   std::string_view s = trim(text);
+  // A number as the game writes it (no group separator, no '+', not a word
+  // such as "inf" or "nan") goes straight to from_chars, which reads just the
+  // texts that the general way below reads.
+  if (s.find_first_of(",+") == std::string_view::npos) {
+    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (first < s.size() && (isDigit(s[first]) || s[first] == '.')) {
+      float value = 0;
+      auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+      if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+      return value;
+    }
+  }
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
   // The number as from_chars reads it: no '+' before it, no group

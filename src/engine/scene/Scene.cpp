@@ -98,8 +98,8 @@ void Scene::notifyParentChanged(GameObject& obj, GameObject* oldParent) {
 
 void Scene::componentAdded(Component& c) {
   if (batchDepth_ > 0) {
-    Ref<GameObject> owner(&c.gameObject());
-    if (batchPending_.empty() || batchPending_.back().get() != owner.get()) batchPending_.push_back(owner);
+    const uint32_t owner = c.gameObject().id();
+    if (batchPending_.empty() || batchPending_.back() != owner) batchPending_.push_back(owner);
     return;
   }
   syncComponent(c);
@@ -110,8 +110,13 @@ void Scene::endBatch() {
   if (--batchDepth_ > 0) return;
   auto pending = std::move(batchPending_);
   batchPending_.clear();
-  for (auto& ref : pending)
-    if (GameObject* obj = ref.get()) syncObject(*obj);
+  for (uint32_t id : pending)
+    if (GameObject* obj = objectById(id)) syncObject(*obj);
+  // The buffer serves the next batch: a load makes one a root.
+  if (batchPending_.empty()) {
+    pending.clear();
+    batchPending_.swap(pending);
+  }
 }
 
 void Scene::syncComponent(Component& c) {

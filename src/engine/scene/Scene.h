@@ -197,7 +197,9 @@ class Scene {
   float fallDepth_ = kDefaultFallDepth;
   int batchDepth_ = 0;
   uint64_t hierarchyVersion_ = 0;
-  std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch
+  // Ids of the objects that gained components during a batch (an id, not a
+  // Ref: a clone's objects need no reference token for it).
+  std::vector<uint32_t> batchPending_;
   std::map<uint32_t, std::unique_ptr<GameObject>> objects_;  // by id: creation order
   std::vector<GameObject*> roots_;
   std::vector<Component*> phaseLists_[kPhaseCount];

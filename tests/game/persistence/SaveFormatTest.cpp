@@ -82,6 +82,18 @@ TEST(SaveFormat, FloatsReadBack) {
       {"1 5", std::nullopt},
       {"NaN", std::nullopt},
       {"Infinity", std::nullopt},
+      // What from_chars alone would read, or half read.
+      {"inf", std::nullopt},
+      {"-nan", std::nullopt},
+      {"-infinity", std::nullopt},
+      {".", std::nullopt},
+      {"-.", std::nullopt},
+      {"-", std::nullopt},
+      {"-1.5e-3", -0.0015f},
+      {"2.5E", std::nullopt},
+      {"2.5e-", std::nullopt},
+      {"1.5e3.5", std::nullopt},
+      {" -7.25\t", -7.25f},
       {"0x10", std::nullopt},
       {"1e999", std::nullopt},
   };
