@@ -193,6 +193,7 @@ struct FieldCopy {
   WriteContext write;
   ReadContext read;
 
+  FieldCopy(const FieldCopy&) = delete;  // `read` resolves through this one
   explicit FieldCopy(const Scene::CloneMap& m) : map(m) {
     write.forDump = false;
     // References into the original tree go to the copies, others stay.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -125,7 +126,7 @@ class Scene {
   }
   template <class T>
   T* findExtension() const {
-    const ExtensionSlot* slot = const_cast<Scene*>(this)->findSlot(typeid(T));
+    const ExtensionSlot* slot = findSlot(typeid(T));
     return slot ? static_cast<T*>(slot->ext.get()) : nullptr;
   }
 
@@ -213,10 +214,13 @@ class Scene {
     std::type_index type;
     std::unique_ptr<SceneExtension> ext;
   };
-  ExtensionSlot* findSlot(std::type_index type) {
-    for (ExtensionSlot& slot : extensions_)
+  const ExtensionSlot* findSlot(std::type_index type) const {
+    for (const ExtensionSlot& slot : extensions_)
       if (slot.type == type) return &slot;
     return nullptr;
+  }
+  ExtensionSlot* findSlot(std::type_index type) {
+    return const_cast<ExtensionSlot*>(std::as_const(*this).findSlot(type));
   }
   std::vector<ExtensionSlot> extensions_;  // one a type, in creation order
   std::vector<SceneExtension*> extensionOrder_;
