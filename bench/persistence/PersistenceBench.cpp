@@ -23,6 +23,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "persistence/SaveAndLoad.h"
@@ -60,6 +61,9 @@ struct World {
   }
   void freshScene() {
     engine->scenes().setActive(std::make_unique<bw::Scene>("Sandbox", 2));
+    // The bare side makes its Bullet world before its clock starts; so does
+    // ours (a map has its physics world before anything is loaded into it).
+    bw::PhysicsWorld::of(engine->scene());
     saves = engine->scene().createObject("SaveAndLoad")->addComponent<bw::SaveAndLoad>();
     // The thumbnail is drawn by the renderer, which the bare libraries have no
     // counterpart of; these scenes have no camera to draw it with anyway.

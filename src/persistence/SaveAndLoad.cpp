@@ -24,10 +24,7 @@ BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
 
 using save::attribute;
 using save::attributes;
-using save::GetBool;
-using save::GetFloat;
-using save::GetInt;
-using save::GetVec3;
+using save::AttributeReader;
 
 void SaveAndLoad::awake() {
   folder_ = save::savesFolder();
@@ -267,14 +264,15 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
       return false;
     }
     Rigidbody* part = parts[k];
-    const bool frozen = GetBool(node, "Kinematic");
+    AttributeReader in(node);
+    const Vec3 p = in.getVec3('P');
+    const Vec3 r = in.getVec3('R');
+    const bool frozen = in.getBool("Kinematic");
     kinematic[k] = frozen;
     ++k;
     if (!part) continue;
     // A part frozen by the gravity gun had been left a root object.
     if (frozen) part->gameObject().transform().setParent(nullptr, true);
-    const Vec3 p = GetVec3(node, 'P');
-    const Vec3 r = GetVec3(node, 'R');
     part->gameObject().transform().setPositionAndRotation(p, Quat::euler(r));
   }
   for (size_t i = 0; i < parts.size(); ++i)
@@ -287,9 +285,14 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     Log::warning(std::string("load: template \"") + element.name() + "\" has no rigid body; skipped");
     return;
   }
-  const Vec3 p = GetVec3(element, 'P');
-  const Vec3 r = GetVec3(element, 'R');
-  const Vec3 v = GetVec3(element, 'V');
+  // In the order they are written.
+  AttributeReader in(element);
+  const Vec3 p = in.getVec3('P');
+  const Vec3 r = in.getVec3('R');
+  const Vec3 v = in.getVec3('V');
+  const float mass = in.getFloat("Mass");
+  const bool gravity = in.getBool("Gravity");
+  const bool kinematic = in.getBool("Kinematic");
   // Cloned straight at its pose, at rest, then given its flags: no jump of
   // the body afterwards, so it is never made kinematic for one, as other
   // engines need. (Every switch of the flag settles the whole physics world
@@ -297,21 +300,22 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   GameObject* group = scene().instantiate(prefab, p, Quat::euler(r));
   if (!group) return;
   Rigidbody* body = group->getComponent<Rigidbody>();
-  body->setKinematic(GetBool(element, "Kinematic"));
-  body->setUseGravity(GetBool(element, "Gravity"));
-  body->setMass(GetFloat(element, "Mass"));
+  body->setKinematic(kinematic);
+  body->setUseGravity(gravity);
+  body->setMass(mass);
   body->setVelocity(v);
   group->setName(element.name());
   if (Dynamite* dynamite = group->getComponent<Dynamite>()) {
-    dynamite->butNum = GetInt(element, "Button");
-    dynamite->time = GetFloat(element, "Time");
+    dynamite->butNum = in.getInt("Button");
+    dynamite->time = in.getFloat("Time");
   }
 
   TemplateStore& store = Engine::current().templates();
   for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
-    const Vec3 lp = GetVec3(node, 'P');
-    const Vec3 lr = GetVec3(node, 'R');
+    AttributeReader memberIn(node);
+    const Vec3 lp = memberIn.getVec3('P');
+    const Vec3 lr = memberIn.getVec3('R');
     const GameObject* memberPrefab = store.find(node.name());
     if (!memberPrefab) {
       Log::warning(std::string("load: no template \"") + node.name() + "\" for a member of \"" + element.name() +
@@ -330,15 +334,15 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
       scene().destroy(own);
     }
     if (Thruster* t = member->getComponent<Thruster>()) {
-      t->push_button = GetInt(node, "Push_B");
-      t->pull_button = GetInt(node, "Pull_B");
-      t->force = GetFloat(node, "Force");
+      t->push_button = memberIn.getInt("Push_B");
+      t->pull_button = memberIn.getInt("Pull_B");
+      t->force = memberIn.getFloat("Force");
     }
     if (HoverBall* h = member->getComponent<HoverBall>()) {
-      h->up_button = GetInt(node, "Up_B");
-      h->down_button = GetInt(node, "Down_B");
-      h->speed = GetFloat(node, "Speed");
-      h->height = GetFloat(node, "Height");
+      h->up_button = memberIn.getInt("Up_B");
+      h->down_button = memberIn.getInt("Down_B");
+      h->speed = memberIn.getFloat("Speed");
+      h->height = memberIn.getFloat("Height");
     }
     member->transform().setParent(group, true);
     member->transform().setLocalPosition(lp);

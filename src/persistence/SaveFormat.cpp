@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 
 namespace bw::save {
@@ -80,19 +81,42 @@ const char* formatBool(bool value) { return value ? "True" : "False"; }
 
 std::optional<float> parseFloat(std::string_view text) {
   std::string_view s = trim(text);
+  // A number as the game writes it (no group separator, no '+', not a word
+  // such as "inf" or "nan") goes straight to from_chars, which reads just the
+  // texts that the general way below reads.
+  if (s.find_first_of(",+") == std::string_view::npos) {
+    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (first < s.size() && (isDigit(s[first]) || s[first] == '.')) {
+      float value = 0;
+      auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+      if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+      return value;
+    }
+  }
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
-  std::string clean;
+  // The number as from_chars reads it: no '+' before it, no group
+  // separators, a point. It is never longer than the text; a save holds a
+  // hundred thousand of them, so short ones are put together on the stack.
+  char onStack[32];
+  std::string onHeap;
+  char* clean = onStack;
+  if (s.size() > sizeof onStack) {
+    onHeap.resize(s.size());
+    clean = onHeap.data();
+  }
+  size_t n = 0;
+  auto put = [&](char c) { clean[n++] = c; };
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') clean += '-';
+    if (s[i] == '-') put('-');
     ++i;
   }
   bool anyDigit = false;
   // The whole part; group separators (commas) may stand after a digit.
   while (i < s.size()) {
     if (isDigit(s[i])) {
-      clean += s[i];
+      put(s[i]);
       anyDigit = true;
     } else if (s[i] == ',' && !commaIsDecimal && anyDigit) {
       // a group separator: dropped
@@ -102,32 +126,32 @@ std::optional<float> parseFloat(std::string_view text) {
     ++i;
   }
   if (i < s.size() && (s[i] == '.' || (commaIsDecimal && s[i] == ','))) {
-    clean += '.';
+    put('.');
     ++i;
     while (i < s.size() && isDigit(s[i])) {
-      clean += s[i++];
+      put(s[i++]);
       anyDigit = true;
     }
   }
   if (!anyDigit) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    clean += 'e';
+    put('e');
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-      if (s[i] == '-') clean += '-';
+      if (s[i] == '-') put('-');
       ++i;
     }
     bool expDigit = false;
     while (i < s.size() && isDigit(s[i])) {
-      clean += s[i++];
+      put(s[i++]);
       expDigit = true;
     }
     if (!expDigit) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
   float value = 0;
-  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != clean.data() + clean.size()) return std::nullopt;
+  auto res = std::from_chars(clean, clean + n, value, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != clean + n) return std::nullopt;
   return value;
 }
 
@@ -153,9 +177,10 @@ std::optional<int> parseInt(std::string_view text) {
 std::optional<bool> parseBool(std::string_view text) {
   std::string_view s = trim(text);
   auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    // ASCII only, whatever the locale.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
   };
   if (equalsIgnoringCase(s, "true")) return true;
   if (equalsIgnoringCase(s, "false")) return false;
@@ -178,21 +203,38 @@ void attributes(char prefix, pugi::xml_node node, Vec3 value) {
   attribute(z, node, value.z);
 }
 
-float GetFloat(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f;
-}
+namespace {
+float floatOf(pugi::xml_attribute a) { return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f; }
+int intOf(pugi::xml_attribute a) { return a ? parseInt(a.value()).value_or(0) : 0; }
+bool boolOf(pugi::xml_attribute a) { return a ? parseBool(a.value()).value_or(false) : false; }
+}  // namespace
+
+float GetFloat(pugi::xml_node node, const char* name) { return floatOf(node.attribute(name)); }
 Vec3 GetVec3(pugi::xml_node node, char prefix) {
   const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
   return {GetFloat(node, x), GetFloat(node, y), GetFloat(node, z)};
 }
-int GetInt(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseInt(a.value()).value_or(0) : 0;
+int GetInt(pugi::xml_node node, const char* name) { return intOf(node.attribute(name)); }
+bool GetBool(pugi::xml_node node, const char* name) { return boolOf(node.attribute(name)); }
+
+pugi::xml_attribute AttributeReader::find(const char* name) {
+  if (inOrder_ && next_ && std::strcmp(next_.name(), name) == 0) {
+    // Every attribute before it has been found under an earlier name, so
+    // this is the first of its name.
+    pugi::xml_attribute found = next_;
+    next_ = next_.next_attribute();
+    return found;
+  }
+  inOrder_ = false;
+  return node_.attribute(name);
 }
-bool GetBool(pugi::xml_node node, const char* name) {
-  pugi::xml_attribute a = node.attribute(name);
-  return a ? parseBool(a.value()).value_or(false) : false;
+float AttributeReader::getFloat(const char* name) { return floatOf(find(name)); }
+int AttributeReader::getInt(const char* name) { return intOf(find(name)); }
+bool AttributeReader::getBool(const char* name) { return boolOf(find(name)); }
+Vec3 AttributeReader::getVec3(char prefix) {
+  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
+  const float vx = getFloat(x), vy = getFloat(y), vz = getFloat(z);
+  return {vx, vy, vz};
 }
 
 std::string documentText(const pugi::xml_document& doc) {

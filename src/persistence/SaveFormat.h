@@ -41,6 +41,28 @@ bool GetBool(pugi::xml_node node, const char* name);
 // The vector of the three attributes `prefix` + "x", "y", "z".
 Vec3 GetVec3(pugi::xml_node node, char prefix);
 
+// The same readers for one element whose attributes are asked for in the
+// order the game writes them, each name once. A root of a large build has a
+// dozen attributes and ten thousand siblings: while the names come in that
+// order each is the attribute after the last one found, instead of a walk
+// along all of them. Once a name is not where expected (a file written by
+// hand, an older layout), every look is a full one, which finds the first
+// attribute of that name as GetFloat and the others do.
+class AttributeReader {
+ public:
+  explicit AttributeReader(pugi::xml_node node) : node_(node), next_(node.first_attribute()) {}
+  pugi::xml_attribute find(const char* name);
+  float getFloat(const char* name);
+  int getInt(const char* name);
+  bool getBool(const char* name);
+  Vec3 getVec3(char prefix);
+
+ private:
+  pugi::xml_node node_;
+  pugi::xml_attribute next_;
+  bool inOrder_ = true;
+};
+
 // The document as the file holds it: UTF-8 without byte-order mark or
 // declaration, one element a line, two spaces of indent a level,
 // empty-element tags for elements without children.

@@ -35,4 +35,15 @@ bool refuseNonFinite(std::string_view subject, std::string_view what, const Valu
   return true;
 }
 
+// The same for a component of type `type` on the object `objectName`; the
+// subject is only spelt out for the log line, so that setters called for
+// every cloned object pay nothing for finite values.
+template <class... Values>
+bool refuseNonFiniteOn(std::string_view type, std::string_view objectName, std::string_view what,
+                       const Values&... values) {
+  if (allFinite(values...)) return false;
+  logNonFinite(refusalSubject(type, objectName), what);
+  return true;
+}
+
 }  // namespace bw

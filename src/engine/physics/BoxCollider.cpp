@@ -20,7 +20,7 @@ BoxCollider::BoxCollider(const Vec3& size, const Vec3& center) {
 }
 
 void BoxCollider::setSize(const Vec3& s) {
-  if (refuseNonFinite(refusalSubject("BoxCollider", gameObject().name()), "size", s)) return;
+  if (refuseNonFiniteOn("BoxCollider", gameObject().name(), "size", s)) return;
   Vec3 m = magnitude(s);
   if (m == size_) return;
   size_ = m;

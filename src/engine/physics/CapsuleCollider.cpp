@@ -22,7 +22,7 @@ CapsuleCollider::CapsuleCollider(float radius, float height, int direction, cons
 }
 
 void CapsuleCollider::setRadius(float r) {
-  if (refuseNonFinite(refusalSubject("CapsuleCollider", gameObject().name()), "radius", r)) return;
+  if (refuseNonFiniteOn("CapsuleCollider", gameObject().name(), "radius", r)) return;
   r = std::fabs(r);
   if (r == radius_) return;
   radius_ = r;
@@ -30,7 +30,7 @@ void CapsuleCollider::setRadius(float r) {
 }
 
 void CapsuleCollider::setHeight(float h) {
-  if (refuseNonFinite(refusalSubject("CapsuleCollider", gameObject().name()), "height", h)) return;
+  if (refuseNonFiniteOn("CapsuleCollider", gameObject().name(), "height", h)) return;
   h = std::fabs(h);
   if (h == height_) return;
   height_ = h;

@@ -116,7 +116,7 @@ void CharacterController::setHeight(float h) {
 }
 
 void CharacterController::setCenter(const Vec3& c) {
-  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "center", c)) return;
+  if (refuseNonFiniteOn("CharacterController", gameObject().name(), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();
@@ -141,7 +141,7 @@ void CharacterController::setSkinWidth(float metres) {
 Collider::Shape CharacterController::shape() const { return Shape::capsule(center_, radius_, height_, 1); }
 
 int CharacterController::move(const Vec3& d) {
-  if (refuseNonFinite(refusalSubject("CharacterController", gameObject().name()), "move", d)) return touched_;
+  if (refuseNonFiniteOn("CharacterController", gameObject().name(), "move", d)) return touched_;
   Transform& t = transform();
   const Time* clock = scene().clock();
   float dt = clock ? clock->deltaTime() : 0.0f;

@@ -120,7 +120,7 @@ Bounds Collider::bounds() const {
 }
 
 void PrimitiveCollider::setCenter(const Vec3& c) {
-  if (refuseNonFinite(refusalSubject("collider", gameObject().name()), "center", c)) return;
+  if (refuseNonFiniteOn("collider", gameObject().name(), "center", c)) return;
   if (c == center_) return;
   center_ = c;
   shapeChanged();

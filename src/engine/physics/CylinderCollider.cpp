@@ -22,7 +22,7 @@ CylinderCollider::CylinderCollider(float radius, float height, int direction, co
 }
 
 void CylinderCollider::setRadius(float r) {
-  if (refuseNonFinite(refusalSubject("CylinderCollider", gameObject().name()), "radius", r)) return;
+  if (refuseNonFiniteOn("CylinderCollider", gameObject().name(), "radius", r)) return;
   r = std::fabs(r);
   if (r == radius_) return;
   radius_ = r;
@@ -30,7 +30,7 @@ void CylinderCollider::setRadius(float r) {
 }
 
 void CylinderCollider::setHeight(float h) {
-  if (refuseNonFinite(refusalSubject("CylinderCollider", gameObject().name()), "height", h)) return;
+  if (refuseNonFiniteOn("CylinderCollider", gameObject().name(), "height", h)) return;
   h = std::fabs(h);
   if (h == height_) return;
   height_ = h;

@@ -155,6 +155,11 @@ bool admits(const btCollisionObject& trigger, const btCollisionObject& other) {
 bool TriggerTagFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
+  // Only triggers filter by tag: standalone ones, a body's, and (oddly) a
+  // character controller made a trigger. Other pairs, the many boxes of a
+  // build among them, are let through without a look at their objects.
+  constexpr int kMayFilter = kStaticTrigger | kBodyTrigger | kKinematic;
+  if (!((a->m_collisionFilterGroup | b->m_collisionFilterGroup) & kMayFilter)) return true;
   const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
   const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
   return !oa || !ob || (admits(*oa, *ob) && admits(*ob, *oa));

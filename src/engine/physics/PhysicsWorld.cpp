@@ -42,7 +42,7 @@ float physics_detail::bulletDamping(float drag, float dt) {
 Rigidbody* physics_detail::simulatedBodyOn(const GameObject& o) {
   for (auto& c : o.components())
     if (!c->isDestroyed())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isSimulated()) return rb;
+      if (auto* rb = componentAs<Rigidbody>(c.get()); rb && rb->isSimulated()) return rb;
   return nullptr;
 }
 
@@ -276,6 +276,11 @@ void PhysicsWorld::Impl::flush() {
   for (Body* b : dirty) {
     b->inDirtyList = false;
     if (b->dirty) rebuildBody(*b);
+  }
+  // The list's buffer serves the next round: a load flushes once a body.
+  if (dirtyBodies.empty()) {
+    dirty.clear();
+    dirtyBodies.swap(dirty);
   }
   auto dj = std::move(dirtyJoints);
   dirtyJoints.clear();

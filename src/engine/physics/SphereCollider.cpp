@@ -16,7 +16,7 @@ SphereCollider::SphereCollider(float radius, const Vec3& center) {
 }
 
 void SphereCollider::setRadius(float r) {
-  if (refuseNonFinite(refusalSubject("SphereCollider", gameObject().name()), "radius", r)) return;
+  if (refuseNonFiniteOn("SphereCollider", gameObject().name(), "radius", r)) return;
   r = std::fabs(r);
   if (r == radius_) return;
   radius_ = r;

@@ -5,18 +5,29 @@
 
 namespace bw {
 
-// Owned by every scene object and component; its token expires on destruction.
+// Owned by every scene object and component; its token expires on
+// destruction. The token is made when the first Ref asks for it: most of the
+// parts of a loaded build are never referred to, and a map holds tens of
+// thousands of them.
 class Liveness {
  public:
-  Liveness() : token_(std::make_shared<char>(0)) {}
+  Liveness() = default;
   Liveness(const Liveness&) : Liveness() {}  // a copy is a new life
   Liveness& operator=(const Liveness&) { return *this; }
-  std::weak_ptr<char> token() const { return token_; }
-  void expire() { token_.reset(); }
-  bool alive() const { return token_ != nullptr; }
+  std::weak_ptr<char> token() const {
+    if (!alive_) return {};
+    if (!token_) token_ = std::make_shared<char>(0);
+    return token_;
+  }
+  void expire() {
+    alive_ = false;
+    token_.reset();
+  }
+  bool alive() const { return alive_; }
 
  private:
-  std::shared_ptr<char> token_;
+  mutable std::shared_ptr<char> token_;
+  bool alive_ = true;
 };
 
 template <class T>

@@ -15,6 +15,7 @@
 //   BW_REFLECT(Thruster, bw::Component,
 //              bw::field("push_button", &Thruster::push_button),
 //              bw::op("Push", &Thruster::Push))
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -192,6 +193,50 @@ struct FieldCodec<std::vector<bool>> {
   }
 };
 
+// ---- direct copies ----------------------------------------------------------
+
+// The values whose write-then-read gives the value back (or, for a
+// quaternion, the value normalized), so that a clone may assign them. A
+// non-finite number alone does not come back (it is written as null), so it
+// is left to the general way, which refuses it with a log line.
+template <class T, class = void>
+struct PlainCopy : std::false_type {};
+template <class T>
+struct PlainCopy<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> : std::true_type {
+  static bool copy(T& to, const T& from) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!std::isfinite(from)) return false;
+    }
+    to = from;
+    return true;
+  }
+};
+template <class T>
+struct PlainCopy<T, std::enable_if_t<std::is_same_v<T, std::string> || std::is_same_v<T, Vec2> ||
+                                     std::is_same_v<T, Vec3> || std::is_same_v<T, Color>>> : std::true_type {
+  static bool copy(T& to, const T& from) {
+    to = from;
+    return true;
+  }
+};
+template <>
+struct PlainCopy<Quat> : std::true_type {
+  static bool copy(Quat& to, const Quat& from) {
+    to = from.normalized();
+    return true;
+  }
+};
+template <class T>  // std::vector<bool> hands out proxies: the general way
+struct PlainCopy<std::vector<T>, std::enable_if_t<PlainCopy<T>::value && !std::is_same_v<T, bool>>> : std::true_type {
+  static bool copy(std::vector<T>& to, const std::vector<T>& from) {
+    std::vector<T> out(from.size());
+    for (size_t i = 0; i < from.size(); ++i)
+      if (!PlainCopy<T>::copy(out[i], from[i])) return false;
+    to = std::move(out);
+    return true;
+  }
+};
+
 // ---- type descriptions ------------------------------------------------------
 
 template <class Self>
@@ -199,6 +244,11 @@ struct FieldT {
   std::string name;
   std::function<json(const Self&, const WriteContext&)> write;
   std::function<void(Self&, const json&, const ReadContext&)> read;
+  // Clones copy plain values (numbers, text, vectors, colours) straight from
+  // the original, as write-then-read would give them; false (or no copy at
+  // all: references, records, events) means the value takes the way through
+  // write and read.
+  std::function<bool(Self& to, const Self& from)> copy;
   bool readonly = false;  // shown in dumps; never read from files or copied by clones
 };
 using FieldInfo = FieldT<Component>;
@@ -349,6 +399,11 @@ FieldT<Self> makeField(const FieldSpec<Owner, M>& s) {
   f.read = [member](Self& self, const json& j, const ReadContext& ctx) {
     FieldCodec<M>::read(j, static_cast<Owner&>(self).*member, ctx);
   };
+  if constexpr (PlainCopy<M>::value) {
+    f.copy = [member](Self& to, const Self& from) {
+      return PlainCopy<M>::copy(static_cast<Owner&>(to).*member, static_cast<const Owner&>(from).*member);
+    };
+  }
   return f;
 }
 
@@ -367,6 +422,14 @@ FieldT<Self> makeField(const PropertySpec<Owner, G, S>& s) {
     FieldCodec<V>::read(j, v, ctx);
     (static_cast<Owner&>(self).*set)(v);
   };
+  if constexpr (PlainCopy<V>::value) {
+    f.copy = [get, set](Self& to, const Self& from) {
+      V v{};
+      if (!PlainCopy<V>::copy(v, (static_cast<const Owner&>(from).*get)())) return false;
+      (static_cast<Owner&>(to).*set)(v);
+      return true;
+    };
+  }
   return f;
 }
 

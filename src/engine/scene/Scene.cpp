@@ -14,14 +14,8 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 Scene::~Scene() {
   destroyAll();
   // Systems' state goes after every object that used it, newest first.
-  for (auto it = extensionOrder_.rbegin(); it != extensionOrder_.rend(); ++it)
-    for (auto& [key, ext] : extensions_)
-      if (ext.get() == *it) {
-        std::erase_if(extensionCache_, [&](const auto& entry) { return entry.second == *it; });
-        ext.reset();
-      }
+  for (size_t i = extensions_.size(); i-- > 0;) extensions_[i].ext.reset();
   extensions_.clear();
-  extensionCache_.clear();
 }
 
 double Scene::now() const { return clock_ ? clock_->time() : 0.0; }
@@ -33,7 +27,8 @@ uint64_t Scene::frameNumber() const { return clock_ ? clock_->frameCount() : 0; 
 GameObject* Scene::makeObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
-  objects_[raw->id()] = std::move(obj);
+  // Ids only grow: the new object goes at the end of the map.
+  objects_.emplace_hint(objects_.end(), raw->id(), std::move(obj));
   if (parent && !parent->liveness().alive()) {
     Log::warning("\"" + raw->name() + "\" cannot go under a destroyed object; it is made a root");
     parent = nullptr;
@@ -103,8 +98,8 @@ void Scene::notifyParentChanged(GameObject& obj, GameObject* oldParent) {
 
 void Scene::componentAdded(Component& c) {
   if (batchDepth_ > 0) {
-    Ref<GameObject> owner(&c.gameObject());
-    if (batchPending_.empty() || batchPending_.back().get() != owner.get()) batchPending_.push_back(owner);
+    const uint32_t owner = c.gameObject().id();
+    if (batchPending_.empty() || batchPending_.back() != owner) batchPending_.push_back(owner);
     return;
   }
   syncComponent(c);
@@ -115,8 +110,13 @@ void Scene::endBatch() {
   if (--batchDepth_ > 0) return;
   auto pending = std::move(batchPending_);
   batchPending_.clear();
-  for (auto& ref : pending)
-    if (GameObject* obj = ref.get()) syncObject(*obj);
+  for (uint32_t id : pending)
+    if (GameObject* obj = objectById(id)) syncObject(*obj);
+  // The buffer serves the next batch: a load makes one a root.
+  if (batchPending_.empty()) {
+    pending.clear();
+    batchPending_.swap(pending);
+  }
 }
 
 void Scene::syncComponent(Component& c) {
@@ -159,8 +159,7 @@ void Scene::syncTree(GameObject& obj) {
 
 // ---- cloning ----------------------------------------------------------------
 
-GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent,
-                             std::unordered_map<uint32_t, GameObject*>& map) {
+GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent, CloneMap& map) {
   GameObject* copy = makeObject(original.name(), parent);
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
@@ -169,7 +168,8 @@ GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent,
   copy->transform_.localRotation_ = original.transform_.localRotation_;
   copy->transform_.localScale_ = original.transform_.localScale_;
   copy->transform_.markDirty();
-  map[original.id()] = copy;
+  map.emplace_back(original.id(), copy);
+  copy->components_.reserve(original.components_.size());
   for (auto& c : original.components_) {
     if (c->destroyed_) continue;
     if (!c->type().create) {
@@ -186,34 +186,59 @@ GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent,
 }
 
 namespace {
-void copyFields(const GameObject& original, const std::unordered_map<uint32_t, GameObject*>& map) {
-  GameObject* copy = map.at(original.id());
-  WriteContext wctx;
-  wctx.forDump = false;
-  ReadContext rctx;
-  rctx.where = "clone of \"" + original.name() + "\"";
-  rctx.resolve = [&map](const json& ref) -> GameObject* {
-    if (!ref.is_number_unsigned() && !ref.is_number_integer()) return nullptr;
-    uint32_t id = ref.get<uint32_t>();
-    auto it = map.find(id);
-    return it != map.end() ? it->second : Scene::objectById(id);
-  };
-  size_t k = 0;
-  for (auto& c : original.components()) {
-    if (c->isDestroyed() || !c->type().create) continue;
-    Component* target = copy->components()[k++].get();
-    c->type().forEachField([&](const FieldInfo& f) {
-      if (f.readonly) return;
-      try {
-        f.read(*target, f.write(*c, wctx), rctx);
-      } catch (const std::exception& e) {
-        rctx.warn(c->type().name + "." + f.name + ": " + e.what());
-      }
-    });
+
+// What copying the fields of one clone needs, made once for the whole tree.
+struct FieldCopy {
+  const Scene::CloneMap& map;
+  WriteContext write;
+  ReadContext read;
+
+  FieldCopy(const FieldCopy&) = delete;  // `read` resolves through this one
+  explicit FieldCopy(const Scene::CloneMap& m) : map(m) {
+    write.forDump = false;
+    // References into the original tree go to the copies, others stay.
+    read.resolve = [this](const json& ref) -> GameObject* {
+      if (!ref.is_number_unsigned() && !ref.is_number_integer()) return nullptr;
+      const uint32_t id = ref.get<uint32_t>();
+      GameObject* copy = copyOf(id);
+      return copy ? copy : Scene::objectById(id);
+    };
   }
-  for (GameObject* child : original.transform().children())
-    if (!child->isDestroying()) copyFields(*child, map);
-}
+
+  GameObject* copyOf(uint32_t id) const {
+    auto it = std::lower_bound(map.begin(), map.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != map.end() && it->first == id ? it->second : nullptr;
+  }
+
+  // Base type's fields first. Plain values are assigned; the rest (and a
+  // plain value that cannot be) go through write and read, which remap
+  // references.
+  void fields(const TypeInfo& type, const Component& from, Component& to) {
+    if (type.base) fields(*type.base, from, to);
+    for (const FieldInfo& f : type.fields) {
+      if (f.readonly) continue;
+      try {
+        if (f.copy && f.copy(to, from)) continue;
+        f.read(to, f.write(from, write), read);
+      } catch (const std::exception& e) {
+        read.warn(from.type().name + "." + f.name + ": " + e.what());
+      }
+    }
+  }
+
+  void tree(const GameObject& original) {
+    GameObject* copy = copyOf(original.id());
+    read.where.assign("clone of \"").append(original.name()).append("\"");
+    size_t k = 0;
+    for (auto& c : original.components()) {
+      if (c->isDestroyed() || !c->type().create) continue;
+      fields(c->type(), *c, *copy->components()[k++]);
+    }
+    for (GameObject* child : original.transform().children())
+      if (!child->isDestroying()) tree(*child);
+  }
+};
+
 }  // namespace
 
 GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
@@ -222,10 +247,11 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
     return nullptr;
   }
   beginBatch();
-  std::unordered_map<uint32_t, GameObject*> map;
+  CloneMap map;
   GameObject* copy = cloneTree(original, parent, map);
   copy->name_ = original.name() + "(Clone)";
-  copyFields(original, map);
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  FieldCopy(map).tree(original);
   if (parent) notifyParentChanged(*copy, nullptr);
   endBatch();
   return copy;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -59,6 +60,9 @@ class Scene {
                           GameObject* parent = nullptr);
   // Keeps the original's local pose (UI templates).
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // While cloning: the originals' ids beside their copies, sorted by id once
+  // the tree is cloned.
+  using CloneMap = std::vector<std::pair<uint32_t, GameObject*>>;
   // Queued to the end of the frame (or after `delaySeconds` of scaled time).
   // There the queued objects are told in queue order, each subtree's
   // onDisable calls before its onDestroy calls, and their handles turn false;
@@ -104,24 +108,26 @@ class Scene {
   // Any live object of any scene (or the template store) by id.
   static GameObject* objectById(uint32_t id);
 
+  // A scene has a handful of extensions, asked for on every component that
+  // joins a system: a look along them beats hashing the type's name.
   template <class T>
   T& extension() {
-    if (SceneExtension* known = cachedExtension(typeid(T))) return static_cast<T&>(*known);
-    auto& slot = extensions_[std::type_index(typeid(T))];
-    if (!slot) {
-      slot = std::make_unique<T>(*this);
-      extensionOrder_.push_back(slot.get());
-    }
-    extensionCache_.emplace_back(&typeid(T), slot.get());
-    return static_cast<T&>(*slot);
+    if (ExtensionSlot* slot = findSlot(typeid(T)); slot && slot->ext) return static_cast<T&>(*slot->ext);
+    // Made before its slot is looked for again: its constructor may make
+    // other extensions, which moves the slots.
+    auto made = std::make_unique<T>(*this);
+    T& ext = *made;
+    extensionOrder_.push_back(made.get());
+    if (ExtensionSlot* slot = findSlot(typeid(T)))
+      slot->ext = std::move(made);
+    else
+      extensions_.push_back(ExtensionSlot{std::type_index(typeid(T)), std::move(made)});
+    return ext;
   }
   template <class T>
   T* findExtension() const {
-    if (SceneExtension* known = cachedExtension(typeid(T))) return static_cast<T*>(known);
-    auto it = extensions_.find(std::type_index(typeid(T)));
-    if (it == extensions_.end() || !it->second) return nullptr;
-    extensionCache_.emplace_back(&typeid(T), it->second.get());
-    return static_cast<T*>(it->second.get());
+    const ExtensionSlot* slot = findSlot(typeid(T));
+    return slot ? static_cast<T*>(slot->ext.get()) : nullptr;
   }
 
   // ---- frame phases, called by the engine's loop ----
@@ -183,7 +189,7 @@ class Scene {
   void startRoutine(Component& owner, Routine routine);
   void scheduleRoutine(RunningRoutine& r);
   void runPhase(Phase phase);
-  GameObject* cloneTree(const GameObject& original, GameObject* parent, std::unordered_map<uint32_t, GameObject*>& map);
+  GameObject* cloneTree(const GameObject& original, GameObject* parent, CloneMap& map);
 
   std::string name_;
   int buildIndex_;
@@ -192,7 +198,9 @@ class Scene {
   float fallDepth_ = kDefaultFallDepth;
   int batchDepth_ = 0;
   uint64_t hierarchyVersion_ = 0;
-  std::vector<Ref<GameObject>> batchPending_;  // objects that gained components during a batch
+  // Ids of the objects that gained components during a batch (an id, not a
+  // Ref: a clone's objects need no reference token for it).
+  std::vector<uint32_t> batchPending_;
   std::map<uint32_t, std::unique_ptr<GameObject>> objects_;  // by id: creation order
   std::vector<GameObject*> roots_;
   std::vector<Component*> phaseLists_[kPhaseCount];
@@ -202,17 +210,20 @@ class Scene {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
-  std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;
-  std::vector<SceneExtension*> extensionOrder_;
-  // Components ask for their scene's extensions many times a frame; hashing
-  // a type's name each time showed in the frame's cost. The few live ones by
-  // the address of their type's record, looked up first.
-  SceneExtension* cachedExtension(const std::type_info& type) const {
-    for (const auto& [t, ext] : extensionCache_)
-      if (t == &type) return ext;
+  struct ExtensionSlot {
+    std::type_index type;
+    std::unique_ptr<SceneExtension> ext;
+  };
+  const ExtensionSlot* findSlot(std::type_index type) const {
+    for (const ExtensionSlot& slot : extensions_)
+      if (slot.type == type) return &slot;
     return nullptr;
   }
-  mutable std::vector<std::pair<const std::type_info*, SceneExtension*>> extensionCache_;
+  ExtensionSlot* findSlot(std::type_index type) {
+    return const_cast<ExtensionSlot*>(std::as_const(*this).findSlot(type));
+  }
+  std::vector<ExtensionSlot> extensions_;  // one a type, in creation order
+  std::vector<SceneExtension*> extensionOrder_;
 };
 
 }  // namespace bw

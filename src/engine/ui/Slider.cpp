@@ -24,13 +24,13 @@ float Slider::clampValue(float v) const {
 }
 
 void Slider::setValueWithoutNotify(float v) {
-  if (refuseNonFinite(refusalSubject("Slider", gameObject().path()), "value", v)) return;
+  if (refuseNonFiniteOn("Slider", gameObject().path(), "value", v)) return;
   value_ = clampValue(v);
   updateVisuals();
 }
 
 void Slider::setValue(float v) {
-  if (refuseNonFinite(refusalSubject("Slider", gameObject().path()), "value", v)) return;
+  if (refuseNonFiniteOn("Slider", gameObject().path(), "value", v)) return;
   const float nv = clampValue(v);
   if (nv == value_) return;
   value_ = nv;

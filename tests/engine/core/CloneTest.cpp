@@ -1,8 +1,58 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "CoreFixture.h"
 
 namespace bw::test {
+
+namespace {
+// Fields of the kinds a clone assigns straight from its original.
+class Gauge : public Component {
+  BW_COMPONENT(Gauge)
+ public:
+  float level = 1;
+  Quat turn;
+  std::vector<float> marks;
+  std::vector<bool> lamps;
+  std::string note;
+};
+}  // namespace
+
+BW_REFLECT(Gauge, Component, field("level", &Gauge::level), field("turn", &Gauge::turn),
+           field("marks", &Gauge::marks), field("lamps", &Gauge::lamps), field("note", &Gauge::note))
+
+TEST_F(CoreTest, ClonesCopyPlainValuesAsWritingAndReadingThemWould) {
+  GameObject* original = scene().createObject("Dial");
+  auto* g = original->addComponent<Gauge>();
+  g->level = 2.5f;
+  g->turn = Quat{0, 0, 2, 0};  // read back from data, a quaternion is normalized
+  g->marks = {1, 2, 3};
+  g->lamps = {true, false, true};
+  g->note = "left";
+  Gauge* copy = scene().instantiate(*original)->getComponent<Gauge>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->level, 2.5f);
+  EXPECT_FLOAT_EQ(copy->turn.z, 1.0f);
+  EXPECT_FLOAT_EQ(copy->turn.w, 0.0f);
+  EXPECT_EQ(copy->marks, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(copy->lamps, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(copy->note, "left");
+  EXPECT_FALSE(log_.contains("Gauge."));
+
+  // A number that does not survive writing is refused with a log line, and
+  // the copy keeps its default.
+  g->level = std::numeric_limits<float>::quiet_NaN();
+  g->marks = {1, std::numeric_limits<float>::infinity()};
+  copy = scene().instantiate(*original)->getComponent<Gauge>();
+  EXPECT_EQ(copy->level, 1.0f);
+  EXPECT_TRUE(copy->marks.empty());
+  EXPECT_TRUE(log_.contains("Gauge.level"));
+  EXPECT_TRUE(log_.contains("Gauge.marks"));
+  EXPECT_EQ(copy->note, "left");
+}
 
 TEST_F(CoreTest, CloneRemapsReferencesInsideAndKeepsThoseOutside) {
   build(R"({"objects": [

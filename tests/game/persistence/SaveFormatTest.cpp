@@ -82,6 +82,18 @@ TEST(SaveFormat, FloatsReadBack) {
       {"1 5", std::nullopt},
       {"NaN", std::nullopt},
       {"Infinity", std::nullopt},
+      // What from_chars alone would read, or half read.
+      {"inf", std::nullopt},
+      {"-nan", std::nullopt},
+      {"-infinity", std::nullopt},
+      {".", std::nullopt},
+      {"-.", std::nullopt},
+      {"-", std::nullopt},
+      {"-1.5e-3", -0.0015f},
+      {"2.5E", std::nullopt},
+      {"2.5e-", std::nullopt},
+      {"1.5e3.5", std::nullopt},
+      {" -7.25\t", -7.25f},
       {"0x10", std::nullopt},
       {"1e999", std::nullopt},
   };
@@ -193,6 +205,37 @@ TEST(SaveFormat, TheDocumentHasTheFilesPhysicalForm) {
   pugi::xml_document empty;
   empty.append_child("Town");
   EXPECT_EQ(documentText(empty), "<Town />\n") << "a map with nothing to save";
+}
+
+// Whatever the order of an element's attributes, the reader finds what the
+// single-attribute readers find: the first attribute of each name.
+TEST(SaveFormat, TheAttributeReaderFindsWhatTheNamedReadersFindInAnyOrder) {
+  const char* elements[] = {
+      R"(<B Px="1" Py="2" Pz="3" Mass="50" Gravity="True" Kinematic="False" Button="4" />)",  // as written
+      R"(<B Mass="50" Pz="3" Kinematic="False" Px="1" Button="4" Gravity="True" Py="2" />)",  // by hand
+      R"(<B Px="1" Pz="3" Mass="50" Kinematic="False" />)",                                   // some missing
+      R"(<B Px="1" Px="9" Py="2" Py="8" Pz="3" Mass="50" Mass="7" Gravity="True" />)",        // names twice
+      R"(<B Py="2" Px="1" Py="8" Pz="3" Gravity="True" Gravity="False" Button="x" />)",
+      R"(<B />)",
+  };
+  for (const char* text : elements) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text)) << text;
+    pugi::xml_node node = doc.first_child();
+    AttributeReader in(node);
+    const Vec3 p = in.getVec3('P');
+    EXPECT_EQ(p.x, GetVec3(node, 'P').x) << text;
+    EXPECT_EQ(p.y, GetVec3(node, 'P').y) << text;
+    EXPECT_EQ(p.z, GetVec3(node, 'P').z) << text;
+    EXPECT_EQ(in.getFloat("Mass"), GetFloat(node, "Mass")) << text;
+    EXPECT_EQ(in.getBool("Gravity"), GetBool(node, "Gravity")) << text;
+    EXPECT_EQ(in.getBool("Kinematic"), GetBool(node, "Kinematic")) << text;
+    EXPECT_EQ(in.getInt("Button"), GetInt(node, "Button")) << text;
+  }
+  pugi::xml_document doc;
+  doc.load_string(R"(<B Px="1" Px="9" Py="2" />)");
+  AttributeReader in(doc.first_child());
+  EXPECT_EQ(in.getVec3('P').x, 1.0f) << "the first of a name twice";
 }
 
 }  // namespace
