@@ -190,36 +190,32 @@ TEST_F(Resting, WhatRestsOnABodyDraggedSlowlyAwayDoesNotHangInTheAir) {
   EXPECT_NEAR(t.y, 0.25f, 0.05f) << "m: the top box fell to the ground";
 }
 
-TEST_F(Resting, AKinematicBodyCarriedThroughRestingOnesPushesThem) {
+// A kinematic body carried into resting ones pushes them ahead, fast or
+// slow: a door or lift creeping into a resting box would pass through a
+// fixed body, so any speed wakes it.
+TEST_F(Resting, AKinematicBodyCarriedIntoRestingOnesPushesThem) {
+  struct Case {
+    float startX, stepPerFrame;
+    int frames;
+    float pushedPast;
+  };
   ground();
-  Stack s = stack({0, 0, 0});
-  RigidbodyDesc kinematic;
-  kinematic.isKinematic = true;
-  GameObject* pusher = box("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, kinematic);
-  run(150);
-  ASSERT_TRUE(resting(s));
-  for (int i = 0; i < 50; ++i) {
-    pusher->transform().translate({0.04f, 0, 0});
-    run(1);
+  float z = 0;  // each case's stack 10 m beside the last
+  for (const Case c : {Case{-2.0f, 0.04f, 50, 0.9f}, Case{-1.3f, 0.002f, 300, 0.2f}}) {
+    SCOPED_TRACE(testing::Message() << c.stepPerFrame * 50 << " m/s");
+    Stack s = stack({0, 0, z});
+    RigidbodyDesc kinematic;
+    kinematic.isKinematic = true;
+    GameObject* pusher = box("Pusher", {c.startX, 0.5f, z}, {1, 1, 1}, kinematic);
+    run(150);
+    ASSERT_TRUE(resting(s));
+    for (int i = 0; i < c.frames; ++i) {
+      pusher->transform().translate({c.stepPerFrame, 0, 0});
+      run(1);
+    }
+    EXPECT_GT(s.bottom->transform().position().x, c.pushedPast) << "m: pushed ahead, not passed through";
+    z += 10;
   }
-  EXPECT_GT(s.bottom->transform().position().x, 0.9f) << "m: pushed ahead, not passed through";
-}
-
-TEST_F(Resting, ASlowKinematicBodyPushesRestingOnesToo) {
-  // A door or lift creeping into a resting box: against a fixed body it
-  // would pass through, so any speed wakes it.
-  ground();
-  Stack s = stack({0, 0, 0});
-  RigidbodyDesc kinematic;
-  kinematic.isKinematic = true;
-  GameObject* pusher = box("Pusher", {-1.3f, 0.5f, 0}, {1, 1, 1}, kinematic);
-  run(150);
-  ASSERT_TRUE(resting(s));
-  for (int i = 0; i < 300; ++i) {
-    pusher->transform().translate({0.002f, 0, 0});  // 0.1 m/s
-    run(1);
-  }
-  EXPECT_GT(s.bottom->transform().position().x, 0.2f) << "m: pushed ahead, not passed through";
 }
 
 TEST_F(Resting, AWeldedGroupIsNeverHeldAtRest) {
