@@ -14,6 +14,21 @@ namespace {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A number as the game writes it: a '-' or none, digits and a point, an
+// exponent with its sign; nothing to trim, no comma, no '+' in front, no
+// word such as "inf". A save holds a hundred thousand of them.
+bool plainNumber(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (i >= s.size() || !(isDigit(s[i]) || s[i] == '.')) return false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (isDigit(c) || c == '.' || c == 'e' || c == 'E') continue;
+    if ((c == '+' || c == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E')) continue;
+    return false;
+  }
+  return true;
+}
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
@@ -80,19 +95,15 @@ std::string formatInt(int value) { return std::to_string(value); }
 const char* formatBool(bool value) { return value ? "True" : "False"; }
 
 std::optional<float> parseFloat(std::string_view text) {
-  std::string_view s = trim(text);
-  // A number as the game writes it (no group separator, no '+', not a word
-  // such as "inf" or "nan") goes straight to from_chars, which reads just the
-  // texts that the general way below reads.
-  if (s.find_first_of(",+") == std::string_view::npos) {
-    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
-    if (first < s.size() && (isDigit(s[first]) || s[first] == '.')) {
-      float value = 0;
-      auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-      if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
-      return value;
-    }
+  // A number as the game writes it goes straight to from_chars, which reads
+  // just the texts that the general way below reads.
+  if (plainNumber(text)) {
+    float value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
   }
+  std::string_view s = trim(text);
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
   // The number as from_chars reads it: no '+' before it, no group
