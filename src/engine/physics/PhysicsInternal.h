@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -99,6 +99,12 @@ struct Proxy {
   Body* body = nullptr;            // BodySolid, BodyTrigger
   ColliderSlot* collider = nullptr;  // BodyTrigger, Standalone
 };
+
+// The body whose solid colliders `o` is, if it is one.
+inline Body* solidBodyOf(const btCollisionObject* o) {
+  auto* p = static_cast<const Proxy*>(o->getUserPointer());
+  return p && p->kind == Proxy::BodySolid ? p->body : nullptr;
+}
 
 // Bullet's shape for one collider, built at one scale.
 struct BuiltShape {

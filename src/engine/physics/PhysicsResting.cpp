@@ -23,11 +23,6 @@ using namespace physics_detail;
 
 namespace {
 
-Body* bodyBehind(const btCollisionObject* o) {
-  auto* p = static_cast<const Proxy*>(o->getUserPointer());
-  return p && p->kind == Proxy::BodySolid ? p->body : nullptr;
-}
-
 // Below its sleeping thresholds, as Bullet tells sleep.
 bool slow(const btRigidBody& r) {
   float linear = r.getLinearSleepingThreshold(), angular = r.getAngularSleepingThreshold();
@@ -83,7 +78,7 @@ void PhysicsWorld::Impl::releaseWoken() {
     btVector3 centre, velocity;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      Body* b = bodyBehind(o);
+      Body* b = solidBodyOf(o);
       // Not one it moves away from.
       if (b && b->resting && (o->getWorldTransform().getOrigin() - centre).dot(velocity) > 0) impl->unrest(*b, true);
       return true;
@@ -118,8 +113,8 @@ void PhysicsWorld::Impl::settleResting() {
     if (!touch) continue;
     // The normal points from body 1 to body 0: up, body 1 holds body 0 up.
     float upness = touch->m_normalWorldOnB.dot(up);
-    Body* b0 = bodyBehind(m->getBody0());
-    Body* b1 = bodyBehind(m->getBody1());
+    Body* b0 = solidBodyOf(m->getBody0());
+    Body* b1 = solidBodyOf(m->getBody1());
     if (b0 && wakes(m->getBody1(), upness > 0.5f, touch->getPositionWorldOnB())) b0->touchesMover = true;
     if (b1 && wakes(m->getBody0(), upness < -0.5f, touch->getPositionWorldOnA())) b1->touchesMover = true;
     if (b0 && upness > 0.1f) b0->heldUp = true;

@@ -85,8 +85,8 @@ namespace {
 // solver too, yet parts from a body in it as two moving bodies do.
 bool heldByWorld(const btCollisionObject* o) {
   if (!o->isStaticOrKinematicObject()) return false;
-  auto* p = static_cast<const Proxy*>(o->getUserPointer());
-  return !(p && p->kind == Proxy::BodySolid && p->body->resting);
+  const Body* b = solidBodyOf(o);
+  return !(b && b->resting);
 }
 }  // namespace
 

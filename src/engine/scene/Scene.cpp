@@ -91,7 +91,9 @@ void Scene::forEachObject(const std::function<void(GameObject&)>& fn) const {
 }
 
 void Scene::notifyParentChanged(GameObject& obj, GameObject* oldParent) {
-  for (SceneExtension* ext : extensionOrder_) ext->onParentChanged(obj, oldParent);
+  // By index: an extension may make another while it is told.
+  for (size_t i = 0; i < extensions_.size(); ++i)
+    if (SceneExtension* ext = extensions_[i].ext.get()) ext->onParentChanged(obj, oldParent);
 }
 
 // ---- component lifecycle ----------------------------------------------------

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,7 +116,6 @@ class Scene {
     // other extensions, which moves the slots.
     auto made = std::make_unique<T>(*this);
     T& ext = *made;
-    extensionOrder_.push_back(made.get());
     if (ExtensionSlot* slot = findSlot(typeid(T)))
       slot->ext = std::move(made);
     else
@@ -223,7 +221,6 @@ class Scene {
     return const_cast<ExtensionSlot*>(std::as_const(*this).findSlot(type));
   }
   std::vector<ExtensionSlot> extensions_;  // one a type, in creation order
-  std::vector<SceneExtension*> extensionOrder_;
 };
 
 }  // namespace bw
