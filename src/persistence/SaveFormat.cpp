@@ -14,18 +14,57 @@ namespace {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number as the game writes it: a '-' or none, digits and a point, an
-// exponent with its sign; nothing to trim, no comma, no '+' in front, no
-// word such as "inf". A save holds a hundred thousand of them.
-bool plainNumber(std::string_view s) {
-  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
-  if (i >= s.size() || !(isDigit(s[i]) || s[i] == '.')) return false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (isDigit(c) || c == '.' || c == 'e' || c == 'E') continue;
-    if ((c == '+' || c == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E')) continue;
-    return false;
+// A number as the game writes it ("-12.5", "1.234568E+07"), read in one
+// pass; false for any other text, which the general reader takes. A save
+// holds a hundred thousand of them. With at most 19 digits below 2^53 and a
+// power of ten that a double holds exactly, one product or quotient rounds
+// to the nearest double, and that double rounds to the nearest float: a
+// double carries more than twice a float's bits, so rounding twice never
+// differs from rounding once.
+bool readPlainNumber(std::string_view s, float& out) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  bool anyDigit = false;
+  auto addDigit = [&](char c) {
+    anyDigit = true;
+    if (mantissa == 0 && c == '0') return true;  // a leading zero
+    if (digits == 19) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    ++digits;
+    return true;
+  };
+  for (; p != end && isDigit(*p); ++p)
+    if (!addDigit(*p)) return false;
+  if (p != end && *p == '.')
+    for (++p; p != end && isDigit(*p); ++p) {
+      if (!addDigit(*p)) return false;
+      --scale;
+    }
+  if (!anyDigit) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negativeExponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return false;
+    int exponent = 0;
+    for (; p != end && isDigit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 100000);
+    scale += negativeExponent ? -exponent : exponent;
   }
+  if (p != end) return false;
+  if (mantissa == 0) {
+    out = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  if (mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+  double value = static_cast<double>(mantissa);
+  value = scale < 0 ? value / kPowersOfTen[-scale] : value * kPowersOfTen[scale];
+  out = static_cast<float>(negative ? -value : value);
   return true;
 }
 
@@ -95,14 +134,8 @@ std::string formatInt(int value) { return std::to_string(value); }
 const char* formatBool(bool value) { return value ? "True" : "False"; }
 
 std::optional<float> parseFloat(std::string_view text) {
-  // A number as the game writes it goes straight to from_chars, which reads
-  // just the texts that the general way below reads.
-  if (plainNumber(text)) {
-    float value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-  }
+  float plain = 0;
+  if (readPlainNumber(text, plain)) return plain;
   std::string_view s = trim(text);
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;

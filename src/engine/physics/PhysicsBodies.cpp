@@ -58,7 +58,7 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
     stack.pop_back();
     if (o != &top && simulatedBodyOn(*o)) continue;
     for (auto& c : o->components()) {
-      auto* col = componentAs<Collider>(c.get());
+      auto* col = componentCast<Collider>(c.get());
       ColliderSlot* slot = col ? slotOf(*col) : nullptr;
       if (!slot || slot->character || slot->owner == b) continue;
       ColliderSlot& s = *slot;

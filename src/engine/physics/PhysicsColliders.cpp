@@ -16,7 +16,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
   auto [id, s] = colliderPool.create();
   s->id = id;
   s->collider = &c;
-  s->character = componentAs<CharacterController>(&c);
+  s->character = componentCast<CharacterController>(&c);
   c.slotId_ = id;
   if (!s->character)
     if (Body* b = ownerFor(c.gameObject())) {
@@ -62,7 +62,7 @@ void PhysicsWorld::Impl::parentChanged(GameObject& obj) {
     Body* owner = nullptr;
     bool ownerKnown = false;
     for (auto& c : o->components()) {
-      auto* col = componentAs<Collider>(c.get());
+      auto* col = componentCast<Collider>(c.get());
       ColliderSlot* slot = col ? slotOf(*col) : nullptr;
       if (!slot || slot->character) continue;
       if (!ownerKnown) {

@@ -29,15 +29,6 @@ inline Vec3 absVec(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std:
 // The simulated rigid body on `o` itself (not above it), if any.
 Rigidbody* simulatedBodyOn(const GameObject& o);
 
-// `c` as a T when its registered type is T or derives from it, else null.
-// Asked for every component of every body and collider that joins the
-// world: the registry's chain of bases is a few pointer comparisons, where a
-// dynamic_cast compares type names.
-template <class T, class C>
-T* componentAs(C* c) {
-  return c && c->type().isA(std::remove_const_t<T>::staticType()) ? static_cast<T*>(c) : nullptr;
-}
-
 // Collision groups (Bullet's broadphase filter bits, our own meaning).
 enum Group : int {
   kStatic = 1 << 0,         // static solid colliders

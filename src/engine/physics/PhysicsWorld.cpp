@@ -42,7 +42,7 @@ float physics_detail::bulletDamping(float drag, float dt) {
 Rigidbody* physics_detail::simulatedBodyOn(const GameObject& o) {
   for (auto& c : o.components())
     if (!c->isDestroyed())
-      if (auto* rb = componentAs<Rigidbody>(c.get()); rb && rb->isSimulated()) return rb;
+      if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->isSimulated()) return rb;
   return nullptr;
 }
 

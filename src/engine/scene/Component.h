@@ -4,8 +4,10 @@
 // hierarchy), onEnable, start (before the first update or fixed step),
 // fixedUpdate / update / lateUpdate (only for types that override them),
 // onDisable, onDestroy.
+#include <concepts>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Ref.h"
@@ -70,5 +72,26 @@ class Component {
   bool inPhase_[3] = {false, false, false};
   Liveness liveness_;
 };
+
+// A type that declares its own registered type (every component class that
+// names itself with BW_COMPONENT), not one it inherits.
+template <class T>
+concept OwnRegisteredType = requires {
+  { &T::type } -> std::same_as<const TypeInfo& (T::*)() const>;
+};
+
+// `c` as a T, or null. Asked for every lookup of a component by its class:
+// for a registered type the registry's chain of bases answers in a few
+// pointer comparisons, where a dynamic_cast compares type names. Other types
+// (an interface, a subclass that names no type of its own) take the cast.
+template <class T, class C>
+  requires std::derived_from<std::remove_const_t<C>, Component>
+T* componentCast(C* c) {
+  using U = std::remove_const_t<T>;
+  if constexpr (OwnRegisteredType<U>)
+    return c && c->type().isA(U::staticType()) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace bw

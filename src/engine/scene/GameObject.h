@@ -52,7 +52,7 @@ class GameObject {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (auto* t = componentCast<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   Component* getComponent(const TypeInfo& type) const;
@@ -61,7 +61,7 @@ class GameObject {
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
   }
   // Searches this object, then its ancestors.
@@ -99,7 +99,7 @@ class GameObject {
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     for (GameObject* child : transform_.children()) child->collectInChildren<T>(out, includeInactive);
   }
 

@@ -2,9 +2,13 @@
 // the decimal comma of files from decimal-comma devices.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "persistence/SaveFormat.h"
 
@@ -115,6 +119,47 @@ TEST(SaveFormat, EveryWrittenFloatReadsBackToTheSameSevenDigits) {
     ASSERT_TRUE(back) << v;
     EXPECT_EQ(formatFloat(*back), formatFloat(v));
     EXPECT_NEAR(*back, v, std::fabs(v) * 1e-6f);
+  }
+}
+
+// Numbers as the game and other writers put them, with every digit count,
+// point position and exponent near the edges of the one-pass reader's range:
+// each must read to the float that from_chars, which rounds exactly, reads.
+TEST(SaveFormat, PlainNumbersReadToTheNearestFloat) {
+  std::mt19937 rng(20270103);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t bits = rng();
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    texts.push_back(formatFloat(v));
+    char buf[64];
+    texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+  }
+  std::uniform_int_distribution<int> digitCount(1, 21), digit(0, 9), exponent(-30, 30);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = rng() % 2 ? "-" : "";
+    const int n = digitCount(rng);
+    const int point = static_cast<int>(rng() % static_cast<uint32_t>(n + 1));
+    for (int d = 0; d < n; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + digit(rng));
+    }
+    if (rng() % 2) t += (rng() % 2 ? "E" : "e") + std::to_string(exponent(rng));
+    texts.push_back(t);
+  }
+  // Exactly halfway between two floats, and either side of it.
+  texts.insert(texts.end(), {"16777217", "16777216.99999999", "16777217.00000001", "9007199254740993e-22",
+                             "1e22", "1e-22", "1e23", "123e-23", "0.000", "-0"});
+  for (const std::string& t : texts) {
+    float expected = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), expected);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) continue;
+    std::optional<float> got = parseFloat(t);
+    ASSERT_TRUE(got) << t;
+    EXPECT_EQ(std::memcmp(&*got, &expected, sizeof expected), 0) << t << ": " << *got << " against " << expected;
   }
 }
 
