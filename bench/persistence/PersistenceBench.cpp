@@ -8,6 +8,7 @@
 // per iteration; the ratios (ours / bare) are printed at the end.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -221,6 +222,14 @@ BENCHMARK(BM_LoadClonesOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One allocator policy for both sides: freed memory stays with the process
+  // and large blocks come from the heap. By default the C library hands
+  // memory back to the system whenever a scene or a bare world is torn down,
+  // so the next iteration pays page faults; which side pays depends only on
+  // where the previous iteration's blocks happened to lie, and the ratio
+  // swung between 1.35 and 1.75 with code changes that did not touch it.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* ours, const char* bare) {

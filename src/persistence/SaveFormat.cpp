@@ -261,8 +261,17 @@ Vec3 GetVec3(pugi::xml_node node, char prefix) {
 int GetInt(pugi::xml_node node, const char* name) { return intOf(node.attribute(name)); }
 bool GetBool(pugi::xml_node node, const char* name) { return boolOf(node.attribute(name)); }
 
+namespace {
+// Attribute names are two to nine letters: cheaper compared here than by a
+// library call.
+bool sameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+}  // namespace
+
 pugi::xml_attribute AttributeReader::find(const char* name) {
-  if (inOrder_ && next_ && std::strcmp(next_.name(), name) == 0) {
+  if (inOrder_ && next_ && sameName(next_.name(), name)) {
     // Every attribute before it has been found under an earlier name, so
     // this is the first of its name.
     pugi::xml_attribute found = next_;

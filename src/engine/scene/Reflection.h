@@ -539,11 +539,18 @@ struct FieldCodec<Ref<T>> {
   static const ::bw::TypeInfo& staticType();                                   \
   const ::bw::TypeInfo& type() const override { return staticType(); }         \
                                                                                \
- private:
+ private:                                                                      \
+  static const ::bw::TypeInfo& buildType();
 
+// The type is built once, out of line, so that every later call (one per
+// component lookup) is a load and a test.
 #define BW_REFLECT(T, BASE, ...)                                               \
-  const ::bw::TypeInfo& T::staticType() {                                      \
+  [[gnu::noinline, gnu::cold]] const ::bw::TypeInfo& T::buildType() {          \
     static const ::bw::TypeInfo info = ::bw::makeType<T, BASE>(#T __VA_OPT__(, ) __VA_ARGS__); \
+    return info;                                                               \
+  }                                                                            \
+  const ::bw::TypeInfo& T::staticType() {                                      \
+    static const ::bw::TypeInfo& info = buildType();                           \
     return info;                                                               \
   }                                                                            \
   static const ::bw::TypeRegistrar<T> bwTypeRegistrar_##T;

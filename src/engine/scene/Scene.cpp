@@ -221,16 +221,27 @@ struct FieldCopy {
       if (f.readonly) continue;
       try {
         if (f.copy && f.copy(to, from)) continue;
+        nameThePlace();
         f.read(to, f.write(from, write), read);
       } catch (const std::exception& e) {
+        nameThePlace();
         read.warn(from.type().name + "." + f.name + ": " + e.what());
       }
     }
   }
 
+  // The log lines' place, named only for a field that takes the long way.
+  const GameObject* current = nullptr;
+  const GameObject* named = nullptr;
+  void nameThePlace() {
+    if (named == current) return;
+    named = current;
+    read.where.assign("clone of \"").append(current->name()).append("\"");
+  }
+
   void tree(const GameObject& original) {
     GameObject* copy = copyOf(original.id());
-    read.where.assign("clone of \"").append(original.name()).append("\"");
+    current = &original;
     size_t k = 0;
     for (auto& c : original.components()) {
       if (c->isDestroyed() || !c->type().create) continue;

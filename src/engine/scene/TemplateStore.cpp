@@ -67,6 +67,7 @@ GameObject* TemplateStore::find(std::string_view name) const {
 std::vector<std::string> TemplateStore::names() const {
   std::vector<std::string> out;
   for (auto& [n, o] : byName_) out.push_back(n);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

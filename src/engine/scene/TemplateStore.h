@@ -1,9 +1,11 @@
 #pragma once
 // Template objects by exact name, loaded once from assets/templates/*.json.
 // Templates live in a holder scene of their own and never run.
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -20,13 +22,20 @@ class TemplateStore {
   // Adds one template (and the nested templates of the file) from JSON text.
   bool loadJson(const json& doc, const std::string& where);
   GameObject* find(std::string_view name) const;
+  // In name order.
   std::vector<std::string> names() const;
   Scene& holder() { return holder_; }
   void clear();
 
  private:
   Scene holder_;
-  std::map<std::string, GameObject*, std::less<>> byName_;
+  // Found by a name straight from a save file (a load asks once an object),
+  // without making a string of it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, GameObject*, NameHash, std::equal_to<>> byName_;
 };
 
 }  // namespace bw
