@@ -10,6 +10,7 @@
 #include "core/Ragdoll.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/ObjectPicture.h"
 #include "engine/scene/Scene.h"
@@ -226,6 +227,8 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     return;
   }
   TemplateStore& store = Engine::current().templates();
+  // The bodies join the broadphase together when the load is done.
+  PhysicsWorld::InsertionHold hold(PhysicsWorld::of(scene()));
   for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
     const GameObject* prefab = store.find(node.name());

@@ -96,10 +96,8 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
     else
       makeStandalone(*s);
   }
-  if (b->inWorld) {
-    wakeAround(*b->rigid);
-    removeFromWorld(*b);
-  }
+  if (b->inWorld) wakeAround(*b->rigid);
+  removeFromWorld(*b);
   if (b->inDirtyList) std::erase(dirtyBodies, b);
   Body* last = bodies.back();
   bodies[b->index] = last;
@@ -185,7 +183,27 @@ btTransform PhysicsWorld::Impl::childTransform(const Body& b, const ColliderSlot
   return btTransform(toBt(s.relRotation), toBt(s.relPosition) - b.com);
 }
 
+void PhysicsWorld::Impl::addToWorld(Body& b) {
+  world.addRigidBody(b.rigid.get(), b.group, maskOf(b.group));
+  b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::joinWaiting() {
+  auto waiting = std::move(waitingToJoin);
+  waitingToJoin.clear();
+  for (Body* b : waiting) {
+    b->waitsToJoin = false;
+    addToWorld(*b);
+  }
+}
+
 void PhysicsWorld::Impl::removeFromWorld(Body& b) {
+  if (b.waitsToJoin) {
+    // Most often the body built last.
+    auto it = std::find(waitingToJoin.rbegin(), waitingToJoin.rend(), &b);
+    if (it != waitingToJoin.rend()) waitingToJoin.erase(std::next(it).base());
+    b.waitsToJoin = false;
+  }
   if (!b.inWorld) return;
   unrest(b);  // leaves as the dynamic body it is
   world.removeRigidBody(b.rigid.get());
@@ -351,10 +369,14 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   b.group = group;
   b.builtKinematic = kinematic;
   if (readd) {
-    world.addRigidBody(&r, group, maskOf(group));
-    b.inWorld = true;
     r.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     r.setDeactivationTime(0);
+    if (insertionHolds > 0) {
+      b.waitsToJoin = true;
+      waitingToJoin.push_back(&b);
+    } else {
+      addToWorld(b);
+    }
   } else {
     world.updateSingleAabb(&r);
     r.activate(true);

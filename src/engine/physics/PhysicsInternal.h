@@ -159,6 +159,7 @@ struct Body {
   bool dirty = true;
   bool inDirtyList = false;
   bool inWorld = false;
+  bool waitsToJoin = false;  // built within an insertion hold, in Impl::waitingToJoin
   bool builtKinematic = false;
   int group = kDynamic;
   uint32_t revision = 0;  // bumped when the centre of mass moves (joints re-anchor their frames)
@@ -290,6 +291,9 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::JointSlot*> joints;
   std::vector<physics_detail::JointSlot*> dirtyJoints;
   bool anyPending = false;
+  // Bodies built within an insertion hold, in the order they were built.
+  int insertionHolds = 0;
+  std::vector<physics_detail::Body*> waitingToJoin;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
 
@@ -331,10 +335,18 @@ struct PhysicsWorld::Impl {
   void buildShape(physics_detail::ColliderSlot& s, const Vec3& scale, bool forDynamicBody);
   void rebuildBody(physics_detail::Body& b);
   void addToWorld(physics_detail::Body& b);
+  // The bodies built within an insertion hold, into the world now.
+  void joinWaiting();
+  // Out of the world, or out of the bodies waiting to join it.
   void removeFromWorld(physics_detail::Body& b);
   void buildJoint(physics_detail::JointSlot& j);
   void dropConstraint(physics_detail::JointSlot& j);
   void purgePairs(Collider& c);
+  // Builds what changed: new or removed bodies and colliders, compound
+  // rebuilds, joints. Within an insertion hold, built bodies wait to join.
+  void buildPending();
+  // Builds what changed and lets waiting bodies in: the world is whole, as a
+  // step, a query or a character's move needs it.
   void flush();
   void pushTransforms();
   void pullPoses();

@@ -180,6 +180,11 @@ JointSlot* PhysicsWorld::Impl::slotOf(const Joint& j) { return jointPool.get(j.s
 void PhysicsWorld::step(float dt, const Vec3& gravity) { impl_->step(dt, gravity); }
 void PhysicsWorld::deliverTriggers() { impl_->deliver(); }
 void PhysicsWorld::flushChanges() { impl_->flush(); }
+void PhysicsWorld::holdInsertions() { ++impl_->insertionHolds; }
+void PhysicsWorld::releaseInsertions() {
+  if (impl_->insertionHolds == 0) return;
+  if (--impl_->insertionHolds == 0) impl_->joinWaiting();
+}
 void PhysicsWorld::syncTransforms() {
   impl_->flush();
   impl_->pushTransforms();
@@ -265,6 +270,11 @@ void PhysicsWorld::Impl::removeFallen() {
 // ---- pending changes --------------------------------------------------------
 
 void PhysicsWorld::Impl::flush() {
+  buildPending();
+  if (!waitingToJoin.empty()) joinWaiting();
+}
+
+void PhysicsWorld::Impl::buildPending() {
   if (!anyPending) return;
   anyPending = false;
   auto pending = std::move(pendingStandalones);

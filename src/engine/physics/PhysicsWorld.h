@@ -38,6 +38,24 @@ class PhysicsWorld : public SceneExtension {
   // Applies pending structural changes now (new or removed bodies and
   // colliders, compound rebuilds, joints). Queries call it themselves.
   void flushChanges();
+  // While a hold lasts, bodies that are built wait to join the broadphase
+  // until the last hold ends, or until a step, a query or a flush needs the
+  // world whole. A load builds thousands of bodies between its other work:
+  // added one by one, their broadphase nodes lie scattered through that
+  // work's memory, and every later insertion walks the tree through cache
+  // misses. Added together, they lie together.
+  void holdInsertions();
+  void releaseInsertions();
+  class InsertionHold {
+   public:
+    explicit InsertionHold(PhysicsWorld& world) : world_(world) { world_.holdInsertions(); }
+    ~InsertionHold() { world_.releaseInsertions(); }
+    InsertionHold(const InsertionHold&) = delete;
+    InsertionHold& operator=(const InsertionHold&) = delete;
+
+   private:
+    PhysicsWorld& world_;
+  };
   // Pushes transforms moved by the game to the physics now.
   void syncTransforms();
 

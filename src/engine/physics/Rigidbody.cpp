@@ -51,7 +51,7 @@ bool refuseBeyond(const Rigidbody& rb, const char* what, float value, float limi
 // simulated again if it was at rest: what is done to it counts its mass.
 btRigidBody* bulletBody(Body* body, const Rigidbody& rb) {
   if (!body) return nullptr;
-  if (!body->rigid) PhysicsWorld::of(rb.scene()).flushChanges();
+  if (!body->rigid) PhysicsWorld::of(rb.scene()).impl().buildPending();
   if (body->resting) PhysicsWorld::of(rb.scene()).impl().unrest(*body);
   return body->rigid.get();
 }
@@ -142,7 +142,7 @@ void Rigidbody::setKinematic(bool kinematic) {
   PhysicsWorld::Impl& w = *world()->impl_;
   w.bodySettingsChanged(*body, true);
   // The switch takes effect at once, so that velocities set right after it hold.
-  w.flush();
+  w.buildPending();
 }
 
 void Rigidbody::setFreezeRotation(bool freeze) {
