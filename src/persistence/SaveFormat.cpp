@@ -20,13 +20,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // power of ten that a double holds exactly, one product or quotient rounds
 // to the nearest double, and that double rounds to the nearest float: a
 // double carries more than twice a float's bits, so rounding twice never
-// differs from rounding once.
-bool readPlainNumber(std::string_view s, float& out) {
+// differs from rounding once. `atEnd(p)` tells the end of the text: a
+// length, or the NUL that ends an attribute's value, which spares measuring
+// the value first.
+template <class AtEnd>
+bool readPlainNumber(const char* p, AtEnd atEnd, float& out) {
   static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  const bool negative = p != end && *p == '-';
+  const bool negative = !atEnd(p) && *p == '-';
   if (negative) ++p;
   uint64_t mantissa = 0;
   int digits = 0, scale = 0;
@@ -39,24 +40,24 @@ bool readPlainNumber(std::string_view s, float& out) {
     ++digits;
     return true;
   };
-  for (; p != end && isDigit(*p); ++p)
+  for (; !atEnd(p) && isDigit(*p); ++p)
     if (!addDigit(*p)) return false;
-  if (p != end && *p == '.')
-    for (++p; p != end && isDigit(*p); ++p) {
+  if (!atEnd(p) && *p == '.')
+    for (++p; !atEnd(p) && isDigit(*p); ++p) {
       if (!addDigit(*p)) return false;
       --scale;
     }
   if (!anyDigit) return false;
-  if (p != end && (*p == 'e' || *p == 'E')) {
+  if (!atEnd(p) && (*p == 'e' || *p == 'E')) {
     ++p;
-    const bool negativeExponent = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    if (p == end) return false;
+    const bool negativeExponent = !atEnd(p) && *p == '-';
+    if (!atEnd(p) && (*p == '-' || *p == '+')) ++p;
+    if (atEnd(p)) return false;
     int exponent = 0;
-    for (; p != end && isDigit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 100000);
+    for (; !atEnd(p) && isDigit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 100000);
     scale += negativeExponent ? -exponent : exponent;
   }
-  if (p != end) return false;
+  if (!atEnd(p)) return false;
   if (mantissa == 0) {
     out = negative ? -0.0f : 0.0f;
     return true;
@@ -135,7 +136,8 @@ const char* formatBool(bool value) { return value ? "True" : "False"; }
 
 std::optional<float> parseFloat(std::string_view text) {
   float plain = 0;
-  if (readPlainNumber(text, plain)) return plain;
+  const char* const end = text.data() + text.size();
+  if (readPlainNumber(text.data(), [end](const char* p) { return p == end; }, plain)) return plain;
   std::string_view s = trim(text);
   // A file from a decimal-comma device: one comma and no point.
   const bool commaIsDecimal = s.find('.') == std::string_view::npos && std::count(s.begin(), s.end(), ',') == 1;
@@ -248,7 +250,12 @@ void attributes(char prefix, pugi::xml_node node, Vec3 value) {
 }
 
 namespace {
-float floatOf(pugi::xml_attribute a) { return a ? parseFloat(a.value()).value_or(0.0f) : 0.0f; }
+float floatOf(pugi::xml_attribute a) {
+  if (!a) return 0.0f;
+  float plain = 0;
+  if (readPlainNumber(a.value(), [](const char* p) { return *p == 0; }, plain)) return plain;
+  return parseFloat(a.value()).value_or(0.0f);
+}
 int intOf(pugi::xml_attribute a) { return a ? parseInt(a.value()).value_or(0) : 0; }
 bool boolOf(pugi::xml_attribute a) { return a ? parseBool(a.value()).value_or(false) : false; }
 }  // namespace

@@ -14,10 +14,15 @@ Quat Quat::angleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
-  Quat qx = angleAxis(xDeg, Vec3::right());
-  Quat qy = angleAxis(yDeg, Vec3::up());
-  Quat qz = angleAxis(zDeg, Vec3::forward());
-  return (qy * qx * qz).normalized();
+  // The product turn(y) * turn(x) * turn(z) written out: every loaded object
+  // and every pose set by angles comes through here.
+  const float hx = xDeg * kDegToRad * 0.5f, hy = yDeg * kDegToRad * 0.5f, hz = zDeg * kDegToRad * 0.5f;
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sy = std::sin(hy), cy = std::cos(hy);
+  const float sz = std::sin(hz), cz = std::cos(hz);
+  return Quat{cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+              cy * cx * cz + sy * sx * sz}
+      .normalized();
 }
 
 Quat Quat::normalized() const {
