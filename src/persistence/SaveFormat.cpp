@@ -257,7 +257,14 @@ float floatOf(pugi::xml_attribute a) {
   return parseFloat(a.value()).value_or(0.0f);
 }
 int intOf(pugi::xml_attribute a) { return a ? parseInt(a.value()).value_or(0) : 0; }
-bool boolOf(pugi::xml_attribute a) { return a ? parseBool(a.value()).value_or(false) : false; }
+bool boolOf(pugi::xml_attribute a) {
+  if (!a) return false;
+  // As the game writes them, then any other spelling.
+  const char* v = a.value();
+  if (std::strcmp(v, "True") == 0) return true;
+  if (std::strcmp(v, "False") == 0) return false;
+  return parseBool(v).value_or(false);
+}
 }  // namespace
 
 float GetFloat(pugi::xml_node node, const char* name) { return floatOf(node.attribute(name)); }

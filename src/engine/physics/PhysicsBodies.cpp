@@ -52,7 +52,8 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
   rb.transform().setChangeBoundary(true);
   // Claim every collider below, down to the next body.
   GameObject& top = rb.gameObject();
-  std::vector<GameObject*> stack{&top};
+  std::vector<GameObject*>& stack = walkScratch;
+  stack.assign(1, &top);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();

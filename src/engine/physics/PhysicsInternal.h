@@ -291,6 +291,9 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::JointSlot*> joints;
   std::vector<physics_detail::JointSlot*> dirtyJoints;
   bool anyPending = false;
+  // The objects still to visit in addBody's walk; its memory is kept for the
+  // next body (a load adds thousands).
+  std::vector<GameObject*> walkScratch;
   // Bodies built within an insertion hold, in the order they were built.
   int insertionHolds = 0;
   std::vector<physics_detail::Body*> waitingToJoin;
