@@ -192,10 +192,15 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
 void PhysicsWorld::Impl::joinWaiting() {
   auto waiting = std::move(waitingToJoin);
   waitingToJoin.clear();
+  // Their pairs are found by one pass of the broadphase's tree against
+  // itself once all are in, rather than by a search of the tree for each.
+  broadphase.m_deferedcollide = true;
   for (Body* b : waiting) {
     b->waitsToJoin = false;
     addToWorld(*b);
   }
+  broadphase.calculateOverlappingPairs(&dispatcher);
+  broadphase.m_deferedcollide = false;
 }
 
 void PhysicsWorld::Impl::removeFromWorld(Body& b) {
