@@ -5,7 +5,15 @@
 extern "C" {
 
 // Abort on the first report, so that the run fails and the report is the last thing printed.
-const char* __asan_default_options() { return "abort_on_error=1:detect_stack_use_after_return=1"; }
+// The leak check's walk over the thread-local blocks of libraries loaded at
+// run time (Mesa's) misreads glibc's list on some builds of a program and
+// crashes at exit ("DTLS 11 at 0x000000001ccc-0x001800002dce", then "Tracer
+// caught signal 11"), whatever the program did. Those blocks are left out of
+// the walk; no block of the suite is held from them alone, or it would be
+// reported as lost.
+const char* __asan_default_options() {
+  return "abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0";
+}
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
