@@ -302,10 +302,11 @@ GameObject* Scene::cloneTree(const GameObject& original, std::string name, GameO
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->activeSelf_ = original.activeSelf_;
+  // No fresh stamp for the pose: the transform is new, nothing has read it,
+  // and making it (under its parent) has stamped it already.
   copy->transform_.localPosition_ = original.transform_.localPosition_;
   copy->transform_.localRotation_ = original.transform_.localRotation_;
   copy->transform_.localScale_ = original.transform_.localScale_;
-  copy->transform_.markDirty();
   work.copies.emplace_back(original.id(), copy);
   copy->components_.reserve(original.components_.size());
   for (auto& c : original.components_) {
@@ -337,7 +338,10 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
   name.reserve(original.name().size() + 7);
   name.append(original.name()).append("(Clone)");
   GameObject* copy = cloneTree(original, std::move(name), parent, *work);
-  std::sort(work->copies.begin(), work->copies.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Usually sorted already: a template's objects are made depth first.
+  auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(work->copies.begin(), work->copies.end(), byId))
+    std::sort(work->copies.begin(), work->copies.end(), byId);
   work->copyFields(original);
   if (parent) notifyParentChanged(*copy, nullptr);
   // Handed back before the components wake: their awake may clone too.
