@@ -11,6 +11,8 @@
 
 namespace bw {
 
+// The pool frees its blocks when it goes, but destroys nothing: whatever it
+// made must be destroyed through it before then.
 template <class T, size_t kPerBlock = 64>
 class BlockPool {
  public:

@@ -94,8 +94,8 @@ void Scene::freeObjects(const std::vector<GameObject*>& gone) {
   // Many at once (an unload, a big delete): one pass over every object beats
   // a search for each.
   if (gone.size() * 8 >= objectCount()) {
-    // By index: a freed object's components go with it, and their
-    // destructors might make objects.
+    // By index: the destructors of a freed object's components run here,
+    // and whatever they make must not move the list under a loop over it.
     for (size_t i = 0; i < objects_.size(); ++i)
       if (const GameObject* o = objects_[i].object.get(); o && !o->liveness_.alive()) freeSlot(objects_[i]);
   } else {
