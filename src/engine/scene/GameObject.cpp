@@ -1,7 +1,6 @@
 #include "engine/scene/GameObject.h"
 
 #include <atomic>
-#include <unordered_map>
 
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
@@ -10,27 +9,12 @@ namespace bw {
 
 namespace {
 std::atomic<uint32_t> nextObjectId{1};
-std::unordered_map<uint32_t, GameObject*>& liveObjects() {
-  static std::unordered_map<uint32_t, GameObject*> map;
-  return map;
-}
 }  // namespace
 
-GameObject* Scene::objectById(uint32_t id) {
-  auto it = liveObjects().find(id);
-  // An object destroyed earlier in this end of frame is gone, though not yet freed.
-  return it == liveObjects().end() || !it->second->liveness_.alive() ? nullptr : it->second;
-}
-
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), id_(nextObjectId++), name_(std::move(name)), transform_(*this) {
-  liveObjects()[id_] = this;
-}
+    : scene_(&scene), id_(nextObjectId++), name_(std::move(name)), transform_(*this) {}
 
-GameObject::~GameObject() {
-  liveObjects().erase(id_);
-  components_.clear();
-}
+GameObject::~GameObject() { components_.clear(); }
 
 void GameObject::setLayer(int layer) {
   if (layer < 0 || layer > 31) {

@@ -182,6 +182,16 @@ void TypeInfo::forEachField(const std::function<void(const FieldInfo&)>& fn) con
   for (const auto& f : fields) fn(f);
 }
 
+const std::vector<const FieldInfo*>& TypeInfo::clonedFields() const {
+  if (!clonedFields_.gathered) {
+    if (base) clonedFields_.list = base->clonedFields();
+    for (const FieldInfo& f : fields)
+      if (!f.readonly) clonedFields_.list.push_back(&f);
+    clonedFields_.gathered = true;
+  }
+  return clonedFields_.list;
+}
+
 bool TypeInfo::isA(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base)
     if (t == &other) return true;

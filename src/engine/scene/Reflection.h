@@ -273,14 +273,34 @@ struct TypeInfo {
   const TypeInfo* base = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
-  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
   bool hasUpdate = false, hasFixedUpdate = false, hasLateUpdate = false;
 
   const FieldInfo* findField(std::string_view fieldName) const;
   const OpInfo* findOp(std::string_view opName) const;
   // Base type's fields first.
   void forEachField(const std::function<void(const FieldInfo&)>& fn) const;
+  // The fields a clone copies (every one but the read-only ones), base
+  // type's first. Gathered on first use: clones of a type walk one list
+  // instead of the chain of bases.
+  const std::vector<const FieldInfo*>& clonedFields() const;
   bool isA(const TypeInfo& other) const;
+
+ private:
+  // Points into this type's and its bases' field lists, so a copy of the
+  // type starts without one and gathers its own.
+  struct FieldList {
+    FieldList() = default;
+    FieldList(const FieldList&) {}
+    FieldList& operator=(const FieldList&) {
+      gathered = false;
+      list.clear();
+      return *this;
+    }
+    bool gathered = false;
+    std::vector<const FieldInfo*> list;
+  };
+  mutable FieldList clonedFields_;
 };
 
 template <class R>

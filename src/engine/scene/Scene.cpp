@@ -9,13 +9,41 @@ namespace bw {
 
 GameObject* findChildByPathSegment(const std::vector<GameObject*>& candidates, std::string_view seg);
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+namespace {
+// Every scene in being (the maps, the template store's), for finding an
+// object by id wherever it lives.
+std::vector<const Scene*>& scenesInBeing() {
+  static std::vector<const Scene*> scenes;
+  return scenes;
+}
+
+// The slot of object `id` among `slots`, which are sorted by id; their end
+// if none. The objects asked for most are the newest (a clone's, as its
+// components wake), so the search gallops from the end before it halves.
+template <class Slots>
+auto slotOf(Slots& slots, uint32_t id) {
+  size_t hi = slots.size(), lo = hi;  // the slot, if any, is in [lo, hi)
+  for (size_t step = 1; hi > 0; step *= 2) {
+    lo = hi > step ? hi - step : 0;
+    if (slots[lo].id <= id) break;
+    hi = lo;
+  }
+  auto first = slots.begin() + lo, last = slots.begin() + hi;
+  auto it = std::lower_bound(first, last, id, [](const auto& slot, uint32_t v) { return slot.id < v; });
+  return it != last && it->id == id ? it : slots.end();
+}
+}  // namespace
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+  scenesInBeing().push_back(this);
+}
 
 Scene::~Scene() {
   destroyAll();
   // Systems' state goes after every object that used it, newest first.
   for (size_t i = extensions_.size(); i-- > 0;) extensions_[i].ext.reset();
   extensions_.clear();
+  std::erase(scenesInBeing(), this);
 }
 
 double Scene::now() const { return clock_ ? clock_->time() : 0.0; }
@@ -24,11 +52,12 @@ uint64_t Scene::frameNumber() const { return clock_ ? clock_->frameCount() : 0; 
 
 // ---- objects ----------------------------------------------------------------
 
+void Scene::FreeObject::operator()(GameObject* obj) const { obj->scene().objectStore_.destroy(obj); }
+
 GameObject* Scene::makeObject(std::string name, GameObject* parent) {
-  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  std::unique_ptr<GameObject, FreeObject> obj(objectStore_.make(*this, std::move(name)));
   GameObject* raw = obj.get();
-  // Ids only grow: the new object goes at the end of the map.
-  objects_.emplace_hint(objects_.end(), raw->id(), std::move(obj));
+  objects_.push_back(ObjectSlot{raw->id(), std::move(obj)});
   if (parent && !parent->liveness().alive()) {
     Log::warning("\"" + raw->name() + "\" cannot go under a destroyed object; it is made a root");
     parent = nullptr;
@@ -42,6 +71,41 @@ GameObject* Scene::makeObject(std::string name, GameObject* parent) {
     roots_.push_back(raw);
   }
   return raw;
+}
+
+GameObject* Scene::ownObject(uint32_t id) const {
+  auto it = slotOf(objects_, id);
+  return it != objects_.end() ? it->object.get() : nullptr;
+}
+
+GameObject* Scene::objectById(uint32_t id) {
+  for (const Scene* scene : scenesInBeing())
+    if (GameObject* obj = scene->ownObject(id))
+      // An object destroyed earlier in this end of frame is gone, though not yet freed.
+      return obj->liveness_.alive() ? obj : nullptr;
+  return nullptr;
+}
+
+void Scene::freeObjects(const std::vector<GameObject*>& gone) {
+  auto freeSlot = [this](ObjectSlot& slot) {
+    slot.object.reset();
+    ++freedSlots_;
+  };
+  // Many at once (an unload, a big delete): one pass over every object beats
+  // a search for each.
+  if (gone.size() * 8 >= objectCount()) {
+    // By index: the destructors of a freed object's components run here,
+    // and whatever they make must not move the list under a loop over it.
+    for (size_t i = 0; i < objects_.size(); ++i)
+      if (const GameObject* o = objects_[i].object.get(); o && !o->liveness_.alive()) freeSlot(objects_[i]);
+  } else {
+    for (GameObject* o : gone)
+      if (auto it = slotOf(objects_, o->id()); it != objects_.end() && it->object) freeSlot(*it);
+  }
+  if (freedSlots_ * 2 >= objects_.size()) {
+    std::erase_if(objects_, [](const ObjectSlot& slot) { return !slot.object; });
+    freedSlots_ = 0;
+  }
 }
 
 GameObject* Scene::createObject(std::string name, GameObject* parent) {
@@ -70,14 +134,18 @@ GameObject* Scene::find(std::string_view path) const {
 
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (auto& [id, obj] : objects_)
-    if (obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy()) out.push_back(obj.get());
+  for (const ObjectSlot& slot : objects_)
+    if (const GameObject* obj = slot.object.get();
+        obj && obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy())
+      out.push_back(slot.object.get());
   return out;
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-  for (auto& [id, obj] : objects_)
-    if (obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy()) return obj.get();
+  for (const ObjectSlot& slot : objects_)
+    if (const GameObject* obj = slot.object.get();
+        obj && obj->tag_ == tag && obj->liveness_.alive() && obj->activeInHierarchy())
+      return slot.object.get();
   return nullptr;
 }
 
@@ -113,7 +181,7 @@ void Scene::endBatch() {
   auto pending = std::move(batchPending_);
   batchPending_.clear();
   for (uint32_t id : pending)
-    if (GameObject* obj = objectById(id)) syncObject(*obj);
+    if (GameObject* obj = ownObject(id); obj && obj->liveness_.alive()) syncObject(*obj);
   // The buffer serves the next batch: a load makes one a root.
   if (batchPending_.empty()) {
     pending.clear();
@@ -161,16 +229,85 @@ void Scene::syncTree(GameObject& obj) {
 
 // ---- cloning ----------------------------------------------------------------
 
-GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent, CloneMap& map) {
-  GameObject* copy = makeObject(original.name(), parent);
+// What cloning one tree needs beside the tree: the originals' ids next to
+// their copies, and the contexts of the fields that take the way through
+// write and read. The scene keeps one between clones, so a clone makes none
+// of it afresh.
+struct Scene::CloneWork {
+  std::vector<std::pair<uint32_t, GameObject*>> copies;  // sorted by id once the tree is cloned
+  WriteContext write;
+  ReadContext read;
+  // The log lines' place, named only for a field that takes the long way.
+  const GameObject* current = nullptr;
+  const GameObject* named = nullptr;
+
+  CloneWork() {
+    write.forDump = false;
+    // References into the original tree go to the copies, others stay.
+    read.resolve = [this](const json& ref) -> GameObject* {
+      if (!ref.is_number_unsigned() && !ref.is_number_integer()) return nullptr;
+      const uint32_t id = ref.get<uint32_t>();
+      GameObject* copy = copyOf(id);
+      return copy ? copy : Scene::objectById(id);
+    };
+  }
+  CloneWork(const CloneWork&) = delete;  // `read` resolves through this one
+
+  void start() {
+    copies.clear();
+    current = named = nullptr;
+  }
+
+  GameObject* copyOf(uint32_t id) const {
+    auto it = std::lower_bound(copies.begin(), copies.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != copies.end() && it->first == id ? it->second : nullptr;
+  }
+
+  void nameThePlace() {
+    if (named == current) return;
+    named = current;
+    read.where.assign("clone of \"").append(current->name()).append("\"");
+  }
+
+  // Plain values are assigned; the rest (and a plain value that cannot be)
+  // go through write and read, which remap references.
+  void copyFields(const Component& from, Component& to) {
+    for (const FieldInfo* f : from.type().clonedFields()) {
+      try {
+        if (f->copy && f->copy(to, from)) continue;
+        nameThePlace();
+        f->read(to, f->write(from, write), read);
+      } catch (const std::exception& e) {
+        nameThePlace();
+        read.warn(from.type().name + "." + f->name + ": " + e.what());
+      }
+    }
+  }
+
+  void copyFields(const GameObject& original) {
+    GameObject* copy = copyOf(original.id());
+    current = &original;
+    size_t k = 0;
+    for (auto& c : original.components()) {
+      if (c->isDestroyed() || !c->type().create) continue;
+      copyFields(*c, *copy->components()[k++]);
+    }
+    for (GameObject* child : original.transform().children())
+      if (!child->isDestroying()) copyFields(*child);
+  }
+};
+
+GameObject* Scene::cloneTree(const GameObject& original, std::string name, GameObject* parent, CloneWork& work) {
+  GameObject* copy = makeObject(std::move(name), parent);
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->activeSelf_ = original.activeSelf_;
+  // No fresh stamp for the pose: the transform is new, nothing has read it,
+  // and making it (under its parent) has stamped it already.
   copy->transform_.localPosition_ = original.transform_.localPosition_;
   copy->transform_.localRotation_ = original.transform_.localRotation_;
   copy->transform_.localScale_ = original.transform_.localScale_;
-  copy->transform_.markDirty();
-  map.emplace_back(original.id(), copy);
+  work.copies.emplace_back(original.id(), copy);
   copy->components_.reserve(original.components_.size());
   for (auto& c : original.components_) {
     if (c->destroyed_) continue;
@@ -182,90 +319,33 @@ GameObject* Scene::cloneTree(const GameObject& original, GameObject* parent, Clo
     fresh->enabled_ = c->enabled_;
     copy->attach(std::move(fresh));
   }
-  for (GameObject* child : original.transform().children())
-    if (!child->destroying_) cloneTree(*child, copy, map);
+  copy->transform_.children_.reserve(original.transform_.children_.size());
+  for (GameObject* child : original.transform_.children_)
+    if (!child->destroying_) cloneTree(*child, child->name(), copy, work);
   return copy;
 }
-
-namespace {
-
-// What copying the fields of one clone needs, made once for the whole tree.
-struct FieldCopy {
-  const Scene::CloneMap& map;
-  WriteContext write;
-  ReadContext read;
-
-  FieldCopy(const FieldCopy&) = delete;  // `read` resolves through this one
-  explicit FieldCopy(const Scene::CloneMap& m) : map(m) {
-    write.forDump = false;
-    // References into the original tree go to the copies, others stay.
-    read.resolve = [this](const json& ref) -> GameObject* {
-      if (!ref.is_number_unsigned() && !ref.is_number_integer()) return nullptr;
-      const uint32_t id = ref.get<uint32_t>();
-      GameObject* copy = copyOf(id);
-      return copy ? copy : Scene::objectById(id);
-    };
-  }
-
-  GameObject* copyOf(uint32_t id) const {
-    auto it = std::lower_bound(map.begin(), map.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
-    return it != map.end() && it->first == id ? it->second : nullptr;
-  }
-
-  // Base type's fields first. Plain values are assigned; the rest (and a
-  // plain value that cannot be) go through write and read, which remap
-  // references.
-  void fields(const TypeInfo& type, const Component& from, Component& to) {
-    if (type.base) fields(*type.base, from, to);
-    for (const FieldInfo& f : type.fields) {
-      if (f.readonly) continue;
-      try {
-        if (f.copy && f.copy(to, from)) continue;
-        nameThePlace();
-        f.read(to, f.write(from, write), read);
-      } catch (const std::exception& e) {
-        nameThePlace();
-        read.warn(from.type().name + "." + f.name + ": " + e.what());
-      }
-    }
-  }
-
-  // The log lines' place, named only for a field that takes the long way.
-  const GameObject* current = nullptr;
-  const GameObject* named = nullptr;
-  void nameThePlace() {
-    if (named == current) return;
-    named = current;
-    read.where.assign("clone of \"").append(current->name()).append("\"");
-  }
-
-  void tree(const GameObject& original) {
-    GameObject* copy = copyOf(original.id());
-    current = &original;
-    size_t k = 0;
-    for (auto& c : original.components()) {
-      if (c->isDestroyed() || !c->type().create) continue;
-      fields(c->type(), *c, *copy->components()[k++]);
-    }
-    for (GameObject* child : original.transform().children())
-      if (!child->isDestroying()) tree(*child);
-  }
-};
-
-}  // namespace
 
 GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
   if (holdsTemplates_ && &original.scene() != this) {
     Log::warning("instantiate into the template store refused");
     return nullptr;
   }
+  // A clone made while another is being made (by a field's setter) brings its own.
+  std::unique_ptr<CloneWork> work = spareCloneWork_ ? std::move(spareCloneWork_) : std::make_unique<CloneWork>();
+  work->start();
   beginBatch();
-  CloneMap map;
-  GameObject* copy = cloneTree(original, parent, map);
-  copy->name_ = original.name() + "(Clone)";
-  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  FieldCopy(map).tree(original);
+  std::string name;
+  name.reserve(original.name().size() + 7);
+  name.append(original.name()).append("(Clone)");
+  GameObject* copy = cloneTree(original, std::move(name), parent, *work);
+  // Usually sorted already: a template's objects are made depth first.
+  auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(work->copies.begin(), work->copies.end(), byId))
+    std::sort(work->copies.begin(), work->copies.end(), byId);
+  work->copyFields(original);
   if (parent) notifyParentChanged(*copy, nullptr);
+  // Handed back before the components wake: their awake may clone too.
+  spareCloneWork_ = std::move(work);
   endBatch();
   return copy;
 }
@@ -380,12 +460,7 @@ void Scene::sweepDestroyed(const std::vector<GameObject*>& tops, const std::vect
     destroyQueue_.push_back(Ref<GameObject>(c));
   }
   compactLists();
-  // Many at once (an unload, a big delete): one pass over every object beats
-  // a search for each.
-  if (gone.size() * 8 >= objects_.size())
-    std::erase_if(objects_, [](const auto& entry) { return !entry.second->liveness_.alive(); });
-  else
-    for (GameObject* o : gone) objects_.erase(o->id());
+  freeObjects(gone);
 }
 
 void Scene::compactLists() {

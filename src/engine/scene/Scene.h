@@ -3,7 +3,6 @@
 // deferred destruction. Systems such as physics and rendering keep their
 // per-scene state as extensions (see SceneExtension).
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/BlockPool.h"
 #include "engine/scene/GameObject.h"
 
 namespace bw {
@@ -59,9 +59,6 @@ class Scene {
                           GameObject* parent = nullptr);
   // Keeps the original's local pose (UI templates).
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
-  // While cloning: the originals' ids beside their copies, sorted by id once
-  // the tree is cloned.
-  using CloneMap = std::vector<std::pair<uint32_t, GameObject*>>;
   // Queued to the end of the frame (or after `delaySeconds` of scaled time).
   // There the queued objects are told in queue order, each subtree's
   // onDisable calls before its onDestroy calls, and their handles turn false;
@@ -100,7 +97,7 @@ class Scene {
   }
   // Every object, depth first in hierarchy order.
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size() - freedSlots_; }
   // Bumped whenever roots or children are added, removed or reordered;
   // systems that keep objects in hierarchy order compare it.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
@@ -161,6 +158,11 @@ class Scene {
   enum Phase { kUpdate, kFixedUpdate, kLateUpdate, kPhaseCount };
 
   GameObject* makeObject(std::string name, GameObject* parent);
+  // This scene's object of that id, destroyed or not, until it is freed.
+  GameObject* ownObject(uint32_t id) const;
+  // Frees the objects that are no longer alive: those in `gone`, or, when
+  // they are many, every one found in a pass.
+  void freeObjects(const std::vector<GameObject*>& gone);
   double now() const;           // scaled game time, seconds
   uint64_t frameNumber() const;
   // Brings every component of `obj` (or of its whole subtree) in line with
@@ -187,7 +189,8 @@ class Scene {
   void startRoutine(Component& owner, Routine routine);
   void scheduleRoutine(RunningRoutine& r);
   void runPhase(Phase phase);
-  GameObject* cloneTree(const GameObject& original, GameObject* parent, CloneMap& map);
+  struct CloneWork;
+  GameObject* cloneTree(const GameObject& original, std::string name, GameObject* parent, CloneWork& work);
 
   std::string name_;
   int buildIndex_;
@@ -199,7 +202,22 @@ class Scene {
   // Ids of the objects that gained components during a batch (an id, not a
   // Ref: a clone's objects need no reference token for it).
   std::vector<uint32_t> batchPending_;
-  std::map<uint32_t, std::unique_ptr<GameObject>> objects_;  // by id: creation order
+  // Every object by id, which is creation order: ids only grow, so a new
+  // object goes at the end. A freed object leaves its slot empty until the
+  // empty slots are as many as the filled ones; then one pass closes them.
+  struct FreeObject {
+    void operator()(GameObject* obj) const;  // gives its storage back to its scene's pool
+  };
+  struct ObjectSlot {
+    uint32_t id;
+    std::unique_ptr<GameObject, FreeObject> object;  // null once freed
+  };
+  BlockPool<GameObject> objectStore_;  // outlives objects_
+  std::vector<ObjectSlot> objects_;
+  size_t freedSlots_ = 0;
+  // What the last clone used (its map of copies, its field contexts), kept
+  // for the next one; an instantiate inside another makes its own.
+  std::unique_ptr<CloneWork> spareCloneWork_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> phaseLists_[kPhaseCount];
   std::vector<Component*> pendingStart_;

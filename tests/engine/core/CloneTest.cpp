@@ -24,6 +24,51 @@ class Gauge : public Component {
 BW_REFLECT(Gauge, Component, field("level", &Gauge::level), field("turn", &Gauge::turn),
            field("marks", &Gauge::marks), field("lamps", &Gauge::lamps), field("note", &Gauge::note))
 
+namespace {
+// A gauge with a needle of its own, for fields declared along a chain of types.
+class NeedleGauge : public Gauge {
+  BW_COMPONENT(NeedleGauge)
+ public:
+  float sweep = 90;
+  float reading() const { return level * sweep; }
+};
+class RedNeedleGauge : public NeedleGauge {
+  BW_COMPONENT(RedNeedleGauge)
+ public:
+  Color tint = Color::white();
+};
+
+// Clones `egg` while its own clone is being made: from the setter of
+// "hatch", which the clone's field copy calls, or from awake.
+class Hatchery : public Component {
+  BW_COMPONENT(Hatchery)
+ public:
+  static inline const GameObject* egg = nullptr;
+  static inline bool fromAwake = false;
+  static inline GameObject* hatched = nullptr;
+  Ref<GameObject> lid;  // copied after "hatch"
+  bool hatch() const { return hatch_; }
+  void setHatch(bool on) {
+    hatch_ = on;
+    if (!fromAwake) hatchEgg();
+  }
+  void awake() override {
+    if (fromAwake) hatchEgg();
+  }
+
+ private:
+  void hatchEgg() {
+    if (hatch_ && egg) hatched = scene().instantiate(*egg);
+  }
+  bool hatch_ = false;
+};
+}  // namespace
+
+BW_REFLECT(NeedleGauge, Gauge, field("sweep", &NeedleGauge::sweep), readonly("reading", &NeedleGauge::reading))
+BW_REFLECT(RedNeedleGauge, NeedleGauge, field("tint", &RedNeedleGauge::tint))
+BW_REFLECT(Hatchery, Component, property("hatch", &Hatchery::hatch, &Hatchery::setHatch),
+           field("lid", &Hatchery::lid))
+
 TEST_F(CoreTest, ClonesCopyPlainValuesAsWritingAndReadingThemWould) {
   GameObject* original = scene().createObject("Dial");
   auto* g = original->addComponent<Gauge>();
@@ -52,6 +97,68 @@ TEST_F(CoreTest, ClonesCopyPlainValuesAsWritingAndReadingThemWould) {
   EXPECT_TRUE(log_.contains("Gauge.level"));
   EXPECT_TRUE(log_.contains("Gauge.marks"));
   EXPECT_EQ(copy->note, "left");
+}
+
+TEST_F(CoreTest, ClonesCopyTheFieldsOfEveryTypeAlongTheChainOfBases) {
+  GameObject* original = scene().createObject("Dial");
+  auto* g = original->addComponent<RedNeedleGauge>();
+  g->level = 3;
+  g->note = "right";
+  g->sweep = 45;
+  g->tint = Color{1, 0, 0, 1};
+  const RedNeedleGauge* copy = scene().instantiate(*original)->getComponent<RedNeedleGauge>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->level, 3.0f);
+  EXPECT_EQ(copy->note, "right");
+  EXPECT_EQ(copy->sweep, 45.0f);
+  EXPECT_EQ(copy->tint.g, 0.0f);
+
+  // What a clone copies, base type's first; the read-only field is not among them.
+  std::vector<std::string> copied;
+  for (const FieldInfo* f : RedNeedleGauge::staticType().clonedFields()) copied.push_back(f->name);
+  EXPECT_EQ(copied, (std::vector<std::string>{"level", "turn", "marks", "lamps", "note", "sweep", "tint"}));
+  // A copy of a type lists its own fields, not those of the type it was copied from.
+  TypeInfo twin = NeedleGauge::staticType();
+  ASSERT_FALSE(twin.clonedFields().empty());
+  EXPECT_EQ(twin.clonedFields().back(), &twin.fields.front());
+}
+
+TEST_F(CoreTest, ALogLineOfACloneNamesTheOriginalAsItIsNamedThen) {
+  GameObject* original = scene().createObject("Dial");
+  original->addComponent<Gauge>()->level = std::numeric_limits<float>::quiet_NaN();
+  scene().instantiate(*original);
+  EXPECT_TRUE(log_.contains("clone of \"Dial\": Gauge.level"));
+  original->setName("Meter");
+  log_.clear();
+  scene().instantiate(*original);
+  EXPECT_TRUE(log_.contains("clone of \"Meter\": Gauge.level")) << (log_.texts().empty() ? "" : log_.texts()[0]);
+}
+
+// Each row: when the clone inside the clone is made. Both trees get their
+// own references remapped, whichever clone finishes first.
+TEST_F(CoreTest, ACloneMadeWhileAnotherIsMadeRemapsItsOwnReferencesAndLeavesTheOthers) {
+  build(R"({"objects": [
+    {"name": "Egg", "components": [{"type": "Probe", "fields": {"label": "egg", "target": "Egg/Yolk"}}],
+     "children": [{"name": "Yolk"}]},
+    {"name": "Nest", "components": [{"type": "Hatchery", "fields": {"lid": "Nest/Lid"}}],
+     "children": [{"name": "Lid"}]}]})");
+  GameObject* egg = scene().find("Egg");
+  GameObject* nest = scene().find("Nest");
+  nest->getComponent<Hatchery>()->setHatch(true);  // nothing to hatch yet
+  Hatchery::egg = egg;
+  for (bool fromAwake : {false, true}) {
+    Hatchery::fromAwake = fromAwake;
+    Hatchery::hatched = nullptr;
+    GameObject* nestCopy = scene().instantiate(*nest);
+    GameObject* eggCopy = Hatchery::hatched;
+    ASSERT_NE(eggCopy, nullptr) << fromAwake;
+    EXPECT_EQ(nestCopy->name(), "Nest(Clone)");
+    EXPECT_EQ(eggCopy->name(), "Egg(Clone)");
+    EXPECT_EQ(nestCopy->getComponent<Hatchery>()->lid.get(), nestCopy->transform().find("Lid")) << fromAwake;
+    EXPECT_EQ(eggCopy->getComponent<Probe>()->target.get(), eggCopy->transform().find("Yolk")) << fromAwake;
+  }
+  Hatchery::egg = nullptr;
+  Hatchery::fromAwake = false;
 }
 
 TEST_F(CoreTest, CloneRemapsReferencesInsideAndKeepsThoseOutside) {
