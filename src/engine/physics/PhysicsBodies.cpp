@@ -190,6 +190,7 @@ void PhysicsWorld::Impl::addToWorld(Body& b) {
 }
 
 void PhysicsWorld::Impl::joinWaiting() {
+  if (waitingToJoin.empty()) return;
   auto waiting = std::move(waitingToJoin);
   waitingToJoin.clear();
   // Their pairs are found by one pass of the broadphase's tree against

@@ -271,7 +271,7 @@ void PhysicsWorld::Impl::removeFallen() {
 
 void PhysicsWorld::Impl::flush() {
   buildPending();
-  if (!waitingToJoin.empty()) joinWaiting();
+  joinWaiting();
 }
 
 void PhysicsWorld::Impl::buildPending() {

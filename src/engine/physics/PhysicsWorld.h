@@ -43,7 +43,8 @@ class PhysicsWorld : public SceneExtension {
   // world whole. A load builds thousands of bodies between its other work:
   // added one by one, their broadphase nodes lie scattered through that
   // work's memory, and every later insertion walks the tree through cache
-  // misses. Added together, they lie together.
+  // misses. Added together, they lie together, and their pairs are found in
+  // one pass of the tree against itself.
   void holdInsertions();
   void releaseInsertions();
   class InsertionHold {
