@@ -69,6 +69,12 @@ bool readPlainNumber(const char* p, AtEnd atEnd, float& out) {
   return true;
 }
 
+// The attribute names of a vector: `prefix` + "x", "y" and "z".
+struct AxisNames {
+  explicit AxisNames(char prefix) : x{prefix, 'x', 0}, y{prefix, 'y', 0}, z{prefix, 'z', 0} {}
+  char x[3], y[3], z[3];
+};
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
@@ -243,10 +249,10 @@ void attribute(const char* name, pugi::xml_node node, bool value) {
   node.append_attribute(name).set_value(formatBool(value));
 }
 void attributes(char prefix, pugi::xml_node node, Vec3 value) {
-  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
-  attribute(x, node, value.x);
-  attribute(y, node, value.y);
-  attribute(z, node, value.z);
+  const AxisNames n(prefix);
+  attribute(n.x, node, value.x);
+  attribute(n.y, node, value.y);
+  attribute(n.z, node, value.z);
 }
 
 namespace {
@@ -269,8 +275,8 @@ bool boolOf(pugi::xml_attribute a) {
 
 float GetFloat(pugi::xml_node node, const char* name) { return floatOf(node.attribute(name)); }
 Vec3 GetVec3(pugi::xml_node node, char prefix) {
-  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
-  return {GetFloat(node, x), GetFloat(node, y), GetFloat(node, z)};
+  const AxisNames n(prefix);
+  return {GetFloat(node, n.x), GetFloat(node, n.y), GetFloat(node, n.z)};
 }
 int GetInt(pugi::xml_node node, const char* name) { return intOf(node.attribute(name)); }
 bool GetBool(pugi::xml_node node, const char* name) { return boolOf(node.attribute(name)); }
@@ -299,8 +305,8 @@ float AttributeReader::getFloat(const char* name) { return floatOf(find(name)); 
 int AttributeReader::getInt(const char* name) { return intOf(find(name)); }
 bool AttributeReader::getBool(const char* name) { return boolOf(find(name)); }
 Vec3 AttributeReader::getVec3(char prefix) {
-  const char x[] = {prefix, 'x', 0}, y[] = {prefix, 'y', 0}, z[] = {prefix, 'z', 0};
-  const float vx = getFloat(x), vy = getFloat(y), vz = getFloat(z);
+  const AxisNames n(prefix);
+  const float vx = getFloat(n.x), vy = getFloat(n.y), vz = getFloat(n.z);
   return {vx, vy, vz};
 }
 
