@@ -1,5 +1,8 @@
 #include "engine/physics/Physics.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/physics/PhysicsWorld.h"
 
 namespace bw {
@@ -38,5 +41,18 @@ void Physics::setGravity(const Vec3& g) {
 void Physics::setGravityHook(GravityHook hook) { gravityHook() = std::move(hook); }
 
 void Physics::syncTransforms(Scene& scene) { PhysicsWorld::of(scene).syncTransforms(); }
+
+namespace {
+bool& fastPathsFlag() {
+  static bool on = [] {
+    const char* plain = std::getenv("BRASSWICK_PLAIN_PHYSICS");
+    return !(plain && std::strcmp(plain, "1") == 0);
+  }();
+  return on;
+}
+}  // namespace
+
+bool Physics::fastPaths() { return fastPathsFlag(); }
+void Physics::setFastPaths(bool on) { fastPathsFlag() = on; }
 
 }  // namespace bw

@@ -70,6 +70,14 @@ class Physics {
   // Pushes every transform moved by the game since the last step to the
   // physics world now, so queries see it before the next step.
   static void syncTransforms(Scene& scene);
+
+  // Whether the physics worlds take the shortcuts that make a step cheaper
+  // without changing what it does to any body (on by default). Off, every
+  // step does the plain work: parity tests and benchmarks run a scene both
+  // ways and compare. BRASSWICK_PLAIN_PHYSICS=1 in the environment starts a
+  // run with them off.
+  static bool fastPaths();
+  static void setFastPaths(bool on);
 };
 
 }  // namespace bw
