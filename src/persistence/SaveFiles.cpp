@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include <pugixml.hpp>
@@ -152,19 +154,75 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+
+// `base` + kTemporaryInfix + six random letters and digits.
+std::string temporaryName(const std::string& base) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Seeded per process: two programs draw different names.
+  static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
+  std::string name = base + kTemporaryInfix;
+  for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+  return name;
+}
+
+constexpr int kNameAttempts = 16;
+
+// Creates a temporary file beside `target` under a name no one else holds
+// (O_EXCL), open for writing; -1 with `error` on failure.
+int createTemporary(const std::string& target, std::string& temporary, std::string& error) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = temporaryName(target);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = why(("cannot create " + temporary).c_str());
+  return -1;
+}
+
+// Replaces `backup` with a second name of `target` in one rename, so that
+// at every moment a whole backup exists once one existed: the link is made
+// under a name of its own, then renamed over the old backup. Where the file
+// system has no hard links, a copy takes the link's place.
+void keepBackup(const std::string& target, const std::string& backup) {
+  std::string linked;
+  for (int attempt = 0; attempt < kNameAttempts && linked.empty(); ++attempt) {
+    std::string candidate = temporaryName(backup);
+    if (::link(target.c_str(), candidate.c_str()) == 0) {
+      linked = candidate;
+    } else if (errno != EEXIST) {
+      std::error_code ec;
+      std::filesystem::copy_file(target, candidate, ec);  // fails, not overwrites, when the name is taken
+      if (ec) {
+        Log::warning("saves: no backup of " + target + ": " + ec.message());
+        return;
+      }
+      linked = candidate;
+    }
+  }
+  if (linked.empty()) {
+    Log::warning("saves: no backup of " + target + ": no free temporary name");
+    return;
+  }
+  if (::rename(linked.c_str(), backup.c_str()) != 0) {
+    Log::warning("saves: the old backup " + backup + " stays: " + std::strerror(errno));
+    ::unlink(linked.c_str());
+  }
+}
+
 }  // namespace
 
 bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
                       std::string& error) {
   const std::string target = folder + fileName;
-  const std::string temporary = target + ".tmp";
   const std::string backup = target + kBackupSuffix;
 
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = why(("cannot create " + temporary).c_str());
-    return false;
-  }
+  // A temporary file of this write's own: two programs saving the same name
+  // at once each fill their own, and the last whole one renamed wins.
+  std::string temporary;
+  int fd = createTemporary(target, temporary, error);
+  if (fd < 0) return false;
   bool ok = writeAll(fd, text);
   if (!ok) error = why("cannot write the file");
   if (ok && ::fsync(fd) != 0) {
@@ -182,15 +240,7 @@ bool writeFileDurably(const std::string& folder, const std::string& fileName, co
 
   // The previous version stays as the backup: a second name for the same
   // file, so the save itself is never missing, not even for a moment.
-  if (::access(target.c_str(), F_OK) == 0) {
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
-      Log::warning("saves: the old backup " + backup + " stays: " + std::strerror(errno));
-    if (::link(target.c_str(), backup.c_str()) != 0) {
-      std::error_code ec;
-      std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec) Log::warning("saves: no backup of " + target + ": " + ec.message());
-    }
-  }
+  if (::access(target.c_str(), F_OK) == 0) keepBackup(target, backup);
 
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     error = why(("cannot rename " + temporary + " to " + target).c_str());
@@ -204,7 +254,10 @@ bool writeFileDurably(const std::string& folder, const std::string& fileName, co
 bool writePictureDurably(const std::string& folder, const std::string& fileName, const Texture& picture,
                          std::string& error) {
   const std::string target = folder + fileName;
-  const std::string temporary = target + ".tmp";
+  std::string temporary;
+  int made = createTemporary(target, temporary, error);
+  if (made < 0) return false;
+  ::close(made);
   if (!writePng(temporary, picture.width(), picture.height(), picture.pixels().data())) {
     ::unlink(temporary.c_str());
     error = "cannot write " + temporary;
@@ -220,6 +273,14 @@ bool writePictureDurably(const std::string& folder, const std::string& fileName,
     return false;
   }
   syncFolder(folder);
+  return true;
+}
+
+bool isTemporaryOf(const std::string& fileName, const std::string& candidate) {
+  const std::string prefix = fileName + kTemporaryInfix;
+  if (candidate.size() != prefix.size() + 6 || candidate.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < candidate.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
   return true;
 }
 

@@ -28,6 +28,11 @@ inline constexpr const char* kExtension = ".xml";
 // The previous version of a save, kept beside it (not listed).
 inline constexpr const char* kBackupSuffix = ".bak";
 inline constexpr size_t kMaxNameBytes = 200;
+// A write in progress: FILE + this + six random letters and digits, beside
+// FILE (a program killed midway leaves it behind; it is never listed).
+inline constexpr const char* kTemporaryInfix = ".tmp-";
+// Whether `candidate` is a temporary file name of a write of `fileName`.
+bool isTemporaryOf(const std::string& fileName, const std::string& candidate);
 // The largest save file read at all: ten times a build of 10,000 objects
 // with attachments. Larger files are refused unread.
 inline constexpr uintmax_t kMaxFileBytes = uintmax_t(64) << 20;
@@ -66,10 +71,14 @@ bool readSaveFile(const std::string& path, pugi::xml_document& doc, std::string&
 // The same for a save file's bytes.
 bool parseSave(const void* data, size_t size, pugi::xml_document& doc, std::string& error);
 
-// Writes `text` as `folder` + `fileName`: into a temporary file in the same
-// folder, flushed to disk, renamed over the old file, then the folder
-// synced; the old version, if any, is kept as `fileName` + kBackupSuffix.
-// On failure the old file is untouched, `error` says why and false returns.
+// Writes `text` as `folder` + `fileName`: into a temporary file of this
+// write's own in the same folder (`fileName` + kTemporaryInfix + six random
+// characters, created exclusively), flushed to disk, renamed over the old
+// file, then the folder synced; the old version, if any, is kept as
+// `fileName` + kBackupSuffix, replaced by a rename so that a whole backup is
+// always there once one was. Two programs saving the same name at once
+// leave the whole file of the last rename. On failure the old file is
+// untouched, `error` says why and false returns.
 bool writeFileDurably(const std::string& folder, const std::string& fileName, const std::string& text,
                       std::string& error);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFiles.h"
+#include "game/persistence/FileSizeLimit.h"
 
 namespace bw::test {
 namespace {
@@ -263,20 +265,29 @@ TEST_F(SaveAndLoadTest, ReplacingASaveKeepsThePreviousVersionAsBackup) {
   saves_->Save("castle");
   EXPECT_EQ(readTestFile(file("castle.xml.bak")), first);
   EXPECT_NE(readTestFile(file("castle.xml")), first);
-  EXPECT_FALSE(fs::exists(file("castle.xml.tmp")));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "Assets/SavePc"))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"castle.xml", "castle.xml.bak"})) << "no temporary file stays behind";
 }
 
 TEST_F(SaveAndLoadTest, AFailedWriteLeavesTheOldSaveUntouchedAndSaysWhy) {
   spawn("Block_1x1", {0, 0.5f, 3});
   saves_->Save("castle");
   const std::string first = readTestFile(file("castle.xml"));
-  fs::create_directory(file("castle.xml.tmp"));  // the temporary file cannot be made
   spawn("Block_1x1", {2, 0.5f, 3});
   log_.clear();
-  saves_->Save("castle");
+  {
+    // The disk refuses all but the first few bytes of the new version.
+    FileSizeLimit limit(64);
+    saves_->Save("castle");
+  }
   EXPECT_TRUE(log_.contains("save \"castle\" not written")) << ::testing::PrintToString(log_.texts());
   EXPECT_EQ(readTestFile(file("castle.xml")), first);
   EXPECT_TRUE(saves_->objsSave.empty());
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "Assets/SavePc"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path() << " stays behind";
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -415,7 +426,8 @@ TEST_F(SaveAndLoadTest, SavingWritesTheCamerasViewBesideTheSave) {
   ASSERT_NE(picture, nullptr) << error;
   EXPECT_EQ(picture->width(), save::kPictureWidth);
   EXPECT_EQ(picture->height(), save::kPictureHeight);
-  EXPECT_FALSE(fs::exists(file("view.png.tmp")));
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "Assets/SavePc"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path() << " stays behind";
   // The camera's view, not the plain backdrop of a scene without one.
   const std::vector<uint8_t>& px = picture->pixels();
   bool varied = false;
