@@ -8,10 +8,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Event.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "input/PlatformManager.h"
 #include "menus/CataloguePictures.h"
 #include "menus/HostServices.h"
+#include "persistence/SaveAndLoad.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "settings/Language.h"
 #include "tools/ToolGun.h"
 
 namespace bw {
@@ -28,6 +33,7 @@ BW_REFLECT(GUIManager, Component, field("controller_type", &GUIManager::controll
            field("additional_gui", &GUIManager::additional_gui), field("play_gui", &GUIManager::play_gui),
            field("car_gui", &GUIManager::car_gui), field("toolsMenu", &GUIManager::toolsMenu),
            field("pauseMenu", &GUIManager::pauseMenu), readonly("file_save_name", &GUIManager::fileSaveName),
+           readonly("save_status", &GUIManager::saveStatus),
            op("ToolMenu", &GUIManager::ToolMenu), op("Pause", &GUIManager::Pause),
            op("SetToolMode", &GUIManager::SetToolMode), op("SetFileName", &GUIManager::SetFileName),
            op("Save", &GUIManager::Save), op("Exit", &GUIManager::Exit),
@@ -38,21 +44,6 @@ namespace {
 GameManager* sceneGameManager() {
   ScriptHelper* helper = ScriptHelper::Instance();
   return helper ? helper->game_manager.get() : nullptr;
-}
-
-// Calls the bound operation `op` of the component named `type` on `target`:
-// the way this HUD reaches the components of other subsystems that it only
-// drives (the save code, the action panel). Logged when it cannot.
-void callOperation(GameObject* target, const char* type, const char* op, const OpArg& arg = std::monostate{}) {
-  if (!target) {
-    Log::warning(std::string("HUD: no object for ") + type + "." + op);
-    return;
-  }
-  PersistentCall call;
-  call.target.reset(target);
-  call.component = type;
-  call.operation = op;
-  call.invoke(arg);
 }
 
 }  // namespace
@@ -138,6 +129,19 @@ bool GUIManager::pauseMenuOpen() const {
   return menu && menu->activeSelf();
 }
 
+bool GUIManager::scenePauseMenuOpen() {
+  ScriptHelper* helper = ScriptHelper::Instance();
+  GUIManager* gui = helper ? helper->gui_manager.get() : nullptr;
+  return gui && gui->pauseMenuOpen();
+}
+
+void GUIManager::showSaveStatus(std::string status) {
+  save_status_ = std::move(status);
+  GameObject* menu = pauseMenu.get();
+  GameObject* shown = menu ? menu->transform().find("Box/SaveStatus") : nullptr;
+  if (Text* text = shown ? shown->getComponent<Text>() : nullptr) text->text = save_status_;
+}
+
 void GUIManager::stopRightPanel(GameManager& gm) {
   RightPanel* panel = right_panel.get();
   if (panel) {
@@ -175,7 +179,17 @@ void GUIManager::Pause() {
   gm->Pause(true);
   bool paused = gm->pause;
   setActive(pauseMenu, paused);
-  if (paused) stopRightPanel(*gm);
+  if (paused) {
+    stopRightPanel(*gm);
+    showSaveStatus("");
+    // What the player types next is most likely a save name. Not on touch
+    // screens, where a focused field brings up the on-screen keyboard.
+    ScriptHelper* helper = ScriptHelper::Instance();
+    PlatformManager* platform = helper ? helper->platform_manager.get() : nullptr;
+    GameObject* menu = pauseMenu.get();
+    if (menu && platform && platform->control == PlatformManager::Control::Pc)
+      if (InputField* name = menu->getComponentInChildren<InputField>()) name->activateInputField();
+  }
   for (auto& panel : additional_gui) setActive(panel, !paused);
   if (controller_type == Controller_Type::Car) {
     setActive(car_gui, !paused);
@@ -202,8 +216,18 @@ void GUIManager::SetFileName(std::string file_name) {
 
 void GUIManager::Save() {
   Log::info(file_save_name_);
-  if (file_save_name_set_ && !file_save_name_.empty()) {
-    callOperation(saveAndLoad.get(), "SaveAndLoad", "Save", file_save_name_);
+  const std::string notSaved = translate("Not saved:") + " ";
+  if (!file_save_name_set_ || file_save_name_.empty()) {
+    showSaveStatus(notSaved + translate("type a name first"));
+  } else if (GameObject* target = saveAndLoad.get(); SaveAndLoad* saves = target ? target->getComponent<SaveAndLoad>() : nullptr) {
+    saves->Save(file_save_name_);
+    if (saves->lastSaveWritten())
+      showSaveStatus(translate("Saved") + " " + file_save_name_);
+    else
+      showSaveStatus(notSaved + saves->lastSaveFailure());
+  } else {
+    Log::warning("HUD: no SaveAndLoad to save with");
+    showSaveStatus(notSaved + translate("this map cannot be saved"));
   }
   HostServices::showNativeAd();
 }
@@ -211,6 +235,9 @@ void GUIManager::Save() {
 void GUIManager::Exit() {
   Engine& engine = Engine::current();
   engine.time().setTimeScale(1);
+  // Gravity is the engine's, not the map's: an X pressed on the map would
+  // otherwise tip the menu's display props off the screen.
+  engine.setGravity({0, -9.81f, 0});
   engine.scenes().loadScene(1);
   HostServices::showInterstitialThenLoading();
 }

@@ -93,13 +93,24 @@ class GUIManager : public Component {
   // Called by SitdownHelper when the player sits down (Car) and stands up (Player).
   void ChangeController(Controller_Type t);
 
+  // Whether the pause menu is on screen. Behind it the keys that change the
+  // world or the hand do nothing: undo, redo, the weapon switch, the tool
+  // menu; the first two also come from the gamepad's Back.
+  bool pauseMenuOpen() const;
+  // The same for the scene's GUIManager (false in a scene without one).
+  static bool scenePauseMenuOpen();
+
+  // What the pause menu's text "SaveStatus" shows after Save: "Saved NAME",
+  // or "Not saved: " and why. Empty until a save is tried in this pause.
+  const std::string& saveStatus() const { return save_status_; }
+
   // The save name as last given by SetFileName; empty until then.
   const std::string& fileSaveName() const { return file_save_name_; }
   bool hasFileSaveName() const { return file_save_name_set_; }
 
  private:
   bool gamePaused() const;
-  bool pauseMenuOpen() const;
+  void showSaveStatus(std::string status);
   void resetRightPanel();
   // Pausing: the action panel to rest, rotating off, the look off.
   void stopRightPanel(GameManager& gm);
@@ -107,6 +118,7 @@ class GUIManager : public Component {
 
   std::string file_save_name_;
   bool file_save_name_set_ = false;
+  std::string save_status_;
 };
 BW_ENUM_RANGE(GUIManager::Controller_Type, Player, Car);
 

@@ -19,6 +19,9 @@ Ref<MainMenuManager> MainMenuManager::instance_;
 
 void MainMenuManager::awake() {
   instance_.reset(this);
+  // The menu's display props fall straight down, whatever gravity the map
+  // that was left had (however it was left).
+  Engine::current().setGravity({0, -9.81f, 0});
   savesList.reset(gameObject().getComponent("SavesList"));
   // A phone leaves through its own back and home keys.
   if (Engine::current().config().mobile)

@@ -20,7 +20,9 @@
 namespace bw {
 
 BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
-           field("thumbnail", &SaveAndLoad::thumbnail), readonly("folder", &SaveAndLoad::folder), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
+           field("thumbnail", &SaveAndLoad::thumbnail), readonly("folder", &SaveAndLoad::folder),
+           readonly("last_save_written", &SaveAndLoad::lastSaveWritten),
+           readonly("last_save_failure", &SaveAndLoad::lastSaveFailure), op("LoadLevelOnStart", &SaveAndLoad::LoadLevelOnStart),
            op("Save", &SaveAndLoad::Save), op("Load", &SaveAndLoad::Load))
 
 using save::attribute;
@@ -46,14 +48,19 @@ void SaveAndLoad::LoadLevelOnStart() {
 // ---- saving -------------------------------------------------------------------
 
 void SaveAndLoad::Save(std::string fileName) {
+  last_save_failure_ = saveFile(fileName);
+  last_save_written_ = last_save_failure_.empty();
+}
+
+std::string SaveAndLoad::saveFile(const std::string& fileName) {
   if (auto refused = save::refusedName(fileName)) {
     Log::warning("save \"" + save::printable(fileName) + "\" refused: " + *refused + "; nothing written");
-    return;
+    return *refused;
   }
   const std::string& map = scene().name();
   if (!save::isXmlName(map)) {
     Log::error("save: the map's name \"" + map + "\" cannot name a save's document element; nothing written");
-    return;
+    return "this map cannot be saved";
   }
 
   objsSave.clear();
@@ -78,17 +85,20 @@ void SaveAndLoad::Save(std::string fileName) {
 
   if (folder_.empty()) {
     Log::error("save \"" + fileName + "\": no saves folder; nothing written");
-    return;
+    return "no saves folder";
   }
   save::ensureFolder(folder_);
   std::string error;
   const std::string file = fileName + save::kExtension;
   if (!save::writeFileDurably(folder_, file, save::documentText(doc), error)) {
     Log::error("save \"" + fileName + "\" not written (" + folder_ + file + "): " + error);
-    return;
+    // The system's reason, without the paths of the step that failed.
+    const size_t cut = error.rfind(": ");
+    return "the file could not be written" + (cut == std::string::npos ? "" : " (" + error.substr(cut + 2) + ")");
   }
   Log::info("saved " + folder_ + file);
   if (thumbnail) writePicture(fileName);
+  return {};
 }
 
 void SaveAndLoad::writePicture(const std::string& fileName) {

@@ -43,6 +43,10 @@ class SaveAndLoad : public Component {
   void LoadDocument(const pugi::xml_document& doc, const std::string& what);
 
   const std::string& folder() const { return folder_; }
+  // How the last Save ended: written, or why not in a few words for the
+  // player ("the name is empty", "cannot write the file: ...").
+  bool lastSaveWritten() const { return last_save_written_; }
+  const std::string& lastSaveFailure() const { return last_save_failure_; }
 
  private:
   void writePicture(const std::string& fileName);
@@ -53,7 +57,12 @@ class SaveAndLoad : public Component {
   bool rebuildRagdoll(pugi::xml_node element, const GameObject& prefab);
   void rebuildGroup(pugi::xml_node element, const GameObject& prefab);
 
+  // The body of Save: empty when the file was written, else why not.
+  std::string saveFile(const std::string& fileName);
+
   std::string folder_;
+  bool last_save_written_ = false;
+  std::string last_save_failure_;
 };
 
 }  // namespace bw

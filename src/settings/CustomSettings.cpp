@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/GUIManager.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 
@@ -17,6 +18,8 @@ constexpr float kXKeyGravity = 20;  // m/s², along x, on the key X
 void CustomSettings::awake() { Engine::current().setGravity({0, -9.81f, 0}); }
 
 void CustomSettings::update() {
+  // Behind the pause menu X is a letter of the save name.
+  if (GUIManager::scenePauseMenuOpen()) return;
   if (Engine::current().input().getKeyDown(Key::X)) SetPhysicsX(kXKeyGravity);
 }
 

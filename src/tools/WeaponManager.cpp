@@ -1,5 +1,6 @@
 #include "tools/WeaponManager.h"
 
+#include "core/GUIManager.h"
 #include "core/RightPanel.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
@@ -18,6 +19,8 @@ BW_REFLECT(WeaponManager, Component,
            op("WeaponChange", &WeaponManager::WeaponChange))
 
 void WeaponManager::update() {
+  // Behind the pause menu Y is a letter of the save name.
+  if (GUIManager::scenePauseMenuOpen()) return;
   const Input& input = Engine::current().input();
   // Ctrl+Y is redo, not a weapon switch.
   const bool ctrl = input.getKey(Key::LeftControl) || input.getKey(Key::RightControl) ||

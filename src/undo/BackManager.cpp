@@ -1,5 +1,6 @@
 #include "undo/BackManager.h"
 
+#include "core/GUIManager.h"
 #include "core/ObjectModel.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
@@ -23,6 +24,8 @@ BackManager::BackManager() = default;
 BackManager::~BackManager() = default;
 
 void BackManager::update() {
+  // Behind the pause menu the keys are the save name's letters, not undo.
+  if (GUIManager::scenePauseMenuOpen()) return;
   const Input& input = Engine::current().input();
   // A modifier pressed and let go within the same frame as the key still counts.
   auto modifier = [&input](Key left, Key right) {

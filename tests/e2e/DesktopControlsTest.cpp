@@ -91,17 +91,16 @@ TEST(DesktopControls, TheMouseClicksRestartOnTheDeathPanelAndTheMapStartsAgain) 
 }
 
 TEST(DesktopControls, KeysTypedIntoTheSaveNameReachOnlyTheField) {
-  // The same keys with and without the field focused: without, they act
-  // (so the check can tell); with, nothing in the game changes.
+  // The same keys on the running map and with the field focused: on the
+  // map they act (so the check can tell); with, nothing in the game
+  // changes. (Behind the pause menu these keys never act, focused or not.)
   auto dir = workDir("typing");
   auto scriptFor = [](bool focus) {
     return std::string() +
            "wait 20\n"
            "call Services GameManager.Buld Block_1x1\n"
-           "wait 30\n"
-           "key press Escape\n"
-           "wait 3\n" +
-           (focus ? "click HUD/PauseMenu/Box/SaveName\nwait 3\n" : "") +
+           "wait 30\n" +
+           (focus ? "key press Escape\nwait 3\nclick HUD/PauseMenu/Box/SaveName\nwait 3\n" : "") +
            "dump before.json\n"
            "key press Z\nwait 2\n"
            "key press Y\nwait 2\n"
@@ -123,7 +122,7 @@ TEST(DesktopControls, KeysTypedIntoTheSaveNameReachOnlyTheField) {
   };
 
   for (bool focus : {false, true}) {
-    SCOPED_TRACE(focus ? "field focused" : "no field focused");
+    SCOPED_TRACE(focus ? "field focused" : "on the running map");
     RunResult run = runProgram(dir, scriptFor(focus), "--scene Sandbox");
     ASSERT_EQ(run.status, 0) << run.log;
     json before = readJson(dir / "before.json"), after = readJson(dir / "after.json");
