@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/Texture.h"
@@ -23,6 +24,7 @@ BW_REFLECT(LoadButton, Component, field("saveList", &LoadButton::saveList), fiel
            op("DeleteSave", &LoadButton::DeleteSave))
 
 BW_REFLECT(SavesList, Component, field("button", &SavesList::button), field("parentButton", &SavesList::parentButton),
+           field("empty_note", &SavesList::empty_note),
            readonly("buttons", &SavesList::entries), readonly("folder", &SavesList::folder),
            op("GetListSaves", &SavesList::GetListSaves), op("DeleteFile", &SavesList::DeleteFile))
 
@@ -48,6 +50,7 @@ void LoadButton::AddListener(Button& b, const std::string& file) {
   Ref<LoadButton> self(this);
   b.onClick.addListener([self, file] {
     LoadButton* entry = self.get();
+    if (entry && entry->saveList && !entry->saveList->takesClick(file)) return;
     MainMenuManager* menu = MainMenuManager::Instance();
     if (!entry || !menu) {
       Log::warning("saves list: no menu to open \"" + file + "\"");
@@ -58,7 +61,7 @@ void LoadButton::AddListener(Button& b, const std::string& file) {
 }
 
 void LoadButton::DeleteSave() {
-  if (SavesList* list = saveList.get()) list->DeleteFile(file_name);
+  if (SavesList* list = saveList.get(); list && list->takesClick(file_name)) list->DeleteFile(file_name);
 }
 
 // ---- SavesList ----------------------------------------------------------------
@@ -73,16 +76,32 @@ void SavesList::start() {
 
 std::string SavesList::ReadStringWithoutPoint(const std::string& str) { return str.substr(0, str.find('.')); }
 
+std::string SavesList::EntryLabel(const std::string& file) {
+  std::string label = ReadStringWithoutPoint(file);
+  if (label.empty()) label = ReadStringWithoutExtension(file);
+  return label;
+}
+
 std::string SavesList::ReadStringWithoutExtension(const std::string& file) {
   const size_t n = std::char_traits<char>::length(save::kExtension);
   const bool hasExtension = file.size() >= n && file.compare(file.size() - n, n, save::kExtension) == 0;
   return hasExtension ? file.substr(0, file.size() - n) : file;
 }
 
+bool SavesList::takesClick(const std::string& file) const {
+  const double now = Engine::current().time().unscaledTime();
+  if (now >= settles_at_) return true;
+  Log::info("saves list: a click on \"" + save::printable(file) + "\" " +
+            std::to_string(int((now - (settles_at_ - kDoubleClickSeconds)) * 1000)) +
+            " ms after a deletion rebuilt the list is not taken (the second click of a double click)");
+  return false;
+}
+
 void SavesList::GetListSaves() {
   for (const Ref<Button>& entry : buttons_)
     if (Button* b = entry.get()) scene().destroy(&b->gameObject());
   buttons_.clear();
+  if (GameObject* note = empty_note.get()) note->setActive(true);
   if (folder_.empty()) folder_ = save::savesFolder();
   if (!save::ensureFolder(folder_)) return;
 
@@ -122,7 +141,7 @@ void SavesList::GetListSaves() {
     clone->setName(prefab->gameObject().name());
     clone->transform().setLocalScale({1, 1, 1});
     if (LoadButton* entry = clone->getComponent<LoadButton>()) {
-      entry->save_name = ReadStringWithoutPoint(f.file);
+      entry->save_name = EntryLabel(f.file);
       entry->file_name = f.file;
       entry->saveList.reset(this);
       entry->map = f.map;
@@ -139,6 +158,7 @@ void SavesList::GetListSaves() {
     if (Button* b = clone->getComponent<Button>()) buttons_.emplace_back(b);
   }
   if (ec) Log::error("saves list: cannot read the folder " + folder_ + ": " + ec.message());
+  if (GameObject* note = empty_note.get()) note->setActive(buttons_.empty());
 }
 
 void SavesList::DeleteFile(std::string filename) {
@@ -147,17 +167,26 @@ void SavesList::DeleteFile(std::string filename) {
     Log::warning("saves list: \"" + save::printable(filename) + "\" is not a file of the saves folder; not deleted");
   } else {
     const std::string stem = ReadStringWithoutExtension(filename);
-    // The save, its previous version, its thumbnail and what a write stopped
-    // midway may have left of them.
+    // The save, its previous version, its thumbnail and what writes stopped
+    // midway may have left of them (older versions wrote FILE.tmp).
     const std::string picture = stem + save::kPictureExtension;
-    for (const std::string& file : {filename, filename + save::kBackupSuffix, filename + ".tmp", picture,
-                                    picture + ".tmp"}) {
+    const std::string backup = filename + save::kBackupSuffix;
+    std::vector<std::string> files{filename, backup, filename + ".tmp", picture, picture + ".tmp"};
+    std::error_code listError;
+    for (fs::directory_iterator it(folder_, listError), end; !listError && it != end; it.increment(listError)) {
+      const std::string name = it->path().filename().string();
+      if (save::isTemporaryOf(filename, name) || save::isTemporaryOf(backup, name) ||
+          save::isTemporaryOf(picture, name))
+        files.push_back(name);
+    }
+    for (const std::string& file : files) {
       std::error_code ec;
       const std::string path = folder_ + file;
       if (fs::is_regular_file(path, ec) && !fs::remove(path, ec))
         Log::error("saves list: cannot delete " + path + ": " + ec.message());
     }
   }
+  settles_at_ = Engine::current().time().unscaledTime() + kDoubleClickSeconds;
   GetListSaves();
 }
 

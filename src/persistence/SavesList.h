@@ -23,7 +23,7 @@ class LoadButton : public Component {
 
  public:
   Ref<SavesList> saveList;  // the list that made the entry
-  std::string save_name;    // shown: the file name up to its first period
+  std::string save_name;    // shown: the file name up to its first period (see EntryLabel)
   std::string file_name;    // extension included
   std::string map;          // the save's document element: the map it was made on
   int objects = 0;          // the saved roots (objects, groups and ragdolls)
@@ -49,6 +49,8 @@ class SavesList : public Component {
   // container whose layout places the entries.
   Ref<Button> button;
   Ref<GameObject> parentButton;
+  // Shown while the list has no entry: a line that says so, and how to save.
+  Ref<GameObject> empty_note;
 
   void start() override;
   // Throws away the entries on show and makes one a save file, the newest
@@ -59,15 +61,28 @@ class SavesList : public Component {
   void DeleteFile(std::string filename);
   // The characters of `str` before its first period; all of it without one.
   static std::string ReadStringWithoutPoint(const std::string& str);
+  // What an entry shows for the file `file`: ReadStringWithoutPoint of it,
+  // or, when that leaves nothing (".xml", ".hidden.xml"), the file name
+  // without its extension.
+  static std::string EntryLabel(const std::string& file);
   // The file name without its ".xml": the name the save was made with.
   static std::string ReadStringWithoutExtension(const std::string& file);
 
   const std::vector<Ref<Button>>& entries() const { return buttons_; }
   const std::string& folder() const { return folder_; }
 
+  // A deletion rebuilds the list at once and moves the next entry under the
+  // pointer: for a double click's time after it, the entries take no click,
+  // so that the second click of a double click on Delete cannot delete the
+  // next save too. Seconds, real time (SDL's double-click time).
+  static constexpr double kDoubleClickSeconds = 0.5;
+  // Whether the entries take a click now; logs the click refused when not.
+  bool takesClick(const std::string& file) const;
+
  private:
   std::string folder_;
   std::vector<Ref<Button>> buttons_;
+  double settles_at_ = 0;  // unscaled time from which the entries take clicks
 };
 
 }  // namespace bw

@@ -16,7 +16,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cp
   { cat "$scratch/cpack.log"; fail "cpack"; }
 deb="$(ls "$scratch"/out/brasswick_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for dep in libsdl2 libbullet fonts-dejavu-core fonts-droid-fallback; do
+for dep in libsdl2 libbullet fonts-dejavu-core fonts-droid-fallback fonts-symbola; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || fail "section"

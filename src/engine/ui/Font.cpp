@@ -23,8 +23,11 @@ namespace {
 constexpr int kAtlasStart = 1024;
 constexpr int kAtlasMax = 4096;
 constexpr int kMaxPixelSize = 512;
+// Symbola (fonts-symbola) draws emoji as plain outlines, in the text's own
+// colour, so that a save named with one shows it.
 const char* const kSystemFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+                                    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"};
 
 // Code point at byte `i` of `s`; 0xFFFD for a broken sequence.
 uint32_t decodeAt(std::string_view s, size_t i) {

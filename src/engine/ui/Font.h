@@ -1,7 +1,7 @@
 #pragma once
 // The UI's typeface: DejaVu Sans for Latin and Cyrillic with Droid Sans
 // Fallback for Chinese (Droid Sans Fallback alone has no Latin or Cyrillic
-// letters), found among the system fonts. Each character takes the first
+// letters) and Symbola for emoji, found among the system fonts. Each character takes the first
 // font that has it; glyphs are rasterised by FreeType into a shared atlas
 // texture and runs shaped by HarfBuzz. Needs no GPU: layout and measurement
 // work headless.
@@ -34,7 +34,7 @@ class Font {
   // The shared font; logs once and draws nothing when no font file is found.
   static Font& shared();
   // Font files used, in order of preference: $BRASSWICK_FONT,
-  // assets/fonts/*.ttf, the system DejaVu Sans and Droid Sans Fallback.
+  // assets/fonts/*.ttf, the system DejaVu Sans, Droid Sans Fallback and Symbola.
   static std::vector<std::string> candidatePaths();
 
   ~Font();

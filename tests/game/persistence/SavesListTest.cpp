@@ -264,12 +264,20 @@ TEST_F(SavesListTest, EntriesShowTheirThumbnailOrThePlaceholderAndDeletingTakesI
   }
   EXPECT_FALSE(log_.contains("keep.png")) << "no picture is no fault";
 
-  for (const char* stray : {"castle.xml.bak", "castle.xml.tmp", "castle.png.tmp"}) write(stray, "<Sandbox />");
+  // What writes stopped midway leave: the temporary files of this version
+  // (a name of their own each) and of older ones (".tmp").
+  for (const char* stray : {"castle.xml.bak", "castle.xml.tmp", "castle.png.tmp", "castle.xml.tmp-a1B2c3",
+                            "castle.xml.bak.tmp-Q9r8s7", "castle.png.tmp-xyzXYZ"})
+    write(stray, "<Sandbox />");
   write("tower.xml.bak", "<Sandbox />");
+  write("castle.xml.tmp-kept-by-someone", "<Sandbox />");
+  write("tower.xml.tmp-a1B2c3", "<Sandbox />");
   list_->DeleteFile("castle.xml");
-  for (const char* gone : {"castle.xml", "castle.xml.bak", "castle.xml.tmp", "castle.png", "castle.png.tmp"})
+  for (const char* gone : {"castle.xml", "castle.xml.bak", "castle.xml.tmp", "castle.png", "castle.png.tmp",
+                           "castle.xml.tmp-a1B2c3", "castle.xml.bak.tmp-Q9r8s7", "castle.png.tmp-xyzXYZ"})
     EXPECT_FALSE(fs::exists(saves / gone)) << gone;
-  for (const char* kept : {"tower.xml", "tower.xml.bak", "tower.png", "moat.png"})
+  for (const char* kept : {"tower.xml", "tower.xml.bak", "tower.png", "moat.png", "castle.xml.tmp-kept-by-someone",
+                           "tower.xml.tmp-a1B2c3"})
     EXPECT_TRUE(fs::exists(saves / kept)) << kept;
   EXPECT_EQ(list_->entries().size(), 3u);
 }
