@@ -208,6 +208,10 @@ void keepBackup(const std::string& target, const std::string& backup) {
   if (::rename(linked.c_str(), backup.c_str()) != 0) {
     Log::warning("saves: the old backup " + backup + " stays: " + std::strerror(errno));
     ::unlink(linked.c_str());
+  } else if (::access(linked.c_str(), F_OK) == 0) {
+    // The backup already was this very file (a save whose last rename
+    // failed): rename() then leaves both names in place.
+    ::unlink(linked.c_str());
   }
 }
 

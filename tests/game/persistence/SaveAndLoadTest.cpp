@@ -270,6 +270,20 @@ TEST_F(SaveAndLoadTest, ReplacingASaveKeepsThePreviousVersionAsBackup) {
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"castle.xml", "castle.xml.bak"})) << "no temporary file stays behind";
+
+  // A backup that already is the save itself (two names of one file, as a
+  // save whose last rename failed leaves them) is replaced all the same.
+  const std::string second = readTestFile(file("castle.xml"));
+  fs::remove(file("castle.xml.bak"));
+  fs::create_hard_link(file("castle.xml"), file("castle.xml.bak"));
+  spawn("Block_1x1", {4, 0.5f, 3});
+  saves_->Save("castle");
+  EXPECT_EQ(readTestFile(file("castle.xml.bak")), second);
+  left.clear();
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "Assets/SavePc"))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"castle.xml", "castle.xml.bak"})) << "no temporary file stays behind";
 }
 
 TEST_F(SaveAndLoadTest, AFailedWriteLeavesTheOldSaveUntouchedAndSaysWhy) {
