@@ -1,5 +1,8 @@
 #include "contraptions/Dynamite.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/ScriptHelper.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -68,11 +71,16 @@ void Dynamite::blast() {
     Log::warning("Dynamite on \"" + gameObject().path() + "\" has no explosion effect to show");
   }
   Physics::syncTransforms(s);
+  // One impulse a body, however many of its colliders lie in reach: a chair
+  // of two boxes is thrown as far as a block. Only a body on the collider's
+  // own object counts, so a weld group is thrown through its root's
+  // colliders, not through its members'.
+  std::vector<Rigidbody*> thrown;
   for (Collider* collider : Physics::overlapSphere(s, centre, radius, Layers::kAll)) {
-    // Only a body on the collider's own object: a weld group is thrown
-    // through its root's colliders, not through its members'.
-    if (Rigidbody* body = collider->gameObject().getComponent<Rigidbody>())
-      body->addExplosionForce(force, centre, radius, 0.0f, ForceMode::Impulse);
+    Rigidbody* body = collider->gameObject().getComponent<Rigidbody>();
+    if (!body || std::find(thrown.begin(), thrown.end(), body) != thrown.end()) continue;
+    thrown.push_back(body);
+    body->addExplosionForce(force, centre, radius, 0.0f, ForceMode::Impulse);
   }
   destroy = true;
   s.destroy(&gameObject());

@@ -21,6 +21,9 @@ class Text;
 // What the parameter panel gives the next hover balls placed.
 struct HoverSettings {
   BW_RECORD(HoverSettings)
+  // The speed slider's range on the Settings page, m/s: a hover ball read
+  // from a save is held to it.
+  static constexpr float kMinSpeed = 0.5f, kMaxSpeed = 10;
   int up_button = 4;
   int down_button = 5;
   float speed = 2;  // m/s

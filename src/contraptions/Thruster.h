@@ -19,6 +19,9 @@ class Text;
 // What the parameter panel gives the next thrusters placed.
 struct ThrusterSettings {
   BW_RECORD(ThrusterSettings)
+  // The force slider's range on the Settings page, newtons: a thruster
+  // read from a save is held to it.
+  static constexpr float kMinForce = 100, kMaxForce = 20000;
   int push_button = 1;
   int pull_button = 2;
   float force = 1000;  // newtons

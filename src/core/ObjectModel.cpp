@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
@@ -99,8 +100,16 @@ bool splitWeld(const BackStorage& record) {
       kept[i] = {body, body->isKinematic(), body->velocity()};
       body->setKinematic(true);  // held still while its hierarchy changes
     } else {
-      // A fresh body with the engine's defaults: dynamic, gravity on, at rest.
-      Rigidbody* fresh = picks[i]->addComponent<Rigidbody>();
+      // A fresh body, dynamic, gravity on, at rest, with what its template
+      // gives its kind (drag, rolling friction, interpolation): a ball taken
+      // out of a group rolls as far as a ball from the catalogue.
+      RigidbodyDesc desc;
+      Engine* engine = Engine::currentOrNull();
+      if (const GameObject* prefab = engine ? engine->templates().find(picks[i]->name()) : nullptr)
+        if (const Rigidbody* own = prefab->getComponent<Rigidbody>()) static_cast<RigidbodySettings&>(desc) = own->settings();
+      desc.isKinematic = false;
+      desc.useGravity = true;
+      Rigidbody* fresh = picks[i]->addComponent<Rigidbody>(desc);
       fresh->setMass(props[i]->mass);
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 // A body part of a ragdoll (tagged "RagdollPart", with its own rigid body).
+// It never goes alone: its ragdoll goes with it.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -10,6 +11,10 @@ class RagdollPart : public Component {
 
  public:
   Ref<GameObject> parent;  // the ragdoll root that owns this part, set in the template
+
+  // A part that goes (below the map's fall depth, say) takes its ragdoll
+  // with it: a ragdoll is always removed whole.
+  void onDestroy() override;
 };
 
 }  // namespace bw

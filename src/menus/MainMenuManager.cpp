@@ -2,6 +2,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Button.h"
 #include "menus/HostServices.h"
 
 namespace bw {
@@ -63,7 +64,26 @@ void MainMenuManager::openMap(const std::string& level, const std::string& map) 
   engine.scenes().loadScene(map);
 }
 
-void MainMenuManager::LoadLevelFile(std::string namesave, std::string map) { openMap(namesave, map); }
+bool MainMenuManager::mapsPageOffers(const std::string& map) const {
+  const GameObject* page = load_menu.get();
+  if (!page) return false;
+  for (const Button* b : page->getComponentsInChildren<Button>(true))
+    for (const PersistentCall& call : b->onClick.persistentCalls())
+      if (call.operation == "LoadLevelEmptry" && call.argument.is_string() && call.argument.get<std::string>() == map)
+        return true;
+  return false;
+}
+
+void MainMenuManager::LoadLevelFile(std::string namesave, std::string map) {
+  // A save names its map in its own first line, which anyone can edit: only
+  // the maps a player can start from the Maps page open, never the menu,
+  // the start scene or a test scene.
+  if (!mapsPageOffers(map)) {
+    Log::warning("menu: the save \"" + namesave + "\" names \"" + map + "\", which is not a map of the Maps page; not opened");
+    return;
+  }
+  openMap(namesave, map);
+}
 
 void MainMenuManager::LoadLevelEmptry(std::string map) { openMap("", map); }
 

@@ -36,7 +36,8 @@ class MainMenuManager : public Component {
   void LoadMenu();
   void SavesMenu();
   void InfoMenu();
-  // Stores `namesave` under "Level" and opens the map scene `map`.
+  // Stores `namesave` under "Level" and opens the map scene `map`, when the
+  // Maps page has a button that starts `map`; otherwise logs and does nothing.
   void LoadLevelFile(std::string namesave, std::string map);
   // Stores the empty string under "Level" and opens the map scene `map`.
   void LoadLevelEmptry(std::string map);
@@ -48,6 +49,8 @@ class MainMenuManager : public Component {
  private:
   void show(const Ref<GameObject>& panel);
   static void openMap(const std::string& level, const std::string& map);
+  // Whether a button of the Maps page starts `map` (LoadLevelEmptry with it).
+  bool mapsPageOffers(const std::string& map) const;
 
   // The saves list on our own object (the saves panel's entries); rebuilt by
   // SavesMenu. Reached by its bound operation, as it is the persistence

@@ -1,10 +1,14 @@
 #include "persistence/SaveAndLoad.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
+#include "contraptions/Parameter.h"
 #include "contraptions/Thruster.h"
 #include "core/ObjectModel.h"
 #include "core/Ragdoll.h"
@@ -28,6 +32,28 @@ BW_REFLECT(SaveAndLoad, Component, field("objsSave", &SaveAndLoad::objsSave),
 using save::attribute;
 using save::attributes;
 using save::AttributeReader;
+
+namespace {
+
+// The element name the writer gives a ragdoll's body part that was gone.
+constexpr std::string_view kMissingPart = "Missing";
+
+// A loaded setting outside the range the Settings page can set is held to
+// that range: a file edited by hand must not send a block to the stars.
+float heldToRange(pugi::xml_node node, const char* name, float value, float lo, float hi, const char* unit,
+                  const char* group) {
+  const float held = std::isnan(value) ? lo : std::clamp(value, lo, hi);
+  if (held != value) {
+    const pugi::xml_attribute a = node.attribute(name);
+    Log::warning(std::string("load: ") + node.name() + " of \"" + group + "\": " + name + " \"" +
+                 save::printable(a ? a.value() : "") + "\" is held to " + Parameter::labelText(held) + " " + unit +
+                 " (the Settings page sets " + Parameter::labelText(lo) + " to " + Parameter::labelText(hi) + " " +
+                 unit + ")");
+  }
+  return held;
+}
+
+}  // namespace
 
 void SaveAndLoad::awake() {
   folder_ = save::savesFolder();
@@ -248,8 +274,13 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     }
     if (prefab->compareTag(Tags::kRagdoll)) {
       if (!rebuildRagdoll(node, *prefab)) return;
-    } else {
+    } else if (isBuildableTag(prefab->tag())) {
       rebuildGroup(node, *prefab);
+    } else {
+      // The player, the HUD, the map's services: a save never holds them,
+      // and a second one would take over the view or the keys.
+      Log::warning(std::string("load: \"") + node.name() + "\" is not an object a save holds (its template is tagged \"" +
+                   prefab->tag() + "\"); skipped");
     }
   }
 }
@@ -267,8 +298,36 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
   for (const Ref<Rigidbody>& ref : ragdoll->body_parts) parts.push_back(ref.get());
   for (Rigidbody* part : parts)
     if (part) part->setKinematic(true);
-  std::vector<bool> kinematic(parts.size(), false);
+
+  // An entry the file has no place for ("Missing": the part was gone when
+  // it was saved; or no element at all) keeps the template's pose relative
+  // to the first part that has one: the whole ragdoll is first moved so that
+  // this part stands where the file puts it. Left at the template's pose
+  // about the world origin, such a part would land inside whatever stands
+  // there, the player first.
+  auto hasPlace = [&parts](pugi::xml_node node, size_t k) {
+    return std::string_view(node.name()) != kMissingPart || (parts[k] && parts[k]->gameObject().name() == kMissingPart);
+  };
+  bool placed = false;
   size_t k = 0;
+  for (pugi::xml_node node = element.first_child(); node && k < parts.size() && !placed; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    const size_t entry = k++;
+    if (!parts[entry] || !hasPlace(node, entry)) continue;
+    AttributeReader in(node);
+    const Transform& was = parts[entry]->gameObject().transform();
+    const Quat turn = Quat::euler(in.getVec3('R')) * was.rotation().inverse();
+    clone->transform().setPositionAndRotation(in.getVec3('P') - turn * was.position(), turn);
+    placed = true;
+  }
+  if (!placed) {
+    Log::warning(std::string("load: ragdoll \"") + element.name() + "\" has no body part with a place in the file; skipped");
+    scene().destroy(clone);
+    return true;
+  }
+
+  std::vector<bool> kinematic(parts.size(), false);
+  k = 0;
   for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
     if (k >= parts.size()) {
@@ -277,6 +336,10 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
       return false;
     }
     Rigidbody* part = parts[k];
+    if (part && !hasPlace(node, k)) {
+      ++k;
+      continue;
+    }
     AttributeReader in(node);
     const Vec3 p = in.getVec3('P');
     const Vec3 r = in.getVec3('R');
@@ -335,6 +398,11 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
                    "\"; skipped");
       continue;
     }
+    if (!isMemberTag(memberPrefab->tag())) {
+      Log::warning(std::string("load: \"") + node.name() + "\" is not a member a group holds (its template is tagged \"" +
+                   memberPrefab->tag() + "\"); a member of \"" + element.name() + "\" skipped");
+      continue;
+    }
     GameObject* member = scene().instantiate(*memberPrefab, Vec3{}, Quat{});
     if (!member) continue;
     if (Rigidbody* own = member->getComponent<Rigidbody>(); own && !member->compareTag(Tags::kHoverBall)) {
@@ -349,12 +417,14 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     if (Thruster* t = member->getComponent<Thruster>()) {
       t->push_button = memberIn.getInt("Push_B");
       t->pull_button = memberIn.getInt("Pull_B");
-      t->force = memberIn.getFloat("Force");
+      t->force = heldToRange(node, "Force", memberIn.getFloat("Force"), ThrusterSettings::kMinForce,
+                             ThrusterSettings::kMaxForce, "N", element.name());
     }
     if (HoverBall* h = member->getComponent<HoverBall>()) {
       h->up_button = memberIn.getInt("Up_B");
       h->down_button = memberIn.getInt("Down_B");
-      h->speed = memberIn.getFloat("Speed");
+      h->speed = heldToRange(node, "Speed", memberIn.getFloat("Speed"), HoverSettings::kMinSpeed,
+                             HoverSettings::kMaxSpeed, "m/s", element.name());
       h->height = memberIn.getFloat("Height");
     }
     member->transform().setParent(group, true);

@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "tools/GraviPushka.h"
 
 namespace bw {
 
@@ -105,6 +106,7 @@ void BackManager::Back() {
     back_storage.pop_back();
     switch (r.type) {
       case BackStorage::Object_Type::WeldObject: {
+        dropIfCarried(r);
         if (!splitWeld(r)) continue;  // a pick is gone: drop it, take back the next
         RedoStorage step;
         step.type = BackStorage::Object_Type::WeldObject;
@@ -129,6 +131,23 @@ void BackManager::Back() {
         return;
     }
     return;
+  }
+}
+
+void BackManager::dropIfCarried(const BackStorage& weld) {
+  GameObject* picks[2] = {weld.obj_1.get(), weld.obj_2.get()};
+  for (GameObject* pick : picks)
+    if (!pick || pick->isDestroying()) return;  // the record is dropped, nothing is split
+  // The split takes both picks out of their hierarchies: a group held under
+  // the gravity gun's carry anchor would be left hanging there, kinematic,
+  // while the gun still counted it as held.
+  for (GraviPushka* gun : scene().findObjectsOfType<GraviPushka>(true)) {
+    if (gun->nullObject()) continue;
+    const GameObject* held = &gun->curObject->gameObject();
+    bool holdsPick = false;
+    for (GameObject* pick : picks)
+      for (const GameObject* o = pick; o && !holdsPick; o = o->transform().parent()) holdsPick = o == held;
+    if (holdsPick) gun->DropObject();
   }
 }
 

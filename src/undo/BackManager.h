@@ -87,6 +87,8 @@ class BackManager : public Component {
 
  private:
   void clearRedo();
+  // A gravity gun that holds the group of either pick of `weld` drops it.
+  void dropIfCarried(const BackStorage& weld);
   // Keeps what it takes to make `obj` again, before it is destroyed.
   void shelve(GameObject& obj);
   bool remake(RedoStorage& step);

@@ -150,6 +150,31 @@ TEST(Fuzz, ScriptsActOnTheMapsComponents) {
   EXPECT_TRUE(std::filesystem::exists("map.json"));
 }
 
+// The corpus holds real play: a round of the soak run and a build saved and
+// opened again. Each runs to its end in the target, as far as its save.
+TEST(Fuzz, RealScriptsInTheCorpusRunToTheirEnd) {
+  InTempFolder here("script-real");
+  const auto dir = std::filesystem::path(BRASSWICK_SOURCE_DIR) / "tests/fuzz/corpus/script";
+  struct Case {
+    const char* seed;
+    const char* save;
+  };
+  const Case cases[] = {{"real-soak-round.txt", "soak.xml"}, {"real-build-and-save.txt", "build.xml"}};
+  for (const Case& c : cases) {
+    std::ifstream in(dir / c.seed, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty()) << c.seed;
+    bw::LogCapture log;
+    const int before = bw::fuzz::scriptsRun();
+    runScript(text.str());
+    EXPECT_EQ(bw::fuzz::scriptsRun(), before + 1) << c.seed;
+    EXPECT_EQ(bw::fuzz::lastScriptStatus(), 0) << c.seed;
+    EXPECT_TRUE(std::filesystem::exists(std::string("Assets/SavePc/") + c.save)) << c.seed << " saved";
+    EXPECT_TRUE(log.contains("scene \"Menu\" loaded")) << c.seed << " went out to the menu";
+  }
+}
+
 // Scripts that would write outside the folder the fuzzer runs in are not run.
 TEST(Fuzz, ScriptsWriteOnlyIntoTheirFolder) {
   InTempFolder here("script-files");
@@ -163,6 +188,29 @@ TEST(Fuzz, ScriptsWriteOnlyIntoTheirFolder) {
   runScript("dump /dev/null\ndump here.json\n");
   EXPECT_EQ(bw::fuzz::scriptsRun(), before + 1);
   EXPECT_TRUE(std::filesystem::exists("here.json"));
+}
+
+// The saves of the corpus that the real program wrote (a ragdoll, a group
+// with a thruster and a hover ball, dynamite, hundreds and thousands of
+// objects) load whole: not one element skipped or refused.
+TEST(Fuzz, RealSavesInTheCorpusLoadWhole) {
+  InTempFolder here("savefile-real");
+  int real = 0;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(BRASSWICK_SOURCE_DIR) /
+                                                     "tests/fuzz/corpus/savefile")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("real-", 0) != 0) continue;
+    ++real;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    bw::LogCapture log;
+    const int before = bw::fuzz::savesLoaded();
+    bw::fuzz::saveFile(reinterpret_cast<const uint8_t*>(text.str().data()), text.str().size());
+    EXPECT_EQ(bw::fuzz::savesLoaded(), before + 1) << name;
+    for (const std::string& line : log.texts()) EXPECT_EQ(line.find("load"), std::string::npos) << name << ": " << line;
+  }
+  EXPECT_GE(real, 5);
 }
 
 // Save files: each input reads as a save (or is refused as one) and is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -40,11 +41,19 @@ bool refuse(const Rigidbody& rb, const char* what, bool finite) {
 }
 
 // A finite value past the physical range: refused, with the limit named.
-bool refuseBeyond(const Rigidbody& rb, const char* what, float value, float limit, const char* unit) {
+bool refuseBeyond(const Rigidbody& rb, const char* what, double value, float limit, const char* unit) {
   if (value <= limit) return false;
-  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": " + what + " " + std::to_string(value) +
-               " " + unit + " refused (at most " + std::to_string(limit) + " " + unit + ")");
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.7g", value);
+  Log::warning(std::string("Rigidbody on \"") + rb.gameObject().name() + "\": " + what + " " + shown + " " + unit +
+               " refused (at most " + std::to_string(limit) + " " + unit + ")");
   return true;
+}
+
+// The length in double precision: finite parts near the float's limit have
+// a float length of infinity, which would be logged as "inf".
+double lengthOf(const Vec3& v) {
+  return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
 }
 
 // The Bullet body, built now if it is still waiting for the next flush, and
@@ -167,7 +176,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
-  if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", v.length(), kMaxSpeed, "m/s")) return;
+  if (refuse(*this, "velocity", v.isFinite()) || refuseBeyond(*this, "speed", lengthOf(v), kMaxSpeed, "m/s")) return;
   Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, *this)) {
     r->setLinearVelocity(toBt(v));
@@ -185,7 +194,7 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
   if (refuse(*this, "angular velocity", w.isFinite()) ||
-      refuseBeyond(*this, "angular speed", w.length(), kMaxAngularSpeed, "deg/s"))
+      refuseBeyond(*this, "angular speed", lengthOf(w), kMaxAngularSpeed, "deg/s"))
     return;
   Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, *this)) {

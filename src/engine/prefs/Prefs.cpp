@@ -7,12 +7,37 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "engine/log/Log.h"
 
 namespace bw {
 
 using json = nlohmann::json;
+
+namespace {
+
+// Values kept for writing back are nested at most this deep: the writer
+// recurses once a level, and a value tens of thousands of levels deep ran it
+// out of stack at every start. No value the game writes has a second level.
+constexpr int kMaxKeptDepth = 64;
+
+// Whether `value` is nested deeper than `limit` levels, found without
+// recursion (the file may be nested far deeper than the stack allows).
+bool deeperThan(const json& value, int limit) {
+  std::vector<std::pair<const json*, int>> open{{&value, 1}};
+  while (!open.empty()) {
+    auto [v, depth] = open.back();
+    open.pop_back();
+    if (depth > limit) return true;
+    if (v->is_structured())
+      for (const json& child : *v) open.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+}  // namespace
 
 Prefs::Prefs(std::string path) : path_(std::move(path)) { load(); }
 
@@ -41,15 +66,25 @@ void Prefs::load() {
   std::stringstream ss;
   ss << in.rdbuf();
   json doc = json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    // The next save replaces the file: keep what was there for the player.
+  // The next save replaces the file: keep what was there for the player.
+  auto keepCopy = [this]() -> std::string {
     std::error_code ec;
     std::filesystem::copy_file(path_, path_ + ".broken", std::filesystem::copy_options::overwrite_existing, ec);
-    Log::warning("preferences file " + path_ + " is broken; reading it as empty" +
-                 (ec ? " (no copy could be kept: " + ec.message() + ")" : ", a copy is kept in " + path_ + ".broken"));
+    return ec ? " (no copy could be kept: " + ec.message() + ")" : ", a copy is kept in " + path_ + ".broken";
+  };
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::warning("preferences file " + path_ + " is broken; reading it as empty" + keepCopy());
     return;
   }
+  bool copied = false;
   for (auto& [key, value] : doc.items()) {
+    if (deeperThan(value, kMaxKeptDepth)) {
+      // Dropped, so the next save writes the file without it.
+      Log::warning("preference \"" + key + "\" is nested deeper than " + std::to_string(kMaxKeptDepth) +
+                   " levels; not kept" + (copied ? "" : keepCopy()));
+      copied = true;
+      continue;
+    }
     if (value.is_string()) {
       values_[key] = value.get<std::string>();
     } else if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&

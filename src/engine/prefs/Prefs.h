@@ -3,7 +3,8 @@
 // written atomically. A missing or broken file reads as empty and is logged;
 // a broken file is copied to "<file>.broken" before anything overwrites it.
 // Values of other kinds (floats, 64-bit integers, ...) are not readable but
-// are written back unchanged until a key of that name is set.
+// are written back unchanged until a key of that name is set; one nested
+// deeper than 64 levels is dropped, with the file copied to "<file>.broken".
 #include <map>
 #include <optional>
 #include <string>

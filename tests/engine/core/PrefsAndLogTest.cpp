@@ -51,6 +51,42 @@ TEST(Prefs, BrokenFileReadsAsEmptyAndIsKeptUntilAValueIsSet) {
   EXPECT_EQ(Prefs(path).getInt("Sensitivity"), 3);
 }
 
+// A value nested tens of thousands of levels deep under one key (a file
+// edited or damaged by hand) once overflowed the stack of the writer at
+// every start. It is dropped, the file is copied aside first, and every
+// other value reads and survives the next save.
+TEST(Prefs, AValueNestedTooDeepIsDroppedAndTheFileCopiedAside) {
+  struct Case {
+    const char* name;
+    int depth;
+    bool kept;
+  };
+  const Case cases[] = {{"shallow", 3, true}, {"at-the-bound", 64, true}, {"deep", 60000, false}};
+  for (const Case& c : cases) {
+    std::string path = tempPath(std::string("nested-") + c.name + ".json");
+    std::filesystem::remove(path + ".broken");
+    const std::string text = std::string("{\"Level\": \"a.xml\", \"Deep\": ") + std::string(c.depth, '[') +
+                             std::string(c.depth, ']') + ", \"Sensitivity\": 7}";
+    std::ofstream(path) << text;
+    LogCapture log;
+    {
+      Prefs p(path);
+      EXPECT_EQ(p.getString("Level"), "a.xml") << c.name;
+      p.setInt("QualityLevel", 2);  // writes the file again
+    }
+    Prefs again(path);
+    EXPECT_EQ(again.getInt("Sensitivity"), 7) << c.name;
+    EXPECT_EQ(again.getInt("QualityLevel"), 2) << c.name;
+    const std::string written = readTestFile(path);
+    EXPECT_EQ(written.find("\"Deep\"") != std::string::npos, c.kept) << c.name;
+    EXPECT_EQ(std::filesystem::exists(path + ".broken"), !c.kept) << c.name;
+    if (!c.kept) {
+      EXPECT_EQ(readTestFile(path + ".broken"), text);
+      EXPECT_TRUE(log.contains("preference \"Deep\" is nested deeper than 64 levels; not kept")) << c.name;
+    }
+  }
+}
+
 TEST(Log, SinksSeeEveryLevel) {
   LogCapture log;
   Log::info("one");

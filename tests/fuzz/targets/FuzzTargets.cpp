@@ -132,7 +132,10 @@ int automationScript(const uint8_t* data, size_t size) {
   if (!engine.scenes().loadNow(kScriptMap)) return 0;
   if (!systems.script.loadText(text, "fuzz")) return 0;
   ++scriptRuns;
-  for (int i = 0; i < 8 && !engine.quitRequested(); ++i) engine.frame(0.02f);
+  // Every script gets a few frames after its last line; a round of real
+  // play (about 1,000 frames) runs to its end, and a long wait is cut.
+  for (int i = 0; i < kMaxScriptFrames && !engine.quitRequested() && (i < 8 || !systems.script.finished()); ++i)
+    engine.frame(0.02f);
   lastStatus = engine.exitCode();
   return 0;
 }

@@ -8,10 +8,13 @@ namespace bw::fuzz {
 // The map that scripts act on: its objects carry the game's components, so
 // `call`, `set` and `click` reach real operations and fields.
 inline constexpr const char* kScriptMap = "Sandbox";
+// Frames a script runs at most: enough for a round of play to its end.
+inline constexpr int kMaxScriptFrames = 1200;
 
 // Bytes as a scene data file, built into a fresh scene and run for two frames.
 int dataFile(const uint8_t* data, size_t size);
-// Bytes as an automation script, run for a few frames on the map above.
+// Bytes as an automation script, run on the map above to its end (at least
+// 8 frames, at most kMaxScriptFrames).
 int automationScript(const uint8_t* data, size_t size);
 // Bytes as a save file: read as the saves list reads it, then rebuilt by the
 // loader into a fresh scene with the game's templates and run for two frames.

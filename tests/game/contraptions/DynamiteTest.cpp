@@ -112,6 +112,34 @@ TEST_F(DynamiteTest, TheBlastThrowsBodiesOnTheirOwnCollidersWithTheTemplatesForc
   EXPECT_EQ(body(root)->velocity().length(), 0.0f) << "members' colliders carry no body of their own";
 }
 
+// A body made of several boxes on its own object (a chair, a pickup's
+// cabin and wheels) is one body to the blast: it gets one impulse, as a
+// block of the same mass at the same distance does.
+TEST_F(DynamiteTest, ABodyOfManyCollidersIsThrownOnceLikeABlock) {
+  Dynamite* c = charge({0, 5, 0}, 2, 0.05f);
+  body(&c->gameObject())->setUseGravity(false);
+  struct Case {
+    const char* name;
+    int colliders;
+    Vec3 position;
+  };
+  const Case cases[] = {{"Block", 1, {2.5f, 5, 0}}, {"Chair", 2, {-2.5f, 5, 0}}, {"Pickup", 5, {0, 5, 2.5f}}};
+  std::vector<GameObject*> bodies;
+  for (const Case& k : cases) {
+    GameObject* o = box(k.name, k.position, 20);
+    for (int i = 1; i < k.colliders; ++i) o->addComponent<BoxCollider>(Vec3{0.5f, 0.5f, 0.5f});
+    bodies.push_back(o);
+  }
+  steps(1);
+  hold(2);
+  steps(4);
+  ASSERT_FALSE(scene().find("Dynamite"));
+  const float block = body(bodies[0])->velocity().length();
+  ASSERT_GT(block, 0.1f);
+  for (size_t i = 1; i < bodies.size(); ++i)
+    EXPECT_NEAR(body(bodies[i])->velocity().length(), block, 1e-3f * block) << cases[i].name;
+}
+
 TEST_F(DynamiteTest, ADestroyedOrDisabledChargeHearsNothingAndNeverGoesOff) {
   const size_t before = hub_->PressButton.handlerCount();
   Dynamite* c = charge({0, 5, 0}, 1, 0.05f);

@@ -1,5 +1,6 @@
 #include "core/ObjectModel.h"
 #include "core/Ragdoll.h"
+#include "core/RagdollPart.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -169,6 +170,35 @@ TEST_F(ObjectModelTest, DestroyingARagdollRootDestroysItsDetachedParts) {
   EXPECT_FALSE(torsoRef);
   EXPECT_FALSE(armRef);
   EXPECT_TRUE(crateRef);
+}
+
+// A part that goes by itself (it fell below the map's fall depth, in the
+// hierarchy or carried off and left a root) takes its ragdoll and every
+// other part with it: a ragdoll is always removed whole.
+TEST_F(ObjectModelTest, APartThatGoesTakesItsWholeRagdoll) {
+  for (bool detached : {false, true}) {
+    SCOPED_TRACE(detached ? "a detached part" : "a part in the hierarchy");
+    GameObject* root = object("Ragdoll", Tags::kRagdoll);
+    GameObject* torso = object("Torso", Tags::kRagdollPart, root);
+    GameObject* arm = object("Arm", Tags::kRagdollPart, torso);
+    GameObject* leg = object("Leg", Tags::kRagdollPart, root);
+    GameObject* bystander = object("Crate", Tags::kWeldObject);
+    auto* ragdoll = root->addComponent<Ragdoll>();
+    ragdoll->body_parts = {Ref<Rigidbody>(body(torso, 30)), Ref<Rigidbody>(body(arm, 5)), Ref<Rigidbody>(body(leg, 8))};
+    for (GameObject* part : {torso, arm, leg}) part->addComponent<RagdollPart>()->parent.reset(root);
+    frames(1);
+    if (detached) leg->transform().setParent(nullptr);
+    Ref<GameObject> rootRef(root), torsoRef(torso), armRef(arm), legRef(leg), crateRef(bystander);
+    scene().destroy(detached ? leg : arm);
+    frames(1);
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(torsoRef);
+    EXPECT_FALSE(armRef);
+    EXPECT_FALSE(legRef);
+    EXPECT_TRUE(crateRef);
+    scene().destroy(bystander);
+    frames(1);
+  }
 }
 
 }  // namespace bw::test

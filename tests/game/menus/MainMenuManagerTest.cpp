@@ -6,7 +6,10 @@ namespace bw::test {
 
 namespace {
 constexpr const char* kMenu = R"([
-  {"name": "Main", "active": true, "children": [{"name": "Quit"}]}, {"name": "Maps", "active": false},
+  {"name": "Main", "active": true, "children": [{"name": "Quit"}]},
+  {"name": "Maps", "active": false, "children": [{"name": "SandboxCard", "components": [{"type": "Button", "fields": {
+     "onClick": [{"target": "Manager", "component": "MainMenuManager", "operation": "LoadLevelEmptry",
+                  "argument": "Sandbox"}]}}]}]},
   {"name": "Saves", "active": false}, {"name": "Info", "active": false},
   {"name": "Manager", "components": [{"type": "MainMenuManager", "fields": {
      "main_menu": "Main", "load_menu": "Maps", "saves_menu": "Saves", "info_menu": "Info",
@@ -58,6 +61,26 @@ TEST_F(MainMenuManagerTest, OpeningASaveStoresItsFileName) {
   manager->LoadLevelFile("castle.xml", "Sandbox");
   EXPECT_EQ(engine_.prefs().getString("Level"), "castle.xml");
   EXPECT_TRUE(engine_.scenes().hasPendingLoad());
+}
+
+// A save's first line names its map, and anyone can edit it: only the maps
+// that the Maps page starts open from the saves list.
+TEST_F(MainMenuManagerTest, ASaveOpensOnlyAMapOfTheMapsPage) {
+  engine_.scenes().addScene({"UITest", 3, ""});
+  struct Case {
+    const char* map;
+    bool opens;
+  };
+  const Case cases[] = {{"Menu", false}, {"UITest", false}, {"Atlantis", false}, {"", false}, {"Sandbox", true}};
+  for (const Case& c : cases) {
+    engine_.prefs().setString("Level", "before.xml");
+    manager->LoadLevelFile("castle.xml", c.map);
+    EXPECT_EQ(engine_.scenes().hasPendingLoad(), c.opens) << c.map;
+    EXPECT_EQ(engine_.prefs().getString("Level"), c.opens ? "castle.xml" : "before.xml") << c.map;
+    if (!c.opens) {
+      EXPECT_TRUE(log_.contains(std::string("names \"") + c.map + "\", which is not a map of the Maps page")) << c.map;
+    }
+  }
 }
 
 TEST_F(MainMenuManagerTest, AnUnknownMapIsLoggedAndKeepsTheLevel) {
