@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
@@ -64,17 +65,30 @@ GameObject* GameManager::Buld(GameObject* gam) {
     origin = cam->transform().position();
     forward = cam->transform().forward();
   }
-  const float d = DistanceObjectTest(clone);
+  float d = DistanceObjectTest(clone);
+  // Seated, the player's own camera is off with the body, back where the
+  // player sat down: the spawn goes before the eyes the player now looks
+  // through, beyond the chair or car (a chase camera stands behind it).
+  GameObject* ride = ride_.get();
+  if (ride) {
+    if (Camera* view = Camera::current(scene())) {
+      origin = view->transform().position();
+      forward = view->transform().forward();
+      d += std::max(0.0f, Vec3::dot(ride->transform().position() - origin, forward));
+    }
+  }
   const Vec3 fallback = origin + forward * d;
   // The clone already stands at the world origin, where the player may be
-  // too: its own colliders must not stop the ray, or it lands in the eye.
+  // too: its own colliders must not stop the ray, or it lands in the eye;
+  // nor may the ride's.
   const RaycastHit* hit = nullptr;
   const std::vector<RaycastHit> hits = Physics::raycastAll(scene(), origin, forward, d, Layers::kDefaultRaycastMask);
-  for (const RaycastHit& h : hits)
-    if (!h.collider->transform().isChildOf(*clone)) {
-      hit = &h;
-      break;
-    }
+  for (const RaycastHit& h : hits) {
+    const Transform& t = h.collider->transform();
+    if (t.isChildOf(*clone) || (ride && t.isChildOf(*ride))) continue;
+    hit = &h;
+    break;
+  }
   // The origin goes on the hit point; no offset along the normal, no rotation.
   clone->transform().setPosition(hit ? hit->point : fallback);
   clone->setName(gam->name());

@@ -36,10 +36,11 @@ BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControll
            field("m_rigidbody", &PlayerControllerRigidbody::m_rigidbody),
            readonly("grounded", &PlayerControllerRigidbody::grounded),
            readonly("standing_up", &PlayerControllerRigidbody::standingUp),
+           readonly("spawn_position", &PlayerControllerRigidbody::spawnPosition),
            op("Jump", &PlayerControllerRigidbody::Jump), op("Fly", &PlayerControllerRigidbody::Fly),
            op("Ragdoll", &PlayerControllerRigidbody::Ragdoll),
            op("GetDamage", &PlayerControllerRigidbody::GetDamage),
-           op("TakeLife", &PlayerControllerRigidbody::TakeLife))
+           op("TakeLife", &PlayerControllerRigidbody::TakeLife), op("Respawn", &PlayerControllerRigidbody::Respawn))
 
 namespace {
 
@@ -66,6 +67,8 @@ float unsignedAngle(Vec2 a, Vec2 b) {
 void PlayerControllerRigidbody::start() {
   life = 3;
   rotate = true;
+  spawnPosition_ = transform().position();
+  spawnRotation_ = transform().rotation();
   collider.reset(gameObject().getComponent<CapsuleCollider>());
   m_rigidbody.reset(gameObject().getComponent<Rigidbody>());
   if (Rigidbody* body = m_rigidbody.get()) {
@@ -105,8 +108,29 @@ void PlayerControllerRigidbody::update() {
 }
 
 void PlayerControllerRigidbody::fixedUpdate() {
+  // The map keeps this body when it falls off (its physics leaves it in the
+  // scene): below the map's fall depth it comes back where the map put it.
+  // Seated, the body waits inactive; the seat that falls off the map is
+  // removed and hands the player back, below the depth, so the same rule
+  // brings a driver home.
+  if (transform().position().y < scene().fallDepth()) {
+    Log::info("player: fell below " + std::to_string(static_cast<int>(scene().fallDepth())) +
+              " m and is back at the map's spawn point");
+    Respawn();
+  }
   StandUpStep();
   Move();
+}
+
+void PlayerControllerRigidbody::Respawn() {
+  standingUp_ = false;
+  transform().setPositionAndRotation(spawnPosition_, spawnRotation_);
+  if (Rigidbody* body = m_rigidbody.get()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+  jump = false;
+  face(transform().eulerAngles().y);
 }
 
 Quat PlayerControllerRigidbody::uprightWithHeading(const Quat& fallen) {

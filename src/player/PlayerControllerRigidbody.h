@@ -69,6 +69,13 @@ class PlayerControllerRigidbody : public Component {
   // Turns the view at once to the world heading `yawDegrees`, level; a body
   // switch hands its heading over through it.
   void face(float yawDegrees);
+  // Where the map put the player (world position and rotation of the body,
+  // taken on the first frame): a fall off the map comes back there.
+  Vec3 spawnPosition() const { return spawnPosition_; }
+  Quat spawnRotation() const { return spawnRotation_; }
+  // Puts the body back at the spawn point, at rest, upright and looking the
+  // way the map set it; logged.
+  void Respawn();
 
   void start() override;
   void update() override;
@@ -93,6 +100,8 @@ class PlayerControllerRigidbody : public Component {
   bool standingUp_ = false;
   float standUpElapsed_ = 0;  // seconds
   Quat standUpFrom_, standUpTo_;
+  Vec3 spawnPosition_;  // world, metres
+  Quat spawnRotation_;
 };
 
 }  // namespace bw
