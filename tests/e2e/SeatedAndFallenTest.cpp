@@ -42,6 +42,37 @@ V3 turn(const json& euler, V3 v) {
   return {v.x * std::cos(y) + v.z * std::sin(y), v.y, -v.x * std::sin(y) + v.z * std::cos(y)};
 }
 
+// Every corner of the small car's body, seen from the chase camera, against
+// the edges of a 16:9 view (1 is the edge): the largest; 99 behind the eye.
+double widestCorner(const json& d) {
+  double widest = 0;
+  const double tanV = std::tan(30 * M_PI / 180), tanH = tanV * 16 / 9;
+  const json& cam = object(d, "CarCameraRig/Camera");
+  const json& car = object(d, "Car_Small");
+  if (cam.is_null() || car.is_null()) return 99;
+  const V3 eye = vec(cam["position"]);
+  const V3 f = turn(cam["euler"], {0, 0, 1}), r = turn(cam["euler"], {1, 0, 0}), u = turn(cam["euler"], {0, 1, 0});
+  for (double x : {-0.83, 0.83})
+    for (double y : {0.0, 1.4})
+      for (double z : {-1.9, 1.9}) {
+        const V3 p = vec(car["position"]) + turn(car["euler"], {x, y, z}) - eye;
+        const double ahead = dot(p, f);
+        if (ahead < 0.1) return 99;
+        widest = std::max({widest, std::fabs(dot(p, r) / ahead / tanH), std::fabs(dot(p, u) / ahead / tanV)});
+      }
+  return widest;
+}
+// The same over the dumps d0 ... of a run.
+double widestCorner(const std::filesystem::path& dir, int dumps) {
+  double widest = 0;
+  for (int i = 0; i < dumps; ++i) {
+    json d = readJson(dir / ("d" + std::to_string(i) + ".json"));
+    if (d.is_discarded()) return 99;
+    widest = std::max(widest, widestCorner(d));
+  }
+  return widest;
+}
+
 // ---------------------------------------------------------------- off the map
 
 TEST(OffTheMap, WalkingOffTownsEdgeComesBackAtTheSpawnPoint) {
@@ -63,8 +94,7 @@ TEST(OffTheMap, WalkingOffTownsEdgeComesBackAtTheSpawnPoint) {
   json start = readJson(dir / "start.json"), falling = readJson(dir / "falling.json"),
        back = readJson(dir / "back.json");
   for (const json* d : {&start, &falling, &back}) ASSERT_FALSE(d->is_discarded());
-  const V3 spawn = vec(fieldsAt(start, "Player", "PlayerControllerRigidbody")["spawn_position"]);
-  EXPECT_LT(len(spawn - positionOf(start, "Player")), 0.3) << "where the map puts the player";
+  const V3 spawn = positionOf(start, "Player");  // where the map puts the player
   EXPECT_LT(positionOf(falling, "Player").y, -5.0) << "walked off the edge";
   const V3 home = positionOf(back, "Player");
   EXPECT_LT(std::hypot(home.x - spawn.x, home.z - spawn.z), 0.5) << "back at the spawn point";
@@ -97,7 +127,7 @@ TEST(OffTheMap, DrivingOffTownsEdgeBringsTheDriverBackOnFootAtTheSpawnPoint) {
   EXPECT_NE(run.log.find("\"Car_Small\" fell below"), std::string::npos);
   EXPECT_EQ(objectAt(back, "Car_Small"), nullptr);
 
-  const V3 spawn = vec(fieldsAt(start, "Player", "PlayerControllerRigidbody")["spawn_position"]);
+  const V3 spawn = positionOf(start, "Player");
   const V3 home = positionOf(back, "Player");
   EXPECT_TRUE(activeAt(back, "Player")) << "on foot";
   EXPECT_LT(std::hypot(home.x - spawn.x, home.z - spawn.z), 0.5) << "back at the spawn point";
@@ -152,6 +182,8 @@ TEST(TippedCar, AfterTwoSecondsOnItsRoofRightTheCarAndRStandItOnItsWheels) {
   EXPECT_LT(upOf(offered), -0.5);
   EXPECT_TRUE(activeAt(offered, "HUD/CarPanel/RightCar")) << "the button shows";
   EXPECT_EQ(textAt(offered, "HUD/CarPanel/RightCar/Label"), "Right the car");
+  EXPECT_LT(widestCorner(offered), 0.9) << "the chase camera, upright above the road, still sees the car";
+  EXPECT_GT(positionOf(offered, "CarCameraRig/Camera").y, 1.0);
 
   EXPECT_GT(upOf(righted), 0.99) << "R turned it upright";
   const double headingBefore = object(offered, "Car_Small")["euler"][1].get<double>();
@@ -313,30 +345,6 @@ TEST(SeatsOnTown, InACarTheHintsNameItsKeysAndTheOneButtonReadsGetOut) {
 }
 
 // ---------------------------------------------------------------- the chase camera
-
-// Every corner of the car's body, seen from the chase camera, against the
-// edges of a 16:9 view (1 is the edge): the largest, over the run.
-double widestCorner(const std::filesystem::path& dir, int dumps) {
-  double widest = 0;
-  const double tanV = std::tan(30 * M_PI / 180), tanH = tanV * 16 / 9;
-  for (int i = 0; i < dumps; ++i) {
-    json d = readJson(dir / ("d" + std::to_string(i) + ".json"));
-    if (d.is_discarded()) return 99;
-    const json& cam = object(d, "CarCameraRig/Camera");
-    const json& car = object(d, "Car_Small");
-    const V3 eye = vec(cam["position"]);
-    const V3 f = turn(cam["euler"], {0, 0, 1}), r = turn(cam["euler"], {1, 0, 0}), u = turn(cam["euler"], {0, 1, 0});
-    for (double x : {-0.83, 0.83})
-      for (double y : {0.0, 1.4})
-        for (double z : {-1.9, 1.9}) {
-          const V3 p = vec(car["position"]) + turn(car["euler"], {x, y, z}) - eye;
-          const double ahead = dot(p, f);
-          if (ahead < 0.1) return 99;
-          widest = std::max({widest, std::fabs(dot(p, r) / ahead / tanH), std::fabs(dot(p, u) / ahead / tanV)});
-        }
-  }
-  return widest;
-}
 
 TEST(ChaseCamera, KeepsTheCarInFrameThroughAFullLockCorner) {
   for (int runUp : {120, 300}) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderPose.h"
 #include "engine/scene/Scene.h"
@@ -151,7 +152,13 @@ TEST_F(CarCameraTest, VelocityModeAimsAlongTheBodysVelocityAboveTheLowerLimit) {
 // frames a second over 50 physics steps a second, a rig that followed the
 // step poses saw the car jump by a step's travel against it five or six
 // times a second. A car gliding at 15 m/s now keeps its place in the view.
-TEST_F(CarCameraTest, TheCarKeepsItsPlaceInTheViewBetweenPhysicsSteps) {
+class CarCameraFrames : public CarCameraTest {
+ protected:
+  CarCameraFrames() { engine_.addSystem(&physics_); }
+  PhysicsSystem physics_;
+};
+
+TEST_F(CarCameraFrames, TheCarKeepsItsPlaceInTheViewBetweenPhysicsSteps) {
   build(R"({"objects": [
     {"name": "Car", "components": [
       {"type": "Rigidbody", "fields": {"mass": 900, "interpolation": true, "use_gravity": false, "drag": 0}},
@@ -176,6 +183,7 @@ TEST_F(CarCameraTest, TheCarKeepsItsPlaceInTheViewBetweenPhysicsSteps) {
     nearest = std::min(nearest, ahead);
     farthest = std::max(farthest, ahead);
   }
+  EXPECT_GT(car.transform().position().z, 40.0f) << "the car glides on";
   EXPECT_GT(nearest, 5.0f) << "the car is ahead of the eye";
   EXPECT_LT(farthest - nearest, 0.02f) << "the car drawn " << nearest << " to " << farthest << " m ahead";
 }
