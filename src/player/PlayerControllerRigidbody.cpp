@@ -56,6 +56,10 @@ PlatformManager* platformManager() {
 
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 
+void logFall(float depth) {
+  Log::info("player: fell below " + std::to_string(static_cast<int>(depth)) + " m and is back at the map's spawn point");
+}
+
 float unsignedAngle(Vec2 a, Vec2 b) {
   const float denom = std::sqrt(a.sqrLength() * b.sqrLength());
   if (denom < 1e-15f) return 0.0f;
@@ -69,6 +73,7 @@ void PlayerControllerRigidbody::start() {
   rotate = true;
   spawnPosition_ = transform().position();
   spawnRotation_ = transform().rotation();
+  spawnKnown_ = true;
   collider.reset(gameObject().getComponent<CapsuleCollider>());
   m_rigidbody.reset(gameObject().getComponent<Rigidbody>());
   if (Rigidbody* body = m_rigidbody.get()) {
@@ -114,12 +119,21 @@ void PlayerControllerRigidbody::fixedUpdate() {
   // removed and hands the player back, below the depth, so the same rule
   // brings a driver home.
   if (transform().position().y < scene().fallDepth()) {
-    Log::info("player: fell below " + std::to_string(static_cast<int>(scene().fallDepth())) +
-              " m and is back at the map's spawn point");
+    logFall(scene().fallDepth());
     Respawn();
   }
   StandUpStep();
   Move();
+}
+
+void PlayerControllerRigidbody::onEnable() {
+  // A seat stands the player up 2 m above itself; one removed below the
+  // fall depth leaves the player within that of it.
+  constexpr float kStandUpHeight = 2.5f;  // m
+  if (spawnKnown_ && transform().position().y < scene().fallDepth() + kStandUpHeight) {
+    logFall(scene().fallDepth());
+    Respawn();
+  }
 }
 
 void PlayerControllerRigidbody::Respawn() {

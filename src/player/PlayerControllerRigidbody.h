@@ -78,6 +78,9 @@ class PlayerControllerRigidbody : public Component {
   void Respawn();
 
   void start() override;
+  // Handed back by a seat that fell off the map, the body would stand just
+  // above the fall depth and drop into the void: it comes home at once.
+  void onEnable() override;
   void update() override;
   void fixedUpdate() override;
 
@@ -102,6 +105,7 @@ class PlayerControllerRigidbody : public Component {
   Quat standUpFrom_, standUpTo_;
   Vec3 spawnPosition_;  // world, metres
   Quat spawnRotation_;
+  bool spawnKnown_ = false;  // taken on the first frame
 };
 
 }  // namespace bw

@@ -106,7 +106,7 @@ TEST(OffTheMap, WalkingOffTownsEdgeComesBackAtTheSpawnPoint) {
 TEST(OffTheMap, DrivingOffTownsEdgeBringsTheDriverBackOnFootAtTheSpawnPoint) {
   auto dir = workDir("off-the-map-drive");
   // The parked car faces north along the cross street, 154 m from the edge.
-  const std::string script =
+  std::string script =
       "wait 30\n"
       "dump start.json\n"
       "call Services SitdownHelper.SitDown\n"
@@ -114,10 +114,10 @@ TEST(OffTheMap, DrivingOffTownsEdgeBringsTheDriverBackOnFootAtTheSpawnPoint) {
       "key down W\n"
       "wait 720\n"
       "dump over.json\n"
-      "key up W\n"
-      "wait 360\n"
-      "dump back.json\n"
-      "quit\n";
+      "key up W\n";
+  // Every 5 frames while the car falls and the driver comes home.
+  for (int i = 0; i < 72; ++i) script += "wait 5\ndump f" + std::to_string(i) + ".json\n";
+  script += "dump back.json\nquit\n";
   RunResult run = runProgram(dir, script, "--scene Town");
   ASSERT_EQ(run.status, 0) << run.log;
   json start = readJson(dir / "start.json"), over = readJson(dir / "over.json"), back = readJson(dir / "back.json");
@@ -126,6 +126,16 @@ TEST(OffTheMap, DrivingOffTownsEdgeBringsTheDriverBackOnFootAtTheSpawnPoint) {
   EXPECT_EQ(fieldsAt(over, "Car_Small/DriverSeat", "Sitdown").value("sit", json()), true) << "with its driver";
   EXPECT_NE(run.log.find("\"Car_Small\" fell below"), std::string::npos);
   EXPECT_EQ(objectAt(back, "Car_Small"), nullptr);
+  // Handed back by the fallen car, the driver never stands in the void.
+  int onFoot = 0;
+  for (int i = 0; i < 72; ++i) {
+    json f = readJson(dir / ("f" + std::to_string(i) + ".json"));
+    ASSERT_FALSE(f.is_discarded());
+    if (!activeAt(f, "Player")) continue;
+    ++onFoot;
+    EXPECT_GT(positionOf(f, "Player").y, -1.0) << "dump " << i;
+  }
+  EXPECT_GT(onFoot, 0);
 
   const V3 spawn = positionOf(start, "Player");
   const V3 home = positionOf(back, "Player");
