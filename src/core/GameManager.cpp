@@ -74,7 +74,7 @@ GameObject* GameManager::Buld(GameObject* gam) {
     if (Camera* view = Camera::current(scene())) {
       origin = view->transform().position();
       forward = view->transform().forward();
-      d += std::max(0.0f, Vec3::dot(ride->transform().position() - origin, forward));
+      d += std::max(0.0f, farSideOf(*ride, origin, forward));
     }
   }
   const Vec3 fallback = origin + forward * d;
@@ -98,6 +98,21 @@ GameObject* GameManager::Buld(GameObject* gam) {
   else
     Log::warning("GameManager: no undo history set; \"" + clone->name() + "\" is not recorded");
   return clone;
+}
+
+float GameManager::farSideOf(const GameObject& ride, const Vec3& origin, const Vec3& forward) {
+  // The farthest corner of the ride's solid shapes along the view; its
+  // origin when it has none (a chair's seat alone).
+  float far = Vec3::dot(ride.transform().position() - origin, forward);
+  for (Collider* c : ride.getComponentsInChildren<Collider>(false)) {
+    if (c->isTrigger()) continue;
+    const Bounds b = c->bounds();
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
+      far = std::max(far, Vec3::dot(corner - origin, forward));
+    }
+  }
+  return far;
 }
 
 GameObject* GameManager::Buld(const std::string& templateName) {

@@ -84,8 +84,7 @@ TEST_F(SeatedViewTest, ASpawnWhileSeatedLandsInFrontOfTheViewPastTheRide) {
   sitAt({-7, 0, 3});
   const Vec3 inCar = spawned();
   EXPECT_NEAR(inCar.x, -10.0f, 0.01f);
-  EXPECT_GT(inCar.z, 1.9f) << "ahead of the car, not on its back nor behind it";
-  EXPECT_LT(inCar.z, 6.0f);
+  EXPECT_NEAR(inCar.z, 1.9f + 3.0f, 0.01f) << "3 m past the car's front, not on its back nor behind it";
   comp<SitdownHelper>("Services").SitDown();
   frames(2);
 
