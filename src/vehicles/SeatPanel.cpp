@@ -48,7 +48,8 @@ void SeatPanel::update() {
   }
 
   Rigidbody* body = carBody();
-  const float lean = body ? Vec3::angle(body->transform().up(), Vec3::up()) : 0.0f;
+  // The seat turns with the car, also when the car's body is a weld group's.
+  const float lean = body ? Vec3::angle(s->transform().up(), Vec3::up()) : 0.0f;
   if (body && lean > tip_angle)
     tippedFor_ += Engine::current().time().deltaTime();
   else
@@ -80,11 +81,15 @@ Quat SeatPanel::uprightOf(const Quat& tipped) {
 void SeatPanel::RightCar() {
   Rigidbody* body = carBody();
   if (!body) return;
-  if (Vec3::angle(body->transform().up(), Vec3::up()) <= tip_angle) return;
+  const Transform& seatPose = seat()->transform();
+  if (Vec3::angle(seatPose.up(), Vec3::up()) <= tip_angle) return;
   Transform& car = body->transform();
   const Vec3 at = car.position() + Vec3{0, kRightingLift, 0};
   Log::info("car: \"" + body->gameObject().name() + "\" righted");
-  body->setRotation(uprightOf(car.rotation()));
+  // The turn that stands the seat (and so the car) upright, given to the
+  // whole body it belongs to.
+  const Quat turn = uprightOf(seatPose.rotation()) * seatPose.rotation().inverse();
+  body->setRotation((turn * car.rotation()).normalized());
   body->setPosition(at);
   body->setVelocity({});
   body->setAngularVelocity({});
