@@ -373,6 +373,44 @@ TEST(ChaseCamera, KeepsTheCarInFrameThroughAFullLockCorner) {
   }
 }
 
+// ---------------------------------------------------------------- seated spawn
+
+TEST(SeatedSpawn, ABlockSpawnedFromTheCarLandsAheadOfItInTheChaseView) {
+  auto dir = workDir("seated-spawn");
+  const std::string script =
+      "wait 30\n"
+      "call Services SitdownHelper.SitDown\n"
+      "wait 10\n"
+      "key down W\n"
+      "wait 120\n"
+      "key up W\n"
+      "key down Space\n"
+      "wait 90\n"
+      "call Services GameManager.Buld Block_1x1\n"
+      "wait 30\n"
+      "key up Space\n"
+      "dump spawned.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Town");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json d = readJson(dir / "spawned.json");
+  ASSERT_FALSE(d.is_discarded());
+  ASSERT_EQ(countNamed(d, "Block_1x1"), 1);
+  const json& car = object(d, "Car_Small");
+  const V3 ahead = turn(car["euler"], {0, 0, 1});
+  const V3 block = positionOf(d, "Block_1x1") - positionOf(d, "Car_Small");
+  EXPECT_GT(dot(block, ahead), 2.5) << "past the car's front (1.9 m from its middle)";
+  EXPECT_LT(dot(block, ahead), 8.0);
+  EXPECT_LT(std::fabs(dot(block, turn(car["euler"], {1, 0, 0}))), 1.0) << "straight ahead";
+  // And the chase camera sees it.
+  const json& cam = object(d, "CarCameraRig/Camera");
+  const V3 p = positionOf(d, "Block_1x1") - vec(cam["position"]);
+  const double along = dot(p, turn(cam["euler"], {0, 0, 1}));
+  ASSERT_GT(along, 1.0);
+  EXPECT_LT(std::fabs(dot(p, turn(cam["euler"], {1, 0, 0})) / along), std::tan(30 * M_PI / 180) * 16 / 9);
+  EXPECT_LT(std::fabs(dot(p, turn(cam["euler"], {0, 1, 0})) / along), std::tan(30 * M_PI / 180));
+}
+
 // ---------------------------------------------------------------- touch
 
 TEST(TouchDriving, TheDrivingPanelPausesAndOpensTheTools) {
