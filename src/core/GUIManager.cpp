@@ -162,7 +162,12 @@ void GUIManager::ToolMenu() {
   gm->Pause(false);
   bool paused = gm->pause;
   setActive(toolsMenu, paused);
-  for (auto& panel : play_gui) setActive(panel, !paused);
+  // Seated, the driving panel stands in for the on-foot panels: closing the
+  // menu must not bring those back under the seat.
+  if (controller_type == Controller_Type::Car)
+    setActive(car_gui, !paused);
+  else
+    for (auto& panel : play_gui) setActive(panel, !paused);
   // The held object may still be rotating behind the menu: the look then
   // stays with it, not with the view.
   RightPanel* panel = right_panel.get();

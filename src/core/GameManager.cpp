@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
@@ -64,17 +65,30 @@ GameObject* GameManager::Buld(GameObject* gam) {
     origin = cam->transform().position();
     forward = cam->transform().forward();
   }
-  const float d = DistanceObjectTest(clone);
+  float d = DistanceObjectTest(clone);
+  // Seated, the player's own camera is off with the body, back where the
+  // player sat down: the spawn goes before the eyes the player now looks
+  // through, beyond the chair or car (a chase camera stands behind it).
+  GameObject* ride = ride_.get();
+  if (ride) {
+    if (Camera* view = Camera::current(scene())) {
+      origin = view->transform().position();
+      forward = view->transform().forward();
+      d += std::max(0.0f, farSideOf(*ride, origin, forward));
+    }
+  }
   const Vec3 fallback = origin + forward * d;
   // The clone already stands at the world origin, where the player may be
-  // too: its own colliders must not stop the ray, or it lands in the eye.
+  // too: its own colliders must not stop the ray, or it lands in the eye;
+  // nor may the ride's.
   const RaycastHit* hit = nullptr;
   const std::vector<RaycastHit> hits = Physics::raycastAll(scene(), origin, forward, d, Layers::kDefaultRaycastMask);
-  for (const RaycastHit& h : hits)
-    if (!h.collider->transform().isChildOf(*clone)) {
-      hit = &h;
-      break;
-    }
+  for (const RaycastHit& h : hits) {
+    const Transform& t = h.collider->transform();
+    if (t.isChildOf(*clone) || (ride && t.isChildOf(*ride))) continue;
+    hit = &h;
+    break;
+  }
   // The origin goes on the hit point; no offset along the normal, no rotation.
   clone->transform().setPosition(hit ? hit->point : fallback);
   clone->setName(gam->name());
@@ -84,6 +98,21 @@ GameObject* GameManager::Buld(GameObject* gam) {
   else
     Log::warning("GameManager: no undo history set; \"" + clone->name() + "\" is not recorded");
   return clone;
+}
+
+float GameManager::farSideOf(const GameObject& ride, const Vec3& origin, const Vec3& forward) {
+  // The farthest corner of the ride's solid shapes along the view; its
+  // origin when it has none (a chair's seat alone).
+  float far = Vec3::dot(ride.transform().position() - origin, forward);
+  for (Collider* c : ride.getComponentsInChildren<Collider>(false)) {
+    if (c->isTrigger()) continue;
+    const Bounds b = c->bounds();
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
+      far = std::max(far, Vec3::dot(corner - origin, forward));
+    }
+  }
+  return far;
 }
 
 GameObject* GameManager::Buld(const std::string& templateName) {

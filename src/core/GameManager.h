@@ -30,9 +30,16 @@ class GameManager : public Component {
   void Pause(bool pause_time);
   // Enables or disables the player's look.
   void RotateCamera(bool rotate);
+  // The chair or car (its body's object) the player now sits in, or null
+  // once on foot again; the seats tell.
+  void SetRide(GameObject* ride) { ride_.reset(ride); }
+  GameObject* ride() const { return ride_.get(); }
   // Clones `gam` in front of the player, at the first surface along the line
   // of sight within the spawn distance or at its end, aligned with the world
   // axes, named exactly like the template and recorded in the undo history.
+  // While the player sits (see SetRide), the line of sight is the view in
+  // use (a car's chase camera, a chair's own view) and the spawn distance
+  // counts from the far side of the ride, past which the line looks.
   // Returns the clone (null, logged, when there is nothing to clone).
   GameObject* Buld(GameObject* gam);
   // The same for the template of that name in the template store (what the
@@ -51,7 +58,10 @@ class GameManager : public Component {
   // the death panel wants the mouse; otherwise it is locked for the look.
   void applyCursor();
   void BuldByName(std::string templateName) { Buld(templateName); }
+  // How far along `forward` from `origin` the ride reaches, metres.
+  static float farSideOf(const GameObject& ride, const Vec3& origin, const Vec3& forward);
   Ref<GameObject> player_camera;  // copied from the player's camera on the first frame
+  Ref<GameObject> ride_;          // what the player sits in, or none
 };
 
 }  // namespace bw

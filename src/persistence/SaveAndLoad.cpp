@@ -53,9 +53,16 @@ float heldToRange(pugi::xml_node node, const char* name, float value, float lo, 
   return held;
 }
 
+// The document element's mark of a save that holds the map's own objects.
+constexpr const char* kMapObjectsMark = "MapObjects";
 }  // namespace
 
 void SaveAndLoad::awake() {
+  // Nothing is built yet: every buildable root now is the map's own.
+  for (std::string_view tag : {Tags::kWeldObject, Tags::kNotWeldObject, Tags::kRagdoll})
+    for (GameObject* obj : scene().findObjectsWithTag(tag))
+      if (!obj->transform().parent()) mapObjects_.emplace_back(obj);
+  mapHasObjects_ = !mapObjects_.empty();
   folder_ = save::savesFolder();
 #ifndef __ANDROID__
   // On Android the saves list makes the folder, before any map is entered.
@@ -97,6 +104,7 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
 
   pugi::xml_document doc;
   pugi::xml_node top = doc.append_child(map.c_str());
+  if (mapHasObjects_) top.append_attribute(kMapObjectsMark) = 1;
   for (const Ref<GameObject>& ref : objsSave) {
     GameObject* obj = ref.get();
     if (!obj) continue;
@@ -261,6 +269,13 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     Log::error("load " + path + ": " + std::to_string(elements) + " objects and attachments, more than the " +
                std::to_string(save::kMaxLoadedElements) + " a load builds; nothing loaded");
     return;
+  }
+  // The save stands its own copies of the map's objects, where the player
+  // left them (or none, where the player deleted them).
+  if (top.attribute(kMapObjectsMark).as_bool()) {
+    for (const Ref<GameObject>& ref : mapObjects_)
+      if (GameObject* obj = ref.get(); obj && !obj->isDestroying()) scene().destroy(obj);
+    mapObjects_.clear();
   }
   TemplateStore& store = Engine::current().templates();
   // The bodies join the broadphase together when the load is done.

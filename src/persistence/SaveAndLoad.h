@@ -10,6 +10,14 @@
 // a member or attachment with its local pose and settings), then the
 // ragdolls (the world pose and kinematic flag of each body part). Beside it
 // lies its thumbnail.
+//
+// The map's own buildable objects (Town's parked cars) are saved like any
+// other, and on such a map the document element says so (MapObjects="1";
+// maps that bring none write no mark). A save with the mark replaces the
+// map's copies with its own, so nothing stands twice and a car the player
+// moved or deleted stays so. Saves without it (made before the mark, or on
+// a map without objects of its own) leave the map's objects where the map
+// puts them.
 #include <string>
 #include <vector>
 
@@ -63,6 +71,10 @@ class SaveAndLoad : public Component {
   std::string folder_;
   bool last_save_written_ = false;
   std::string last_save_failure_;
+  // The buildable roots and ragdolls that came with the map, as they stood
+  // before any load: what a save holding the map's objects replaces.
+  std::vector<Ref<GameObject>> mapObjects_;
+  bool mapHasObjects_ = false;
 };
 
 }  // namespace bw

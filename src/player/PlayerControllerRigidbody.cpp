@@ -36,10 +36,11 @@ BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControll
            field("m_rigidbody", &PlayerControllerRigidbody::m_rigidbody),
            readonly("grounded", &PlayerControllerRigidbody::grounded),
            readonly("standing_up", &PlayerControllerRigidbody::standingUp),
+           readonly("spawn_position", &PlayerControllerRigidbody::spawnPosition),
            op("Jump", &PlayerControllerRigidbody::Jump), op("Fly", &PlayerControllerRigidbody::Fly),
            op("Ragdoll", &PlayerControllerRigidbody::Ragdoll),
            op("GetDamage", &PlayerControllerRigidbody::GetDamage),
-           op("TakeLife", &PlayerControllerRigidbody::TakeLife))
+           op("TakeLife", &PlayerControllerRigidbody::TakeLife), op("Respawn", &PlayerControllerRigidbody::Respawn))
 
 namespace {
 
@@ -55,6 +56,10 @@ PlatformManager* platformManager() {
 
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 
+void logFall(float depth) {
+  Log::info("player: fell below " + std::to_string(static_cast<int>(depth)) + " m and is back at the map's spawn point");
+}
+
 float unsignedAngle(Vec2 a, Vec2 b) {
   const float denom = std::sqrt(a.sqrLength() * b.sqrLength());
   if (denom < 1e-15f) return 0.0f;
@@ -66,6 +71,9 @@ float unsignedAngle(Vec2 a, Vec2 b) {
 void PlayerControllerRigidbody::start() {
   life = 3;
   rotate = true;
+  spawnPosition_ = transform().position();
+  spawnRotation_ = transform().rotation();
+  spawnKnown_ = true;
   collider.reset(gameObject().getComponent<CapsuleCollider>());
   m_rigidbody.reset(gameObject().getComponent<Rigidbody>());
   if (Rigidbody* body = m_rigidbody.get()) {
@@ -105,8 +113,38 @@ void PlayerControllerRigidbody::update() {
 }
 
 void PlayerControllerRigidbody::fixedUpdate() {
+  // The map keeps this body when it falls off (its physics leaves it in the
+  // scene): below the map's fall depth it comes back where the map put it.
+  // Seated, the body waits inactive; the seat that falls off the map is
+  // removed and hands the player back, below the depth, so the same rule
+  // brings a driver home.
+  if (transform().position().y < scene().fallDepth()) {
+    logFall(scene().fallDepth());
+    Respawn();
+  }
   StandUpStep();
   Move();
+}
+
+void PlayerControllerRigidbody::onEnable() {
+  // A seat stands the player up 2 m above itself; one removed below the
+  // fall depth leaves the player within that of it.
+  constexpr float kStandUpHeight = 2.5f;  // m
+  if (spawnKnown_ && transform().position().y < scene().fallDepth() + kStandUpHeight) {
+    logFall(scene().fallDepth());
+    Respawn();
+  }
+}
+
+void PlayerControllerRigidbody::Respawn() {
+  standingUp_ = false;
+  transform().setPositionAndRotation(spawnPosition_, spawnRotation_);
+  if (Rigidbody* body = m_rigidbody.get()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+  jump = false;
+  face(transform().eulerAngles().y);
 }
 
 Quat PlayerControllerRigidbody::uprightWithHeading(const Quat& fallen) {

@@ -69,8 +69,18 @@ class PlayerControllerRigidbody : public Component {
   // Turns the view at once to the world heading `yawDegrees`, level; a body
   // switch hands its heading over through it.
   void face(float yawDegrees);
+  // Where the map put the player (world position and rotation of the body,
+  // taken on the first frame): a fall off the map comes back there.
+  Vec3 spawnPosition() const { return spawnPosition_; }
+  Quat spawnRotation() const { return spawnRotation_; }
+  // Puts the body back at the spawn point, at rest, upright and looking the
+  // way the map set it; logged.
+  void Respawn();
 
   void start() override;
+  // Handed back by a seat that fell off the map, the body would stand just
+  // above the fall depth and drop into the void: it comes home at once.
+  void onEnable() override;
   void update() override;
   void fixedUpdate() override;
 
@@ -93,6 +103,9 @@ class PlayerControllerRigidbody : public Component {
   bool standingUp_ = false;
   float standUpElapsed_ = 0;  // seconds
   Quat standUpFrom_, standUpTo_;
+  Vec3 spawnPosition_;  // world, metres
+  Quat spawnRotation_;
+  bool spawnKnown_ = false;  // taken on the first frame
 };
 
 }  // namespace bw

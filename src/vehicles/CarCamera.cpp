@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderPose.h"
 #include "engine/scene/Transform.h"
 
 namespace bw {
@@ -25,14 +26,20 @@ void CarCamera::SetTarget(GameObject* target) {
   if (target) targetRigidbody.reset(target->getComponent<Rigidbody>());
 }
 
-void CarCamera::fixedUpdate() { FollowTarget(Engine::current().time().deltaTime()); }
+// Once a frame, after the physics steps: the car is drawn between its last
+// two steps, and a rig that followed the step poses would jump against it
+// whenever a frame holds one step more or less than the last.
+void CarCamera::lateUpdate() { FollowTarget(Engine::current().time().deltaTime()); }
 
 void CarCamera::FollowTarget(float dt) {
   GameObject* target = m_Target.get();
   if (!(dt > 0.0f) || !target) return;
-  const Transform& t = target->transform();
-  Vec3 fwd = t.forward();
-  Vec3 up = t.up();
+  // The target as it is drawn this frame.
+  Vec3 targetPosition;
+  Quat targetRotation;
+  renderPoseOf(*target, targetPosition, targetRotation);
+  Vec3 fwd = targetRotation * Vec3::forward();
+  Vec3 up = targetRotation * Vec3::up();
 
   if (m_FollowVelocity) {
     const Rigidbody* body = targetRigidbody.get();
@@ -53,7 +60,7 @@ void CarCamera::FollowTarget(float dt) {
   }
 
   Transform& rig = transform();
-  rig.setPosition(Vec3::lerp(rig.position(), t.position(), m_MoveSpeed * dt));
+  rig.setPosition(Vec3::lerp(rig.position(), targetPosition, m_MoveSpeed * dt));
 
   if (!m_FollowTilt) {
     fwd.y = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The chase camera: a rig that follows its target's position and heading
-// with smoothing, every physics step. Its camera sits on a child, behind and
+// with smoothing, once a frame, where the target is drawn (an interpolating
+// car between its physics steps). Its camera sits on a child, behind and
 // above the pivot. A target spinning fast (its heading turning at
 // m_SpinTurnLimit or more) no longer swings the rig; turning comes back, over
 // about a second, once the spin falls below three quarters of the limit.
@@ -36,7 +37,7 @@ class CarCamera : public Component {
   void FollowTarget(float deltaTime);
   Rigidbody* targetBody() const { return targetRigidbody.get(); }
 
-  void fixedUpdate() override;
+  void lateUpdate() override;
 
  private:
   Ref<Rigidbody> targetRigidbody;

@@ -1,5 +1,7 @@
 #include "vehicles/Sitdown.h"
 
+#include "core/GameManager.h"
+#include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
@@ -18,6 +20,13 @@ BW_REFLECT(Sitdown, Component, field("type", &Sitdown::seat_type), field("camera
 
 namespace {
 bool alive(const GameObject* o) { return o && !o->isDestroying(); }
+
+// Tells the game manager what the player sits in (spawns look past it), or
+// that the player is on foot again.
+void tellRide(GameObject* ride) {
+  ScriptHelper* services = ScriptHelper::Instance();
+  if (GameManager* gm = services ? services->game_manager.get() : nullptr) gm->SetRide(ride);
+}
 }  // namespace
 
 SitdownHelper* Sitdown::helper() const {
@@ -66,6 +75,7 @@ GameObject* Sitdown::playerObject() const {
 void Sitdown::Sit() {
   sit = true;
   if (GameObject* p = playerObject()) p->setActive(false);
+  tellRide(hitObjectOf(gameObject()));
   SitdownHelper* h = helper();
   if (seat_type == Type::Car) {
     if (CarCamera* rig = h ? h->car_camera.get() : nullptr) {
@@ -88,6 +98,7 @@ void Sitdown::restorePlayer() {
 void Sitdown::StandUp() {
   sit = false;
   restorePlayer();
+  tellRide(nullptr);
   SitdownHelper* h = helper();
   if (seat_type == Type::Car) {
     if (CarCamera* rig = h ? h->car_camera.get() : nullptr) {
@@ -112,6 +123,7 @@ void Sitdown::onDisable() {
   if (!sit) return;
   sit = false;
   restorePlayer();
+  tellRide(nullptr);
   if (seat_type == Type::Car) {
     if (CarCamera* rig = h->car_camera.get(); rig && alive(&rig->gameObject())) {
       rig->gameObject().setActive(false);

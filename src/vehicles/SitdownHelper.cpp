@@ -3,6 +3,8 @@
 #include "core/GUIManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
+#include "settings/Language.h"
 #include "vehicles/CarCamera.h"
 #include "vehicles/Sitdown.h"
 
@@ -20,11 +22,21 @@ void SitdownHelper::ActiveButton(bool active) {
   if (GameObject* button = sit_button.get()) button->setActive(active);
 }
 
+void SitdownHelper::showCaption() {
+  GameObject* button = sit_button.get();
+  Text* label = button ? button->getComponentInChildren<Text>(true) : nullptr;
+  if (!label) return;
+  const Sitdown* seat = sit ? last_sitdown.get() : nullptr;
+  const char* caption = !seat ? "Sit" : seat->seat_type == Sitdown::Type::Car ? "Get out" : "Stand up";
+  label->text = translate(caption);
+}
+
 void SitdownHelper::SitDown() {
   if (sit) {
     if (Sitdown* seat = last_sitdown.get()) seat->StandUp();
     last_sitdown.reset();
     sit = false;
+    showCaption();
     if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Player);
     return;
   }
@@ -46,12 +58,14 @@ void SitdownHelper::SitDown() {
   last_sitdown.reset(nearest);
   nearest->Sit();
   sit = true;
+  showCaption();
   if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Car);
 }
 
 void SitdownHelper::seatLost(Sitdown& seat) {
   sit = false;
   if (last_sitdown.get() == &seat) last_sitdown.reset();
+  showCaption();
   // Back on foot, so the on-foot panels come back too.
   if (GUIManager* gui = gui_manager.get(); gui && !gui->gameObject().isDestroying())
     gui->ChangeController(GUIManager::Controller_Type::Player);

@@ -21,8 +21,10 @@ class SitdownHelper : public Component {
   bool sit = false;            // the player is seated
   Ref<GameObject> last_vehicle;  // the seat whose volume the player entered last
 
-  // Bound to the sit button (and the driving panel's "Get out"): sits down in
-  // the nearest seat of the scene, or stands up when seated.
+  // Bound to the sit button, the one way in and out: sits down in the
+  // nearest seat of the scene, or stands up when seated. The button's
+  // caption says which: "Sit", and while seated "Get out" (a car) or
+  // "Stand up" (a chair).
   void SitDown();
   // Shows or hides the sit button.
   void ActiveButton(bool active);
@@ -34,6 +36,8 @@ class SitdownHelper : public Component {
   void awake() override;
 
  private:
+  void showCaption();
+
   Ref<Sitdown> last_sitdown;     // the occupied seat
   Ref<GUIManager> gui_manager;   // from our own object
 };

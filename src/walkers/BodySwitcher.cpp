@@ -159,6 +159,19 @@ void BodySwitcher::lateUpdate() {
   GameObject* regular = player.get();
   GameObject* body = bodyAt(current);
   if (!regular || !body || regular->activeSelf()) return;
+  // A body off the map comes back where the map put the player, as the
+  // regular body does (the map keeps the bodies that fall below its depth).
+  if (body->transform().position().y < scene().fallDepth()) {
+    if (auto* own = regular->getComponent<PlayerControllerRigidbody>()) {
+      Log::info("player: fell below " + std::to_string(static_cast<int>(scene().fallDepth())) +
+                " m and is back at the map's spawn point");
+      body->transform().setPosition(own->spawnPosition());
+      if (auto* rb = body->getComponent<Rigidbody>()) {
+        rb->setVelocity({});
+        rb->setAngularVelocity({});
+      }
+    }
+  }
   regular->transform().setPosition(body->transform().position());
   if (auto* look = regular->getComponent<PlayerControllerRigidbody>()) look->face(bodyHeading(*body));
 }

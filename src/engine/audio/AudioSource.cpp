@@ -7,6 +7,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -94,6 +95,19 @@ AudioListener* AudioListener::current(Scene& scene) {
     if (l && l->isActiveAndEnabled() && (!best || l->enableSerial_ > best->enableSerial_)) best = l;
   }
   return best;
+}
+
+void AudioListener::earsOf(Scene& scene, Vec3& position, Quat& rotation) {
+  position = Vec3{};
+  rotation = Quat::identity();
+  const Transform* ears = nullptr;
+  if (AudioListener* listener = current(scene))
+    ears = &listener->transform();
+  else if (Camera* view = Camera::current(scene))
+    ears = &view->transform();
+  if (!ears) return;
+  position = ears->position();
+  rotation = ears->rotation();
 }
 
 }  // namespace bw

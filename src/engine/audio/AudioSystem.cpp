@@ -63,10 +63,7 @@ void AudioSystem::audio(Scene& scene) {
 
   Vec3 earPosition;
   Quat earRotation;
-  if (AudioListener* ear = AudioListener::current(scene)) {
-    earPosition = ear->transform().position();
-    earRotation = ear->transform().rotation();
-  }
+  AudioListener::earsOf(scene, earPosition, earRotation);
   Quat toEar = earRotation.inverse();
 
   AudioWorld* world = scene.findExtension<AudioWorld>();

@@ -193,6 +193,23 @@ TEST_F(AudioTest, VoicesArePlacedRelativeToTheLatestListener) {
   EXPECT_EQ(flat, Vec3{});  // 2D: at the ears
 }
 
+// A chase camera or a seat's own view carries no listener: with the
+// player's ears off (the body is off while seated), the view that renders
+// hears, not the world origin.
+TEST_F(AudioTest, WithoutAListenerTheCameraInUseHears) {
+  build(R"({"objects": [
+    {"name": "Chase", "position": [100, 2, 50], "euler": [0, 90, 0], "components": [{"type": "Camera"}]},
+    {"name": "Engine", "position": [106, 2, 50], "components": [
+      {"type": "AudioSource", "fields": {"clip": "CarEngine", "loop": true, "spatialBlend": 1,
+                                          "minDistance": 4, "maxDistance": 80}}]}]})");
+  source("Engine")->Play();
+  frames(1);
+  const Vec3 rel = device_.lastParams[0].relativePosition;
+  EXPECT_NEAR(rel.x, 0, 1e-3) << "the camera faces +x: the engine is straight ahead";
+  EXPECT_NEAR(rel.y, 0, 1e-3);
+  EXPECT_NEAR(rel.z, 6, 1e-3) << "6 m away, not 118 m from the world origin";
+}
+
 TEST_F(AudioTest, CarEnginePitchFollowsTheField) {
   build(R"({"objects": [{"name": "Car", "components": [
     {"type": "AudioSource", "fields": {"clip": "CarEngine", "loop": true}}]}]})");

@@ -171,10 +171,12 @@ TEST_F(GUIManagerTest, ToolMenuAndPauseKeysFollowThePauseState) {
         {{Key::Escape}, "0 1 tools1 pause0 play1 extra1 car0"},
         {{Key::Q}, "1 1 tools1 pause0 play0 extra1 car0"}}},
       {"Q and Escape in one frame", {{{Key::Q, Key::Escape}, "0 1 tools1 pause0 play1 extra1 car0"}}},
+      // Seated, the tool menu stands in for the driving panel, which comes
+      // back on closing; the on-foot panels stay hidden under the seat.
       {"tool menu while seated",
        {{{}, "0 1 tools0 pause0 play0 extra1 car1"},
-        {{Key::Q}, "1 1 tools1 pause0 play0 extra1 car1"},
-        {{Key::Q}, "0 1 tools0 pause0 play1 extra1 car1"}}},
+        {{Key::Q}, "1 1 tools1 pause0 play0 extra1 car0"},
+        {{Key::Q}, "0 1 tools0 pause0 play0 extra1 car1"}}},
       {"sitting down behind the pause menu",
        {{{Key::Escape}, "1 0 tools0 pause1 play0 extra0 car0"}, {{}, "1 0 tools0 pause1 play0 extra0 car1"},
         {{Key::Escape}, "0 1 tools0 pause0 play0 extra1 car1"}}},

@@ -2,9 +2,12 @@
 // when a fast spin stops it turning, and when it does not move at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderPose.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameTestFixture.h"
@@ -143,6 +146,46 @@ TEST_F(CarCameraTest, VelocityModeAimsAlongTheBodysVelocityAboveTheLowerLimit) {
   follow(300, 0.02f);
   EXPECT_NEAR(yawOf(rig_->transform()), 90.0f, 2.0f);
   EXPECT_NEAR(rig_->m_CurrentTurnAmount, 1.0f, 0.01f);
+}
+
+// The rig runs once a frame, behind the car where the car is drawn: at 60
+// frames a second over 50 physics steps a second, a rig that followed the
+// step poses saw the car jump by a step's travel against it five or six
+// times a second. A car gliding at 15 m/s now keeps its place in the view.
+class CarCameraFrames : public CarCameraTest {
+ protected:
+  CarCameraFrames() { engine_.addSystem(&physics_); }
+  PhysicsSystem physics_;
+};
+
+TEST_F(CarCameraFrames, TheCarKeepsItsPlaceInTheViewBetweenPhysicsSteps) {
+  build(R"({"objects": [
+    {"name": "Car", "components": [
+      {"type": "Rigidbody", "fields": {"mass": 900, "interpolation": true, "use_gravity": false, "drag": 0}},
+      {"type": "BoxCollider", "fields": {"size": [1.6, 1, 3.8]}}]},
+    {"name": "Chase", "components": [{"type": "CarCamera", "fields": {"m_MoveSpeed": 3, "m_TurnSpeed": 2}}],
+     "children": [{"name": "Camera", "position": [0, 2.2, -6], "euler": [12, 0, 0],
+                   "components": [{"type": "Camera"}]}]}]})");
+  GameObject& car = find("Car");
+  GameObject& eye = find("Chase/Camera");
+  comp<CarCamera>("Chase").SetTarget(&car);
+  frames(1);
+  car.getComponent<Rigidbody>()->setVelocity({0, 0, 15});
+  frames(180);  // the rig settles at its follow lag
+  float nearest = 1e9f, farthest = -1e9f;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    Vec3 drawn;
+    Quat turn;
+    renderPoseOf(car, drawn, turn);
+    // How far ahead of the eye the car is drawn, along the view.
+    const float ahead = Vec3::dot(drawn - eye.transform().position(), eye.transform().forward());
+    nearest = std::min(nearest, ahead);
+    farthest = std::max(farthest, ahead);
+  }
+  EXPECT_GT(car.transform().position().z, 40.0f) << "the car glides on";
+  EXPECT_GT(nearest, 5.0f) << "the car is ahead of the eye";
+  EXPECT_LT(farthest - nearest, 0.02f) << "the car drawn " << nearest << " to " << farthest << " m ahead";
 }
 
 }  // namespace

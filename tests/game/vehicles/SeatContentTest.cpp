@@ -71,5 +71,47 @@ TEST_F(SeatContent, EverySeatHasItsVolumeAndItsCameraOrItsCar) {
   }
 }
 
+// A player walking up to either door, or to the front or back, stands in
+// the car's sit volume: points a metre out from each side of the body, at
+// the seat's height, lie inside it (the driver's door and the passenger's).
+TEST_F(SeatContent, ACarSSitVolumeReachesAMetreBeyondBothDoorsAndItsEnds) {
+  for (const char* name : {"Car_Small", "Pickup"}) {
+    SCOPED_TRACE(name);
+    const GameObject* t = engine_.templates().find(name);
+    ASSERT_NE(t, nullptr);
+    GameObject* o = scene().instantiate(*t, {0, 0, 0}, Quat{});
+    Bounds body{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    for (Collider* c : o->getComponents<Collider>()) {
+      if (c->isTrigger()) continue;
+      const Bounds b = c->bounds();
+      body.min = Vec3::min(body.min, b.min);
+      body.max = Vec3::max(body.max, b.max);
+    }
+    Sitdown* seat = o->getComponentInChildren<Sitdown>(true);
+    ASSERT_NE(seat, nullptr);
+    Collider* volume = nullptr;
+    for (Collider* c : seat->gameObject().getComponents<Collider>())
+      if (c->isTrigger()) volume = c;
+    ASSERT_NE(volume, nullptr);
+    const Bounds v = volume->bounds();
+    const Vec3 s = seat->transform().position();
+    const float y = s.y, z = s.z;
+    struct Spot {
+      const char* where;
+      Vec3 point;
+    } spots[] = {{"left door", {body.min.x - 1.0f, y, z}},
+                 {"right door", {body.max.x + 1.0f, y, z}},
+                 {"front", {0, y, body.max.z + 0.5f}},
+                 {"back", {0, y, body.min.z - 0.5f}}};
+    for (const Spot& k : spots) {
+      SCOPED_TRACE(k.where);
+      EXPECT_TRUE(k.point.x >= v.min.x && k.point.x <= v.max.x && k.point.y >= v.min.y && k.point.y <= v.max.y &&
+                  k.point.z >= v.min.z && k.point.z <= v.max.z)
+          << "(" << k.point.x << ", " << k.point.y << ", " << k.point.z << ") outside the volume from (" << v.min.x
+          << ", " << v.min.y << ", " << v.min.z << ") to (" << v.max.x << ", " << v.max.y << ", " << v.max.z << ")";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bw::test

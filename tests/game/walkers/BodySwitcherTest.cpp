@@ -189,5 +189,24 @@ TEST_F(BodySwitcherTest, ButtonsBoundToThePlayerActOnTheBodyInUseAndTheHintsShow
   EXPECT_EQ(hints.text, "the player's keys   Tab next body");
 }
 
+// Any body that falls below the map's fall depth comes back where the map
+// put the player, as the regular one does.
+TEST_F(BodySwitcherTest, ABodyThatFallsOffTheMapComesBackAtTheSpawnPoint) {
+  const Vec3 spawn{0, 0.95f, 0};  // where the fixture puts the player
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(kBodies[i]);
+    switcher_->SwitchTo(i);
+    frames(2);
+    ASSERT_EQ(activeBody(), kBodies[i]);
+    GameObject& body = find(kBodies[i]);
+    body.transform().setPosition({40, scene().fallDepth() - 20, 40});
+    if (auto* rb = body.getComponent<Rigidbody>()) rb->setVelocity({0, -30, 0});
+    frames(3);
+    const Vec3 at = body.transform().position();
+    EXPECT_LT(std::hypot(at.x - spawn.x, at.z - spawn.z), 0.5f) << at.x << ", " << at.y << ", " << at.z;
+    EXPECT_GT(at.y, spawn.y - 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace bw::test
