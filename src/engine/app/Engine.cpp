@@ -145,6 +145,11 @@ void Engine::frame(float realDt) {
   timeQualityFrame(realDt);
   auto systems = systems_;
   for (EngineSystem* s : systems) s->pollEvents();
+  // A load since the last frame: the time measured across it is no game time.
+  if (scenes_.filesLoaded() != filesLoadedSeen_) {
+    filesLoadedSeen_ = scenes_.filesLoaded();
+    time_.skipLoadTime();
+  }
   int steps = time_.beginFrame(realDt);
   input_.beginFrame(time_.unscaledDeltaTime());
 

@@ -128,6 +128,7 @@ class Engine {
   bool quitRequested_ = false;
   int exitCode_ = 0;
   FrameStats* frameStats_ = nullptr;
+  uint64_t filesLoadedSeen_ = 0;  // scenes_.filesLoaded() when the last frame began
   Engine* previous_ = nullptr;
   EngineContext context_;
   const EngineContext* previousContext_ = nullptr;

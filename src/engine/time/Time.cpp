@@ -18,6 +18,11 @@ void Time::setTimeScale(float scale) {
 
 int Time::beginFrame(float realDt) {
   if (!std::isfinite(realDt) || realDt < 0.0f) realDt = 0.0f;
+  if (afterLoad_) {
+    // One fixed step of scaled time at most, whatever the scale.
+    realDt = std::min(realDt, kFixedStep / std::max(timeScale_, 1.0f));
+    afterLoad_ = false;
+  }
   float capped = std::min(realDt, kMaxFrameTime);
   unscaledDeltaTime_ = capped;
   deltaTime_ = capped * timeScale_;

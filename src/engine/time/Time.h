@@ -29,6 +29,12 @@ class Time {
   // Engine side. Starts a frame of `realDt` seconds; returns how many fixed
   // steps it runs (none while the time scale is 0).
   int beginFrame(float realDt);
+  // Engine side: a scene was loaded since the last frame began. The time the
+  // frame loop measures across a load (building the scene, reading a save,
+  // its first drawing) passed with no game running, so the next frame counts
+  // at most one fixed step of it: it steps once at most, and nothing is
+  // caught up afterwards.
+  void skipLoadTime() { afterLoad_ = true; }
   void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
   void countRenderedFrame() { ++renderedFrameCount_; }
 
@@ -42,6 +48,7 @@ class Time {
   uint64_t frameCount_ = 0;
   uint64_t renderedFrameCount_ = 0;
   bool inFixedStep_ = false;
+  bool afterLoad_ = false;
 };
 
 }  // namespace bw

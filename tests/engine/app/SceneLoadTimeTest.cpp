@@ -1,0 +1,134 @@
+// A load is no game time: what the frame loop measures across a scene load
+// (the scene built, a save read in awake, the first drawing) does not go into
+// the fixed steps. The frame after a load steps at most once and nothing is
+// caught up after it; a long frame without a load still steps up to the cap.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/EngineFixture.h"
+
+namespace bw::test {
+namespace {
+
+// The frame loop's clock, seconds: the loop below reads it as the program's
+// main loop reads the steady clock, and slow loads move it on.
+double loopClock = 0;
+
+// A costly load: the clock moves on by `seconds` while the scene is built,
+// as a large save read in awake does.
+class SlowToLoad : public Component {
+  BW_COMPONENT(SlowToLoad)
+ public:
+  float seconds = 0;
+  void awake() override { loopClock += seconds; }
+};
+BW_REFLECT(SlowToLoad, Component, field("seconds", &SlowToLoad::seconds))
+
+// Counts the fixed steps it sees; the count is kept in one place across scenes.
+std::vector<int>* stepLog = nullptr;
+class StepCounter : public Component {
+  BW_COMPONENT(StepCounter)
+ public:
+  void fixedUpdate() override {
+    if (stepLog) ++stepLog->back();
+  }
+};
+BW_REFLECT(StepCounter, Component)
+
+class SceneLoadTime : public EngineTest {
+ protected:
+  SceneLoadTime() {
+    const auto dir = testTempDir("scene-load-time");
+    writeScene(dir / "Quick.json", "Quick", 2, 0);
+    writeScene(dir / "Slow.json", "Slow", 3, 1.5f);
+    engine_.scenes().scanFolder(dir.string());
+    stepLog = &steps_;
+    loopClock = 0;
+  }
+  ~SceneLoadTime() override { stepLog = nullptr; }
+
+  static void writeScene(const std::filesystem::path& path, const std::string& name, int index, float loadSeconds) {
+    std::ofstream(path) << R"({"name": ")" << name << R"(", "build_index": )" << index
+                        << R"(, "objects": [{"name": "Clock", "components": [{"type": "StepCounter"},
+                           {"type": "SlowToLoad", "fields": {"seconds": )"
+                        << loadSeconds << "}}]}]}";
+  }
+
+  // One frame as the program runs it: its time is the clock's advance since
+  // the last frame began, then `work` seconds pass inside it.
+  void frame(double work = 0.02) {
+    steps_.push_back(0);
+    const double now = loopClock;
+    engine_.frame(static_cast<float>(now - last_));
+    last_ = now;
+    loopClock += work;
+  }
+  // The fixed steps of the last `n` frames.
+  std::vector<int> lastSteps(size_t n) const { return {steps_.end() - static_cast<long>(n), steps_.end()}; }
+
+  std::vector<int> steps_;
+  double last_ = 0;
+};
+
+TEST_F(SceneLoadTime, TheFrameAfterASlowLoadStepsOnceAndNothingIsCaughtUp) {
+  ASSERT_TRUE(engine_.scenes().loadScene("Quick"));
+  frame();  // the load takes effect at the end of this frame
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(lastSteps(5), std::vector<int>(5, 1));
+
+  ASSERT_TRUE(engine_.scenes().loadScene("Slow"));
+  frame();  // builds Slow: 1.5 s go by inside it
+  EXPECT_EQ(engine_.scenes().activeName(), "Slow");
+  const double before = engine_.time().time();
+  for (int i = 0; i < 5; ++i) frame();
+  // 1.5 s would be capped to 1/3 s: 16 steps in the first frame, 17 without
+  // the cap on the game clock.
+  EXPECT_EQ(lastSteps(5), std::vector<int>(5, 1));
+  EXPECT_NEAR(engine_.time().time() - before, 5 * 0.02, 1e-4) << "the load counted as game time";
+}
+
+TEST_F(SceneLoadTime, LoadsEveryWayCountAtMostOneStep) {
+  struct Case {
+    const char* how;
+    float timeScale;
+    double frameWork;  // s a frame takes after the load
+  };
+  // A frame longer than a step (0.05 s: two or three steps a frame once the
+  // load is past), fast time (two steps of game time a 0.02 s frame) and
+  // slow motion.
+  for (const Case& c : {Case{"loadScene", 1, 0.02}, Case{"loadNow", 1, 0.02}, Case{"loadScene", 1, 0.05},
+                        Case{"loadScene", 2, 0.02}, Case{"loadNow", 0.25f, 0.02}}) {
+    SCOPED_TRACE(std::string(c.how) + " at time scale " + std::to_string(c.timeScale) + ", frames of " +
+                 std::to_string(c.frameWork) + " s");
+    engine_.time().setTimeScale(c.timeScale);
+    if (std::string(c.how) == "loadNow") {
+      ASSERT_TRUE(engine_.scenes().loadNow("Slow"));
+    } else {
+      ASSERT_TRUE(engine_.scenes().loadScene("Slow"));
+      frame();
+    }
+    frame(c.frameWork);
+    EXPECT_LE(steps_.back(), 1);
+    // From then on the frames' own time steps as before.
+    frame(c.frameWork);
+    const int expected = static_cast<int>(c.frameWork * c.timeScale / 0.02 + 1e-6);
+    EXPECT_GE(steps_.back(), expected);
+    EXPECT_LE(steps_.back(), expected + 1);
+  }
+}
+
+TEST_F(SceneLoadTime, ALongFrameWithoutALoadIsStillCaughtUpToTheCap) {
+  ASSERT_TRUE(engine_.scenes().loadScene("Quick"));
+  frame();
+  frame();
+  frame(1.0);  // a hitch of the machine's, no load
+  frame();
+  EXPECT_EQ(steps_.back(), 16);  // 1/3 s of fixed steps
+}
+
+}  // namespace
+}  // namespace bw::test
