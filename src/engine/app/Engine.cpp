@@ -23,7 +23,7 @@ Engine& Engine::current() { return *currentEngine; }
 Engine* Engine::currentOrNull() { return currentEngine; }
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_) {
+    : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_), clock_(&FrameStats::steadyClockMs) {
   previous_ = currentEngine;
   currentEngine = this;
   context_ = {&input_, config_.assetDir, &systems_};
@@ -158,12 +158,15 @@ void Engine::frame(float realDt) {
   if (stats) stats->lap(FramePhase::Events);
   sc.runStarts();
   if (stats) stats->lap(FramePhase::Update);
+  const bool timeSteps = steps > 0 && time_.settlingAfterLoad();
+  const double stepsStart = timeSteps ? clock_() : 0;
   for (int i = 0; i < steps; ++i) {
     time_.setInFixedStep(true);
     sc.runFixedUpdate();
     for (EngineSystem* s : systems) s->fixedStep(sc, Time::kFixedStep);
     time_.setInFixedStep(false);
   }
+  if (timeSteps) time_.fixedStepsTook(steps, (clock_() - stepsStart) / 1000.0);
   if (stats) {
     stats->lap(FramePhase::Physics);
     stats->countPhysicsSteps(steps);

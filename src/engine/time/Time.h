@@ -32,9 +32,17 @@ class Time {
   // Engine side: a scene was loaded since the last frame began. The time the
   // frame loop measures across a load (building the scene, reading a save,
   // its first drawing) passed with no game running, so the next frame counts
-  // at most one fixed step of it: it steps once at most, and nothing is
-  // caught up afterwards.
-  void skipLoadTime() { afterLoad_ = true; }
+  // at most one fixed step of it. A freshly built world then settles: every
+  // body awake, every contact new. While its steps take longer in real time
+  // than the time they simulate, catching up would only make each frame
+  // longer than the last, so every frame counts one step at most until the
+  // physics keeps pace, for kSettleTime of game time at the longest.
+  void skipLoadTime();
+  // Engine side: the frame's `steps` fixed steps took `realSeconds`.
+  void fixedStepsTook(int steps, double realSeconds);
+  // Between a load and the physics keeping pace: frames count one step at most.
+  bool settlingAfterLoad() const { return settling_; }
+  static constexpr float kSettleTime = 1.0f;  // seconds of game time
   void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
   void countRenderedFrame() { ++renderedFrameCount_; }
 
@@ -48,7 +56,8 @@ class Time {
   uint64_t frameCount_ = 0;
   uint64_t renderedFrameCount_ = 0;
   bool inFixedStep_ = false;
-  bool afterLoad_ = false;
+  bool settling_ = false;
+  double settledFor_ = 0;  // game seconds since the load, while settling
 };
 
 }  // namespace bw

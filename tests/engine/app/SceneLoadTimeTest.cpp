@@ -1,9 +1,12 @@
 // A load is no game time: what the frame loop measures across a scene load
 // (the scene built, a save read in awake, the first drawing) does not go into
 // the fixed steps. The frame after a load steps at most once and nothing is
-// caught up after it; a long frame without a load still steps up to the cap.
+// caught up after it; while the freshly loaded world's steps take longer than
+// they simulate, frames step once (for a second of game time at most); a long
+// frame without a load still steps up to the cap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,6 +31,22 @@ class SlowToLoad : public Component {
 };
 BW_REFLECT(SlowToLoad, Component, field("seconds", &SlowToLoad::seconds))
 
+// A freshly loaded world that settles slowly: each of its first `heavy_steps`
+// fixed steps takes `step_cost` seconds of the loop's clock.
+class HeavySteps : public Component {
+  BW_COMPONENT(HeavySteps)
+ public:
+  int heavy_steps = 0;
+  float step_cost = 0;
+  void fixedUpdate() override {
+    if (heavy_steps <= 0) return;
+    --heavy_steps;
+    loopClock += step_cost;
+  }
+};
+BW_REFLECT(HeavySteps, Component, field("heavy_steps", &HeavySteps::heavy_steps),
+           field("step_cost", &HeavySteps::step_cost))
+
 // Counts the fixed steps it sees; the count is kept in one place across scenes.
 std::vector<int>* stepLog = nullptr;
 class StepCounter : public Component {
@@ -45,17 +64,23 @@ class SceneLoadTime : public EngineTest {
     const auto dir = testTempDir("scene-load-time");
     writeScene(dir / "Quick.json", "Quick", 2, 0);
     writeScene(dir / "Slow.json", "Slow", 3, 1.5f);
+    // 10,000 boxes just loaded, all awake: 25 steps of 40 ms until they sleep.
+    writeScene(dir / "Settling.json", "Settling", 4, 0.1f, 25, 0.04f);
+    writeScene(dir / "NeverKeepsPace.json", "NeverKeepsPace", 6, 0.1f, 1 << 20, 0.04f);
     engine_.scenes().scanFolder(dir.string());
+    engine_.setClock([] { return loopClock * 1000.0; });
     stepLog = &steps_;
     loopClock = 0;
   }
   ~SceneLoadTime() override { stepLog = nullptr; }
 
-  static void writeScene(const std::filesystem::path& path, const std::string& name, int index, float loadSeconds) {
+  static void writeScene(const std::filesystem::path& path, const std::string& name, int index, float loadSeconds,
+                         int heavySteps = 0, float stepCost = 0) {
     std::ofstream(path) << R"({"name": ")" << name << R"(", "build_index": )" << index
                         << R"(, "objects": [{"name": "Clock", "components": [{"type": "StepCounter"},
                            {"type": "SlowToLoad", "fields": {"seconds": )"
-                        << loadSeconds << "}}]}]}";
+                        << loadSeconds << R"(}}, {"type": "HeavySteps", "fields": {"heavy_steps": )" << heavySteps
+                        << R"(, "step_cost": )" << stepCost << "}}]}]}";
   }
 
   // One frame as the program runs it: its time is the clock's advance since
@@ -119,6 +144,34 @@ TEST_F(SceneLoadTime, LoadsEveryWayCountAtMostOneStep) {
     EXPECT_GE(steps_.back(), expected);
     EXPECT_LE(steps_.back(), expected + 1);
   }
+}
+
+TEST_F(SceneLoadTime, AWorldSettlingAfterALoadIsNotCaughtUp) {
+  ASSERT_TRUE(engine_.scenes().loadScene("Settling"));
+  frame(0.025);  // the load frame
+  const double before = engine_.time().time();
+  for (int i = 0; i < 40; ++i) frame(0.025);  // 25 ms of drawing a frame
+  // Each heavy step makes its frame 65 ms long: caught up, the next frames
+  // would step 3, 7, 16 times, each longer than the last.
+  const std::vector<int> after = lastSteps(40);
+  EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + 26), std::vector<int>(26, 1))
+      << "the 25 heavy steps and the first light one, one a frame";
+  EXPECT_LE(*std::max_element(after.begin(), after.end()), 2) << "25 ms frames after: one step, now and then two";
+  int stepped = 0;
+  for (int n : after) stepped += n;
+  EXPECT_NEAR(engine_.time().time() - before, stepped * 0.02, 0.02) << "game time runs with the physics";
+  frame(0.05);
+  frame(0.05);
+  EXPECT_GE(steps_.back(), 2) << "settled: frames step by their own time again";
+}
+
+TEST_F(SceneLoadTime, SettlingLastsASecondOfGameTimeAtMost) {
+  ASSERT_TRUE(engine_.scenes().loadScene("NeverKeepsPace"));
+  frame(0.025);
+  for (int i = 0; i < 45; ++i) frame(0.025);
+  EXPECT_EQ(lastSteps(45), std::vector<int>(45, 1));
+  for (int i = 0; i < 15; ++i) frame(0.025);
+  EXPECT_GE(steps_.back(), 2) << "a world that never keeps pace is caught up again, as without a load";
 }
 
 TEST_F(SceneLoadTime, ALongFrameWithoutALoadIsStillCaughtUpToTheCap) {
