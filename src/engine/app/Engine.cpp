@@ -146,9 +146,10 @@ void Engine::frame(float realDt) {
   auto systems = systems_;
   for (EngineSystem* s : systems) s->pollEvents();
   // A load since the last frame: the time measured across it is no game time.
+  // Headless frames advance by a fixed time that no load is ever part of.
   if (scenes_.filesLoaded() != filesLoadedSeen_) {
     filesLoadedSeen_ = scenes_.filesLoaded();
-    time_.skipLoadTime();
+    if (!config_.headless) time_.skipLoadTime();
   }
   int steps = time_.beginFrame(realDt);
   input_.beginFrame(time_.unscaledDeltaTime());

@@ -29,6 +29,8 @@ class FrameStats;
 struct EngineConfig {
   std::string assetDir = defaultAssetDir();
   std::string prefsPath;  // empty: in memory only
+  // No window: frames advance by the frame time they are given, not one
+  // measured on a clock.
   bool headless = true;
   bool mobile = false;    // scenes are built in the touch input mode
   bool gles = false;

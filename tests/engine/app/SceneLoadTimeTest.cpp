@@ -3,7 +3,8 @@
 // the fixed steps. The frame after a load steps at most once and nothing is
 // caught up after it; while the freshly loaded world's steps take longer than
 // they simulate, frames step once (for a second of game time at most); a long
-// frame without a load still steps up to the cap.
+// frame without a load still steps up to the cap. Headless frames, whose time
+// is given rather than measured, keep it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,9 +59,16 @@ class StepCounter : public Component {
 };
 BW_REFLECT(StepCounter, Component)
 
-class SceneLoadTime : public EngineTest {
+// Frames timed as a window's are: the loop measures them on its clock.
+EngineConfig windowedConfig() {
+  EngineConfig c = headlessConfig();
+  c.headless = false;
+  return c;
+}
+
+class SceneLoads : public EngineTest {
  protected:
-  SceneLoadTime() {
+  explicit SceneLoads(EngineConfig config) : EngineTest(std::move(config)) {
     const auto dir = testTempDir("scene-load-time");
     writeScene(dir / "Quick.json", "Quick", 2, 0);
     writeScene(dir / "Slow.json", "Slow", 3, 1.5f);
@@ -72,7 +80,7 @@ class SceneLoadTime : public EngineTest {
     stepLog = &steps_;
     loopClock = 0;
   }
-  ~SceneLoadTime() override { stepLog = nullptr; }
+  ~SceneLoads() override { stepLog = nullptr; }
 
   static void writeScene(const std::filesystem::path& path, const std::string& name, int index, float loadSeconds,
                          int heavySteps = 0, float stepCost = 0) {
@@ -97,6 +105,15 @@ class SceneLoadTime : public EngineTest {
 
   std::vector<int> steps_;
   double last_ = 0;
+};
+
+class SceneLoadTime : public SceneLoads {
+ protected:
+  SceneLoadTime() : SceneLoads(windowedConfig()) {}
+};
+class HeadlessSceneLoadTime : public SceneLoads {
+ protected:
+  HeadlessSceneLoadTime() : SceneLoads(headlessConfig()) {}
 };
 
 TEST_F(SceneLoadTime, TheFrameAfterASlowLoadStepsOnceAndNothingIsCaughtUp) {
@@ -172,6 +189,16 @@ TEST_F(SceneLoadTime, SettlingLastsASecondOfGameTimeAtMost) {
   EXPECT_EQ(lastSteps(45), std::vector<int>(45, 1));
   for (int i = 0; i < 15; ++i) frame(0.025);
   EXPECT_GE(steps_.back(), 2) << "a world that never keeps pace is caught up again, as without a load";
+}
+
+TEST_F(HeadlessSceneLoadTime, HeadlessFramesKeepTheTimeTheyAreGivenAfterALoad) {
+  // No clock measures them, so no load is in their time (--dt 0.05).
+  ASSERT_TRUE(engine_.scenes().loadScene("Quick"));
+  frame(0.05);
+  frame(0.05);
+  EXPECT_EQ(steps_.back(), 2);
+  frame(0.05);
+  EXPECT_EQ(steps_.back(), 3);
 }
 
 TEST_F(SceneLoadTime, ALongFrameWithoutALoadIsStillCaughtUpToTheCap) {
