@@ -26,7 +26,7 @@ int Time::beginFrame(float realDt) {
   deltaTime_ = capped * timeScale_;
   unscaledTime_ += capped;
   time_ += deltaTime_;
-  if (settling_) settledFor_ += deltaTime_;
+  if (settling_) settledFor_ += capped;  // unscaled: a paused game settles too
   ++frameCount_;
   if (timeScale_ <= 0.0f) return 0;
   fixedAccumulator_ += deltaTime_;

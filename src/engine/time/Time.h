@@ -36,13 +36,13 @@ class Time {
   // body awake, every contact new. While its steps take longer in real time
   // than the time they simulate, catching up would only make each frame
   // longer than the last, so every frame counts one step at most until the
-  // physics keeps pace, for kSettleTime of game time at the longest.
+  // physics keeps pace, for kSettleTime of counted frame time at the longest.
   void skipLoadTime();
   // Engine side: the frame's `steps` fixed steps took `realSeconds`.
   void fixedStepsTook(int steps, double realSeconds);
   // Between a load and the physics keeping pace: frames count one step at most.
   bool settlingAfterLoad() const { return settling_; }
-  static constexpr float kSettleTime = 1.0f;  // seconds of game time
+  static constexpr float kSettleTime = 1.0f;  // seconds, unscaled
   void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
   void countRenderedFrame() { ++renderedFrameCount_; }
 
@@ -57,7 +57,7 @@ class Time {
   uint64_t renderedFrameCount_ = 0;
   bool inFixedStep_ = false;
   bool settling_ = false;
-  double settledFor_ = 0;  // game seconds since the load, while settling
+  double settledFor_ = 0;  // unscaled seconds counted since the load, while settling
 };
 
 }  // namespace bw

@@ -182,13 +182,23 @@ TEST_F(SceneLoadTime, AWorldSettlingAfterALoadIsNotCaughtUp) {
   EXPECT_GE(steps_.back(), 2) << "settled: frames step by their own time again";
 }
 
-TEST_F(SceneLoadTime, SettlingLastsASecondOfGameTimeAtMost) {
+TEST_F(SceneLoadTime, SettlingLastsASecondAtMost) {
   ASSERT_TRUE(engine_.scenes().loadScene("NeverKeepsPace"));
   frame(0.025);
   for (int i = 0; i < 45; ++i) frame(0.025);
   EXPECT_EQ(lastSteps(45), std::vector<int>(45, 1));
   for (int i = 0; i < 15; ++i) frame(0.025);
   EXPECT_GE(steps_.back(), 2) << "a world that never keeps pace is caught up again, as without a load";
+}
+
+TEST_F(SceneLoadTime, APausedGameStopsSettlingAfterASecondOfFrames) {
+  ASSERT_TRUE(engine_.scenes().loadScene("NeverKeepsPace"));
+  frame(0.05);
+  engine_.time().setTimeScale(0);  // paused at once: no step ever tells that the physics keeps pace
+  frame(0.05);
+  EXPECT_NEAR(engine_.time().unscaledDeltaTime(), 0.02, 1e-6);
+  for (int i = 0; i < 60; ++i) frame(0.05);
+  EXPECT_NEAR(engine_.time().unscaledDeltaTime(), 0.05, 1e-6) << "a paused menu's frames count their own time again";
 }
 
 TEST_F(HeadlessSceneLoadTime, HeadlessFramesKeepTheTimeTheyAreGivenAfterALoad) {
