@@ -53,7 +53,6 @@ using bench::millis;
 using bench::mean;
 constexpr float kStep = 0.02f;      // s: one frame, one physics step
 constexpr int kSide = 10;           // 10 x 10 x 10 boxes
-constexpr int kBoxes = kSide * kSide * kSide;
 constexpr int kThrusters = 50;
 constexpr int kBalls = 10;
 constexpr float kGroupMass = 2000;  // kg: the root's body carries the group
@@ -66,10 +65,11 @@ constexpr float kGrounded = 0.5f;   // m: the lowest layer resting on the ground
 // hundred boxes' contacts are solved all the same (their friction rows with
 // nothing to hold), and the course stays one both worlds can follow. With
 // friction the slide is chaotic: the build rocks and turns as contact points
-// come and go (at 140 N a thruster a bare world pushed 10^-6 harder ended
-// 23 % away from the same world pushed as hard as ours). 30 N a thruster drive the 2,250 kg of group and
-// balls at 0.67 m/s², 300 m in 30 s: started 150 m behind the slab's middle,
-// it ends 50 m short of the far edge.
+// come and go (at 140 N a thruster, a bare world pushed 10^-6 harder ended
+// 30 s later 23 % away from the same world pushed as hard as ours). 30 N a
+// thruster drive the 2,250 kg of group and balls at 0.67 m/s², 300 m in
+// 30 s: started 150 m behind the slab's middle, it ends 50 m short of the
+// far edge.
 constexpr float kGroundForce = 30;  // N per thruster, on the ground
 constexpr float kGroundStartZ = -150;
 constexpr float kSlabHalf = 200;    // m, the slab's half width
@@ -159,25 +159,6 @@ struct Ours {
   bw::Rigidbody* group() { return engine->scene().find("Group")->getComponent<bw::Rigidbody>(); }
 };
 
-// The group's parts in the order of our body's compound: box i as i,
-// thruster k as kBoxes + k, told apart by where each child sits.
-std::vector<int> partsInOrder(const bw::Rigidbody& group) {
-  const btRigidBody* body = bw::BulletAccess::body(group);
-  const auto* compound = body ? dynamic_cast<const btCompoundShape*>(body->getCollisionShape()) : nullptr;
-  std::vector<int> order;
-  if (!compound) return order;
-  const btVector3 com = toBt(bw::BulletAccess::centreOfMass(group));
-  for (int c = 0; c < compound->getNumChildShapes(); ++c) {
-    const btVector3 p = compound->getChildTransform(c).getOrigin() + com;
-    const int x = static_cast<int>(std::lround(p.x())), y = static_cast<int>(std::lround(p.y()));
-    if (p.z() < -0.3f)  // a thruster's collider, 0.72 m behind the back face's middle
-      order.push_back(kBoxes + x + (y / 2) * kSide);
-    else
-      order.push_back(x + y * kSide + static_cast<int>(std::lround(p.z())) * kSide * kSide);
-  }
-  return order;
-}
-
 struct Bare {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -201,8 +182,7 @@ struct Bare {
   // first frame, and the one in which the keypad first raises the key).
   static constexpr int kUnthrustedSteps = 2;
 
-  // `order`: the group's parts as our compound lists them (partsInOrder).
-  Bare(const btVector3& origin, float thrusterForce, const std::vector<int>& order) : force(thrusterForce) {
+  Bare(const btVector3& origin, float thrusterForce) : force(thrusterForce) {
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo ground(0, nullptr, &slab);
     bodies.push_back(std::make_unique<btRigidBody>(ground));
@@ -226,17 +206,11 @@ struct Bare {
       volume += nozzleVolume;
     }
     centre /= volume;
-    // In the order our body holds them: on the ground the order decides
-    // which four of the hundred touching boxes' contact points the shared
-    // manifold keeps, and with them how the build turns as it slides.
-    for (int part : order) {
-      if (part < kBoxes)
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), boxAt(part) - centre), &unit);
-      else
-        compound->addChildShape(
-            btTransform(btQuaternion::getIdentity(), thrusterAt(part - kBoxes) + btVector3(0, 0, -0.22f) - centre),
-            &nozzle);
-    }
+    for (int i = 0; i < kSide * kSide * kSide; ++i)
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), boxAt(i) - centre), &unit);
+    for (int k = 0; k < kThrusters; ++k)
+      compound->addChildShape(
+          btTransform(btQuaternion::getIdentity(), thrusterAt(k) + btVector3(0, 0, -0.22f) - centre), &nozzle);
     btVector3 inertia;
     compound->calculateLocalInertia(kGroupMass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(kGroupMass, nullptr, compound.get(), inertia);
@@ -322,13 +296,7 @@ void DrivenBuild(benchmark::State& state) {
   const float force = grounded ? kGroundForce : kForce;
   for (auto _ : state) {
     Ours ours(origin, force, flames);
-    const std::vector<int> order = partsInOrder(*ours.group());
-    if (order.size() != static_cast<size_t>(kBoxes + kThrusters)) {
-      state.SkipWithError("our group's body is not one compound of its boxes and thrusters");
-      courseDiffered = true;
-      return;
-    }
-    Bare bare(origin, force, order);
+    Bare bare(origin, force);
     Course ourCourse{ours.group()->worldCenterOfMass().y}, bareCourse{bare.group->getCenterOfMassPosition().y()};
     std::vector<double> o, b, ratios;
     for (int f = 0; f < kFrames; ++f) {
