@@ -323,7 +323,7 @@ void writeBlockSave(const std::filesystem::path& file) {
 // building and of the freshly loaded world's first steps: none of that is
 // caught up as game time afterwards. The frame after the load steps once;
 // while the 10,000 blocks settle, before they sleep, no frame steps more than
-// twice (caught up, they stepped 8, 16 and 17 times).
+// twice (caught up, the frames after the load stepped 6, 17 and 16 times).
 TEST(WindowPacing, AFrameAfterOpeningALargeSaveIsNotCaughtUp) {
   if (kSanitized) GTEST_SKIP() << "a sanitized build's frames are paced by its checks: pacing is measured in plain builds";
   const std::string xvfb = findOnPath("Xvfb");
