@@ -5,12 +5,16 @@
 // thrusters push, the hover balls set their speeds, every other component
 // ticks, then one physics step; single-threaded, as the game runs. The
 // reference is the same bodies in a bare Bullet world: one compound of the
-// same shapes, the same ten balls and joints, the same forces and speeds set
-// by hand before each step. Each frame alternates which side goes first;
-// the median of the per-frame ratios (ours / bare) is printed with the
-// absolute frame times. Each case runs again with the thrusters' flames
-// taken off: the bare world draws no flames, so that shows what the flames'
-// particles cost against what the rest of our frame does.
+// same shapes about the same centre of mass, the same ten balls and joints,
+// the same forces and speeds set by hand before each step, and as many steps
+// before the thrusters light as ours takes. Each frame alternates which side
+// goes first; the median of the per-frame ratios (ours / bare) is printed
+// with the absolute frame times. Both sides must fly the same course: the
+// run fails when their end velocities differ by more than 1 %, or when the
+// grounded build leaves the ground on either side. Each case runs again with
+// the thrusters' flames taken off: the bare world draws no flames, so that
+// shows what the flames' particles cost against what the rest of our frame
+// does.
 #include <benchmark/benchmark.h>
 
 #include "BenchCommon.h"
@@ -18,8 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "contraptions/HoverBall.h"
@@ -30,6 +36,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletAccess.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -49,11 +56,23 @@ constexpr int kSide = 10;           // 10 x 10 x 10 boxes
 constexpr int kThrusters = 50;
 constexpr int kBalls = 10;
 constexpr float kGroupMass = 2000;  // kg: the root's body carries the group
-constexpr float kForce = 200;       // N per thruster
+constexpr float kForce = 200;       // N per thruster, flying
 constexpr float kBallMass = 25;     // kg, as the template
 constexpr float kBallRadius = 0.25f;
 constexpr float kFlying = 30;       // m: the lowest layer's centre, clear of the ground
 constexpr float kGrounded = 0.5f;   // m: the lowest layer resting on the ground
+// On the ground the build slides on a 400 m slab with no friction: the
+// hundred boxes' contacts are solved all the same (their friction rows with
+// nothing to hold), and the course stays one both worlds can follow. With
+// friction the slide is chaotic: the build rocks and turns as contact points
+// come and go (at 140 N a thruster, a bare world pushed 10^-6 harder ended
+// 30 s later 23 % away from the same world pushed as hard as ours). 30 N a
+// thruster drive the 2,250 kg of group and balls at 0.67 m/s², 300 m in
+// 30 s: started 150 m behind the slab's middle, it ends 50 m short of the
+// far edge.
+constexpr float kGroundForce = 30;  // N per thruster, on the ground
+constexpr float kGroundStartZ = -150;
+constexpr float kSlabHalf = 200;    // m, the slab's half width
 constexpr int kPushKey = 3;
 constexpr int kFrames = 1500;  // 30 s of game time
 
@@ -65,14 +84,14 @@ btVector3 thrusterAt(int k) { return btVector3(k % kSide, (k / kSide) * 2.0f, -0
 btVector3 ballAt(int k) { return btVector3((k % 5) * 2.0f + 0.5f, kSide - 0.5f, (k / 5) * 5.0f + 2.0f); }
 
 bw::Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 toBt(const bw::Vec3& v) { return {v.x, v.y, v.z}; }
 
 struct Ours {
   std::unique_ptr<bw::Engine> engine;
   bw::PhysicsSystem physics;
   bw::KeyButton* keypad = nullptr;
 
-  Ours(float altitude, bool flames) {
-    const btVector3 origin(0, altitude, 0);
+  Ours(const btVector3& origin, float force, bool flames) {
     bw::EngineConfig c;  // the real template store: "Thruster", "HoverBall"
     engine = std::make_unique<bw::Engine>(c);
     engine->scenes().setActive(std::make_unique<bw::Scene>("Bench", 50));
@@ -86,7 +105,7 @@ struct Ours {
     keypad = services->addComponent<bw::KeyButton>();
     bw::GameObject* ground = s.createObject("Ground");
     ground->transform().setPosition({0, -0.5f, 0});
-    ground->addComponent<bw::BoxCollider>(bw::Vec3{400, 1, 400});
+    ground->addComponent<bw::BoxCollider>(bw::Vec3{2 * kSlabHalf, 1, 2 * kSlabHalf});
 
     bw::GameObject* root = s.createObject("Group");
     root->setTag("WeldObject");
@@ -110,7 +129,7 @@ struct Ours {
       auto* thruster = t->getComponent<bw::Thruster>();
       thruster->push_button = kPushKey;
       thruster->pull_button = kPushKey + 1;
-      thruster->force = kForce;
+      thruster->force = force;
       if (!flames) {
         if (bw::ParticleSystem* flame = thruster->fire.get()) s.destroy(&flame->gameObject());
         thruster->fire.reset();
@@ -123,7 +142,14 @@ struct Ours {
     }
     engine->frame(kStep);  // first frames: attachments find their bodies and subscribe
     keypad->ButtonDown(kPushKey);
-    bw::PhysicsWorld::of(s).flushChanges();
+    // The keypad raises the key in this frame's update; the thrusters push
+    // from the next fixed step on.
+    engine->frame(kStep);
+    // The slab is the world's one static object; the game gives colliders no
+    // friction of their own to set.
+    btCollisionObjectArray& objects = bw::BulletAccess::world(bw::PhysicsWorld::of(s)).getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (objects[i]->isStaticObject()) objects[i]->setFriction(0);
   }
   ~Ours() {
     engine->removeSystem(&physics);
@@ -142,7 +168,7 @@ struct Bare {
   btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
   btBoxShape nozzle{btVector3(0.17f, 0.17f, 0.22f)};
   btSphereShape ballShape{kBallRadius};
-  btBoxShape slab{btVector3(200, 0.5f, 200)};
+  btBoxShape slab{btVector3(kSlabHalf, 0.5f, kSlabHalf)};
   std::unique_ptr<btCompoundShape> compound;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
@@ -150,20 +176,36 @@ struct Bare {
   btVector3 centre{0, 0, 0};  // the group's centre of mass in its root box's frame
   std::vector<btRigidBody*> balls;
   std::vector<float> heights;
+  float force = 0;
 
-  explicit Bare(float altitude) {
-    const btVector3 origin(0, altitude, 0);
+  // Steps without thrust before the timed frames: as many as ours takes (its
+  // first frame, and the one in which the keypad first raises the key).
+  static constexpr int kUnthrustedSteps = 2;
+
+  Bare(const btVector3& origin, float thrusterForce) : force(thrusterForce) {
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo ground(0, nullptr, &slab);
     bodies.push_back(std::make_unique<btRigidBody>(ground));
     bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    bodies.back()->setFriction(0);
     world.addRigidBody(bodies.back().get());
 
     // The group: every box and every thruster's collider in one compound,
-    // centred on its centre of mass as our bodies are.
+    // centred on its centre of mass as our bodies are: the colliders'
+    // centres weighted by their volumes, in the order they were added.
     compound = std::make_unique<btCompoundShape>(true, kSide * kSide * kSide + kThrusters);
-    for (int i = 0; i < kSide * kSide * kSide; ++i) centre += boxAt(i);
-    centre /= static_cast<float>(kSide * kSide * kSide);
+    const btVector3 nozzleHalf = nozzle.getHalfExtentsWithMargin();
+    const float nozzleVolume = 8 * nozzleHalf.x() * nozzleHalf.y() * nozzleHalf.z();
+    float volume = 0;
+    for (int i = 0; i < kSide * kSide * kSide; ++i) {
+      centre += boxAt(i);
+      volume += 1;
+    }
+    for (int k = 0; k < kThrusters; ++k) {
+      centre += (thrusterAt(k) + btVector3(0, 0, -0.22f)) * nozzleVolume;
+      volume += nozzleVolume;
+    }
+    centre /= volume;
     for (int i = 0; i < kSide * kSide * kSide; ++i)
       compound->addChildShape(btTransform(btQuaternion::getIdentity(), boxAt(i) - centre), &unit);
     for (int k = 0; k < kThrusters; ++k)
@@ -196,6 +238,7 @@ struct Bare {
       balls.push_back(ball);
       heights.push_back(at.y());
     }
+    for (int i = 0; i < kUnthrustedSteps; ++i) frame(false);
   }
   ~Bare() {
     for (auto& j : joints) world.removeConstraint(j.get());
@@ -208,13 +251,13 @@ struct Bare {
     bw::physics_detail::sweepFastMotion(b, *b.getCollisionShape());
     b.setActivationState(DISABLE_DEACTIVATION);
   }
-  void frame() {
+  void frame(bool thrust = true) {
     // What the thrusters and balls do in our frame, by hand.
     const btTransform& pose = group->getWorldTransform();
     const btVector3 forward = pose.getBasis() * btVector3(0, 0, 1);
-    for (int k = 0; k < kThrusters; ++k) {
+    for (int k = 0; thrust && k < kThrusters; ++k) {
       btVector3 rel = pose.getBasis() * (thrusterAt(k) - centre);
-      group->applyForce(forward * kForce, rel);
+      group->applyForce(forward * force, rel);
     }
     for (size_t k = 0; k < balls.size(); ++k) {
       btRigidBody* ball = balls[k];
@@ -226,6 +269,22 @@ struct Bare {
   }
 };
 
+// Whether any case's two sides parted ways (or its build left the ground):
+// the program then exits with a failure.
+bool courseDiffered = false;
+
+// Where a side's group is, for the ground case's check that it stays there.
+struct Course {
+  float startHeight = 0;
+  int leftGround = -1;  // first frame off the slab or off the ground; -1: never
+  void check(int frame, const btVector3& centre) {
+    if (leftGround >= 0) return;
+    if (std::fabs(centre.y() - startHeight) > 0.25f || std::fabs(centre.x()) > kSlabHalf - 8 ||
+        std::fabs(centre.z()) > kSlabHalf - 8)
+      leftGround = frame;
+  }
+};
+
 // First arg 0: the group flies, held up by its balls (no contacts: the
 // physics step is at its cheapest); 1: it rests on the ground and the
 // thrusters shove it along (the bottom layer's hundred boxes touch the
@@ -233,9 +292,12 @@ struct Bare {
 void DrivenBuild(benchmark::State& state) {
   const bool grounded = state.range(0) != 0;
   const bool flames = state.range(1) != 0;
+  const btVector3 origin = grounded ? btVector3(0, kGrounded, kGroundStartZ) : btVector3(0, kFlying, 0);
+  const float force = grounded ? kGroundForce : kForce;
   for (auto _ : state) {
-    Ours ours(grounded ? kGrounded : kFlying, flames);
-    Bare bare(grounded ? kGrounded : kFlying);
+    Ours ours(origin, force, flames);
+    Bare bare(origin, force);
+    Course ourCourse{ours.group()->worldCenterOfMass().y}, bareCourse{bare.group->getCenterOfMassPosition().y()};
     std::vector<double> o, b, ratios;
     for (int f = 0; f < kFrames; ++f) {
       auto runOurs = [&] {
@@ -256,23 +318,49 @@ void DrivenBuild(benchmark::State& state) {
         runBare();
       }
       ratios.push_back(o.back() / b.back());
+      if (grounded) {
+        ourCourse.check(f, toBt(ours.group()->worldCenterOfMass()));
+        bareCourse.check(f, bare.group->getCenterOfMassPosition());
+      }
     }
     const double r = median(ratios);
-    const bw::Vec3 vo = ours.group()->velocity();
+    const btVector3 vo = toBt(ours.group()->velocity());
     const btVector3 vb = bare.group->getLinearVelocity();
+    const btVector3 po = toBt(ours.group()->worldCenterOfMass());
+    const btVector3 pb = bare.group->getCenterOfMassPosition();
+    const double apart = (vo - vb).length() / std::max(vb.length(), btScalar(1e-3));
     state.counters["ours_ms"] = mean(o);
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
-    std::printf("driven build %s, 1000 welded boxes, 50 thrusters held%s, 10 hover balls: ours %.3f ms/frame "
+    state.counters["velocity_apart"] = apart;
+    std::printf("driven build %s, 1000 welded boxes, 50 thrusters of %.0f N held%s, 10 hover balls: ours %.3f ms/frame "
                 "(median %.3f), bare %.3f ms/frame (median %.3f), median ratio %.3f (goal <= 1.2)\n",
-                grounded ? "on the ground" : "in the air", flames ? "" : " without flames", mean(o), median(o),
+                grounded ? "on the ground" : "in the air", force, flames ? "" : " without flames", mean(o), median(o),
                 mean(b), median(b), r);
-    std::printf("after %d frames the group moves at (%.2f, %.2f, %.2f) m/s here, (%.2f, %.2f, %.2f) m/s bare\n",
-                kFrames, vo.x, vo.y, vo.z, vb.x(), vb.y(), vb.z());
+    std::printf("after %d frames the group moves at (%.3f, %.3f, %.3f) m/s here, (%.3f, %.3f, %.3f) m/s bare: "
+                "%.3f %% apart (at most 1 %%); its centre is at (%.2f, %.2f, %.2f) m here, (%.2f, %.2f, %.2f) m bare\n",
+                kFrames, vo.x(), vo.y(), vo.z(), vb.x(), vb.y(), vb.z(), 100 * apart, po.x(), po.y(), po.z(), pb.x(),
+                pb.y(), pb.z());
+    std::string failure;
+    if (grounded && (ourCourse.leftGround >= 0 || bareCourse.leftGround >= 0)) {
+      failure = "the build left the ground (frame " + std::to_string(ourCourse.leftGround) + " here, " +
+                std::to_string(bareCourse.leftGround) + " bare; -1: never)";
+    } else if (!(apart <= 0.01)) {
+      failure = "the two sides end at velocities more than 1 % apart: they did not do the same work";
+    }
+    if (grounded && failure.empty()) std::printf("both builds stayed on the ground for all %d frames\n", kFrames);
+    if (!failure.empty()) {
+      std::printf("FAILED: %s\n", failure.c_str());
+      courseDiffered = true;
+      state.SkipWithError(failure.c_str());
+    }
   }
 }
 BENCHMARK(DrivenBuild)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runQuietly(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = bench::runQuietly(argc, argv);
+  return status != 0 ? status : (courseDiffered ? 1 : 0);
+}

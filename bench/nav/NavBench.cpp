@@ -43,13 +43,17 @@ using bench::millis;
 using bench::median;
 constexpr float kStep = 0.02f;
 
-// This thread's processor time, milliseconds: what a build costs whatever
-// else the machine runs.
-double cpuMillis() {
+// Processor time, milliseconds: what a build costs whatever else the machine
+// runs. The whole process's counts every thread (the mesh's tiles are cut by
+// worker threads while this one waits for them); this thread's alone is what
+// the waiting thread itself does.
+double clockMillis(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+double cpuMillis() { return clockMillis(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuMillis() { return clockMillis(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Game {
   std::unique_ptr<bw::Engine> engine;
@@ -71,11 +75,12 @@ void MeshBuild(benchmark::State& state, const char* map, float cellSize) {
   bw::NavMeshBuildDesc desc;
   if (auto* surface = game.scene().findObjectOfType<bw::NavMeshSurface>()) desc = surface->desc();
   if (cellSize > 0) desc.cellSize = cellSize;
-  std::vector<double> collect, cut, cpu;
+  std::vector<double> collect, cut, cpu, ownCpu;
   int polys = 0, triangles = 0;
   for (auto _ : state) {
     for (int i = 0; i < 5; ++i) {
       double c0 = cpuMillis();
+      double own0 = threadCpuMillis();
       auto t0 = Clock::now();
       bw::NavGeometry geometry = bw::NavWorld::staticGeometry(game.scene());
       auto t1 = Clock::now();
@@ -83,6 +88,7 @@ void MeshBuild(benchmark::State& state, const char* map, float cellSize) {
       mesh.build(geometry, desc);
       auto t2 = Clock::now();
       cpu.push_back(cpuMillis() - c0);
+      ownCpu.push_back(threadCpuMillis() - own0);
       collect.push_back(millis(t1 - t0));
       cut.push_back(millis(t2 - t1));
       polys = mesh.polyCount();
@@ -94,10 +100,12 @@ void MeshBuild(benchmark::State& state, const char* map, float cellSize) {
   state.counters["cut_ms"] = median(cut);
   state.counters["total_ms"] = total;
   state.counters["cpu_ms"] = median(cpu);
+  state.counters["main_thread_cpu_ms"] = median(ownCpu);
   state.counters["polygons"] = polys;
   std::printf("mesh/%s: %d triangles -> %d polygons; collect %.2f ms + cut %.2f ms = %.2f ms wall, %.2f ms processor "
-              "(cell %.2f m)\n",
-              map, triangles, polys, median(collect), median(cut), total, median(cpu), desc.cellSize);
+              "over all threads (%.2f ms of it on the calling thread) (cell %.2f m)\n",
+              map, triangles, polys, median(collect), median(cut), total, median(cpu), median(ownCpu),
+              desc.cellSize);
 }
 BENCHMARK_CAPTURE(MeshBuild, Town, "Town", 0.0f)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeshBuild, TownCoarse, "Town", 0.4f)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -185,7 +193,7 @@ void Crowd(benchmark::State& state) {
   state.counters["bare_ms"] = median(theirs);
   state.counters["ratio"] = median(ratios);
   state.counters["cpu_ratio"] = median(cpuRatios);
-  std::printf("crowd/%d: a step %.4f ms ours, %.4f ms bare Detour; ratio %.3f wall, %.3f processor (goal <= 1.2); "
+  std::printf("crowd/%d: a step %.4f ms ours, %.4f ms bare Detour; ratio %.3f wall, %.3f processor over all threads (goal <= 1.2); "
               "arrived within 1.5 m after 20 s: %d ours, %d bare\n",
               count, median(ours), median(theirs), median(ratios), median(cpuRatios), arrived, bareArrived);
   dtFreeCrowd(bare);

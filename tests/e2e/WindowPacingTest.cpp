@@ -158,8 +158,9 @@ struct LoadWatch {
   }
 };
 
-// Starts the game in `dir` on `display`, its output in stderr.txt.
-void startGame(Child& game, const std::filesystem::path& dir, int display, const char* script) {
+// Starts the game in `dir` on `display` in `scene`, its output in stderr.txt.
+void startGame(Child& game, const std::filesystem::path& dir, int display, const char* script,
+               const char* scene = "Sandbox") {
   game.pid = ::fork();
   if (game.pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -169,7 +170,7 @@ void startGame(Child& game, const std::filesystem::path& dir, int display, const
     ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::unsetenv("SDL_VIDEODRIVER");
-    ::execl(BRASSWICK_EXE, "brasswick", "--scene", "Sandbox", "--script", script, "--prefs", "prefs.json", "--log",
+    ::execl(BRASSWICK_EXE, "brasswick", "--scene", scene, "--script", script, "--prefs", "prefs.json", "--log",
             "run.log", "--frame-stats", "stats.txt", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -282,6 +283,92 @@ TEST(WindowPacing, TwentySecondsOfPlayOnSandboxComeAtAnEvenPace) {
                  << " ms says nothing of the game\n" << slowestFrames(stats, 12);
   EXPECT_LE(p99, 1.5 * median) << "frame times, median " << median << " ms, p99 " << p99 << " ms\n"
                                << slowestFrames(stats, 12);
+}
+
+// One frame of a frame-statistics file.
+struct FrameLine {
+  long frame = 0;
+  double total = 0, physics = 0, lateUpdate = 0;
+  int steps = 0;
+};
+std::vector<FrameLine> frameLines(const std::string& stats) {
+  std::vector<FrameLine> lines;
+  std::istringstream text(stats);
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("frame ", 0) == 0 || line.rfind("summary", 0) == 0) continue;
+    std::istringstream words(line);
+    FrameLine f;
+    double events = 0, update = 0;
+    if (words >> f.frame >> f.total >> events >> update >> f.physics >> f.steps >> f.lateUpdate) lines.push_back(f);
+  }
+  return lines;
+}
+
+// A save of 10,000 resting 1 m blocks on Sandbox's western ground, in two
+// layers, as the game writes them.
+void writeBlockSave(const std::filesystem::path& file) {
+  std::ofstream out(file);
+  out << "<Sandbox>\n";
+  for (int i = 0; i < 10000; ++i) {
+    const int layer = i / 5000, cell = i % 5000;
+    out << "  <Block_1x1 Px=\"" << -98 + (cell % 100) * 1.1 << "\" Py=\"" << 0.5 + layer << "\" Pz=\""
+        << -99 + (cell / 100) * 1.1
+        << "\" Rx=\"0\" Ry=\"0\" Rz=\"0\" Vx=\"0\" Vy=\"0\" Vz=\"0\" Mass=\"50\" Gravity=\"True\" "
+           "Kinematic=\"False\" />\n";
+  }
+  out << "</Sandbox>\n";
+}
+
+// Opening a large save from the main menu's saves list costs frames of
+// building and of the freshly loaded world's first steps: none of that is
+// caught up as game time afterwards. The frame after the load steps once;
+// while the 10,000 blocks settle, before they sleep, no frame steps more than
+// twice (caught up, the frames after the load stepped 6, 17 and 16 times).
+TEST(WindowPacing, AFrameAfterOpeningALargeSaveIsNotCaughtUp) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized build's frames are paced by its checks: pacing is measured in plain builds";
+  const std::string xvfb = findOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): no window to play in";
+  Child server;
+  const int display = startXvfb(xvfb, server);
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+
+  auto dir = workDir("window-large-load");
+  std::filesystem::create_directories(dir / "Assets" / "SavePc");
+  writeBlockSave(dir / "Assets" / "SavePc" / "blocks.xml");
+  std::ofstream(dir / "open.txt") << "wait 10\n"
+                                     "call MainMenu MainMenuManager.SavesMenu\n"
+                                     "wait 3\n"
+                                     "click Canvas/SavesPanel/List/Content/Entry\n"
+                                     "wait 100000\n";
+  Child game;
+  startGame(game, dir, display, "open.txt", "Menu");
+  ASSERT_GT(game.pid, 0);
+  ASSERT_TRUE(waitForText(dir / "run.log", "scene \"Sandbox\" loaded", std::chrono::seconds(60)))
+      << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
+  LoadWatch load;
+  load.ours = {game.pid, server.pid};
+  load.begin();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const double others = load.othersShare();
+  EXPECT_EQ(game.stop(std::chrono::seconds(10)), 0) << readFile(dir / "run.log");
+
+  const std::vector<FrameLine> frames = frameLines(readFile(dir / "stats.txt"));
+  // The load frame: the one whose late phase (destructions, the scene load) took longest.
+  auto loaded = std::max_element(frames.begin(), frames.end(),
+                                 [](const FrameLine& a, const FrameLine& b) { return a.lateUpdate < b.lateUpdate; });
+  ASSERT_TRUE(loaded != frames.end() && loaded + 10 < frames.end()) << "too few frames after the load";
+  std::string after = "frames after the load (frame: steps, physics ms, total ms):";
+  for (auto f = loaded + 1; f != frames.end() && f <= loaded + 30; ++f)
+    after += " " + std::to_string(f->frame) + ": " + std::to_string(f->steps) + ", " +
+             std::to_string(static_cast<int>(f->physics)) + ", " + std::to_string(static_cast<int>(f->total)) + ";";
+  std::printf("the load frame %ld took %.0f ms (%.0f ms of it loading); %s\n", loaded->frame, loaded->total,
+              loaded->lateUpdate, after.c_str());
+  EXPECT_LE((loaded + 1)->steps, 1) << after;
+  if (others > kBusyMachine)
+    GTEST_SKIP() << "other processes took " << static_cast<int>(others * 100)
+                 << " % of the machine's CPU during the run: the frames after the first say nothing of the game\n"
+                 << after;
+  for (auto f = loaded + 1; f <= loaded + 10; ++f) EXPECT_LE(f->steps, 2) << "frame " << f->frame << "\n" << after;
 }
 
 }  // namespace

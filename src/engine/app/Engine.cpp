@@ -23,7 +23,7 @@ Engine& Engine::current() { return *currentEngine; }
 Engine* Engine::currentOrNull() { return currentEngine; }
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_) {
+    : config_(std::move(config)), prefs_(config_.prefsPath), scenes_(templates_), clock_(&FrameStats::steadyClockMs) {
   previous_ = currentEngine;
   currentEngine = this;
   context_ = {&input_, config_.assetDir, &systems_};
@@ -145,6 +145,12 @@ void Engine::frame(float realDt) {
   timeQualityFrame(realDt);
   auto systems = systems_;
   for (EngineSystem* s : systems) s->pollEvents();
+  // A load since the last frame: the time measured across it is no game time.
+  // Headless frames advance by a fixed time that no load is ever part of.
+  if (scenes_.filesLoaded() != filesLoadedSeen_) {
+    filesLoadedSeen_ = scenes_.filesLoaded();
+    if (!config_.headless) time_.skipLoadTime();
+  }
   int steps = time_.beginFrame(realDt);
   input_.beginFrame(time_.unscaledDeltaTime());
 
@@ -153,12 +159,15 @@ void Engine::frame(float realDt) {
   if (stats) stats->lap(FramePhase::Events);
   sc.runStarts();
   if (stats) stats->lap(FramePhase::Update);
+  const bool timeSteps = steps > 0 && time_.settlingAfterLoad();
+  const double stepsStart = timeSteps ? clock_() : 0;
   for (int i = 0; i < steps; ++i) {
     time_.setInFixedStep(true);
     sc.runFixedUpdate();
     for (EngineSystem* s : systems) s->fixedStep(sc, Time::kFixedStep);
     time_.setInFixedStep(false);
   }
+  if (timeSteps) time_.fixedStepsTook(steps, (clock_() - stepsStart) / 1000.0);
   if (stats) {
     stats->lap(FramePhase::Physics);
     stats->countPhysicsSteps(steps);

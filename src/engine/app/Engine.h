@@ -29,6 +29,8 @@ class FrameStats;
 struct EngineConfig {
   std::string assetDir = defaultAssetDir();
   std::string prefsPath;  // empty: in memory only
+  // No window: frames advance by the frame time they are given, not one
+  // measured on a clock.
   bool headless = true;
   bool mobile = false;    // scenes are built in the touch input mode
   bool gles = false;
@@ -92,6 +94,10 @@ class Engine {
   // The recorder of each frame's timings (not owned), or null: then the
   // frame reads no clock for it.
   void setFrameStats(FrameStats* stats) { frameStats_ = stats; }
+  // Milliseconds on a steady clock: what the fixed steps of a world settling
+  // after a load are timed by (Time::skipLoadTime). Tests pass their own.
+  using Clock = double (*)();
+  void setClock(Clock clock) { clock_ = clock; }
   FrameStats* frameStats() const { return frameStats_; }
   std::optional<Vec2> screenPointOf(GameObject& obj);
   bool screenshot(const std::string& path);
@@ -128,6 +134,8 @@ class Engine {
   bool quitRequested_ = false;
   int exitCode_ = 0;
   FrameStats* frameStats_ = nullptr;
+  uint64_t filesLoadedSeen_ = 0;  // scenes_.filesLoaded() when the last frame began
+  Clock clock_;
   Engine* previous_ = nullptr;
   EngineContext context_;
   const EngineContext* previousContext_ = nullptr;

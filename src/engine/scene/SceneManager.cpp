@@ -116,6 +116,7 @@ bool SceneManager::loadFile(const SceneFileInfo& info) {
   active_->setClock(clock_);
   buildScene(*active_, doc, templates_, info.name);
   Log::info("scene \"" + info.name + "\" loaded");
+  ++filesLoaded_;
   if (onLoaded) onLoaded(*active_);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Build list of the scenes in assets/scenes, the active scene, and loads by
 // name or index that take effect after the current frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ class SceneManager {
   bool loadNow(std::string_view name);
   // Installs a scene made in code (tests).
   void setActive(std::unique_ptr<Scene> scene);
+  // How many scene files have been loaded (by applyPendingLoad or loadNow).
+  uint64_t filesLoaded() const { return filesLoaded_; }
   // The clock every scene made or made active from now on runs by; not owned.
   void setClock(const Time* clock) { clock_ = clock; }
 
@@ -57,6 +60,7 @@ class SceneManager {
   std::vector<SceneFileInfo> buildList_;
   std::unique_ptr<Scene> active_;
   std::optional<SceneFileInfo> pending_;
+  uint64_t filesLoaded_ = 0;
 };
 
 }  // namespace bw

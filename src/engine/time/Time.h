@@ -29,6 +29,20 @@ class Time {
   // Engine side. Starts a frame of `realDt` seconds; returns how many fixed
   // steps it runs (none while the time scale is 0).
   int beginFrame(float realDt);
+  // Engine side: a scene was loaded since the last frame began. The time the
+  // frame loop measures across a load (building the scene, reading a save,
+  // its first drawing) passed with no game running, so the next frame counts
+  // at most one fixed step of it. A freshly built world then settles: every
+  // body awake, every contact new. While its steps take longer in real time
+  // than the time they simulate, catching up would only make each frame
+  // longer than the last, so every frame counts one step at most until the
+  // physics keeps pace, for kSettleTime of counted frame time at the longest.
+  void skipLoadTime();
+  // Engine side: the frame's `steps` fixed steps took `realSeconds`.
+  void fixedStepsTook(int steps, double realSeconds);
+  // Between a load and the physics keeping pace: frames count one step at most.
+  bool settlingAfterLoad() const { return settling_; }
+  static constexpr float kSettleTime = 1.0f;  // seconds, unscaled
   void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
   void countRenderedFrame() { ++renderedFrameCount_; }
 
@@ -42,6 +56,8 @@ class Time {
   uint64_t frameCount_ = 0;
   uint64_t renderedFrameCount_ = 0;
   bool inFixedStep_ = false;
+  bool settling_ = false;
+  double settledFor_ = 0;  // unscaled seconds counted since the load, while settling
 };
 
 }  // namespace bw
