@@ -132,8 +132,8 @@ std::string GraviPushka::hint() const {
   if (holding && rotation)
     return touch ? "Look turns what you hold   Rotate: look again" : "The mouse turns what you hold   R: look again";
   if (holding)
-    return touch ? "Fire: drop   Freeze: leave it here   Rotate: turn it   + -: farther, nearer"
-                 : "Left button: drop   right button: freeze   R: turn it   wheel: farther, nearer";
+    return touch ? "Fire: drop   Freeze: leave it here   Rotate: turn it   + -: farther/nearer"
+                 : "Left: drop   Right: freeze   R: turn it   Wheel: farther/nearer";
   if (rotation)
     return touch ? "Rotate is on: what you grab turns as you look"
                  : "R is on: what you grab turns with the mouse; R again to look";
@@ -158,10 +158,13 @@ void GraviPushka::showHold() {
       const Vec3 from = muzzle ? muzzle->transform().position() : transform().position();
       const Vec3 span = holdPoint() - from;
       const float length = span.length();
+      // A mesh along its own y axis, centred: stood between the two ends
+      // and stretched to their distance, its thickness as the data has it.
       Transform& t = b->transform();
-      t.setPosition(from);
-      if (length > 1e-4f) t.setRotation(Quat::lookRotation(span / length, transform().up()));
-      t.setLocalScale({1, 1, std::max(length, 1e-4f)});
+      t.setPosition(from + span * 0.5f);
+      if (length > 1e-4f) t.setRotation(Quat::fromToRotation(Vec3::up(), span / length));
+      const Vec3 scale = t.localScale();
+      t.setLocalScale({scale.x, std::max(length, 1e-4f), scale.z});
     }
   }
   if (tool_tips && isActiveAndEnabled()) tool_tips->SetGravity(caption(), hint());

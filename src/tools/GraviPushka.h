@@ -43,7 +43,7 @@ class GraviPushka : public Component {
   // Rotate mode: the look input turns the held object.
   bool rotation = false;
   Ref<ToolTips> tool_tips;  // the HUD's caption panel; optional
-  Ref<GameObject> beam;     // a thin mesh along +y, stretched from the gun to the hold; optional
+  Ref<GameObject> beam;     // a thin mesh along its y axis, stood from the gun to the hold; optional
   Ref<GameObject> muzzle;   // where the beam leaves the gun model; optional (the gun itself)
 
   // ---- state ----
@@ -86,7 +86,7 @@ class GraviPushka : public Component {
 
   static constexpr const char* kAnchorName = "BuldingTranform";
   // The tint of what it holds.
-  static constexpr Color kHeldMark{0.45f, 0.85f, 1.0f, 0.45f};
+  static constexpr Color kHeldMark{0.2f, 0.7f, 1.0f, 0.5f};
   static constexpr float kRefusalShownFor = 2.5f;  // seconds
 
  private:

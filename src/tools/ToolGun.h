@@ -78,7 +78,7 @@ class ToolGun : public Component {
   // while it is marked.
   static constexpr Color kWeldPickMark{0.25f, 0.8f, 1.0f, 0.6f};
   // What the tool would act on under the crosshair: fainter than a pick.
-  static constexpr Color kAimMark{1.0f, 0.92f, 0.45f, 0.28f};
+  static constexpr Color kAimMark{1.0f, 1.0f, 0.72f, 0.28f};
   // Both parts of a weld just made, for kWeldShownFor seconds.
   static constexpr Color kWeldedMark{0.35f, 1.0f, 0.45f, 0.7f};
   static constexpr float kWeldShownFor = 0.8f;

@@ -84,7 +84,7 @@ TEST(GravityGunMode, TheCaptionNamesTheModeAndBSwitchesIt) {
 
   EXPECT_EQ(fieldsAt(holding, kGun, "GraviPushka")["take"], true);
   EXPECT_EQ(fieldsAt(holding, kGun, "GraviPushka")["mode"], 1) << "the mode stays while holding";
-  EXPECT_EQ(textAt(holding, kHint), "Left button: drop   right button: freeze   R: turn it   wheel: farther, nearer");
+  EXPECT_EQ(textAt(holding, kHint), "Left: drop   Right: freeze   R: turn it   Wheel: farther/nearer");
 
   EXPECT_EQ(fieldsAt(back, kGun, "GraviPushka")["mode"], 0) << "B again, once let go: carrying";
   EXPECT_EQ(fieldsAt(pad, kGun, "GraviPushka")["mode"], 1) << "a click of the gamepad's right stick";
@@ -152,14 +152,19 @@ TEST(GravityGunHold, TheHeldObjectIsTintedWithABeamAndSoundsAndARefusedSwitchSay
   EXPECT_EQ(markOf(idle, "Block_1x1"), 0);
   EXPECT_FALSE(activeAt(idle, beam));
 
-  EXPECT_NEAR(markOf(grabbed, "Block_1x1"), 0.45, 1e-3) << "held: tinted";
+  EXPECT_NEAR(markOf(grabbed, "Block_1x1"), 0.5, 1e-3) << "held: tinted";
   ASSERT_TRUE(activeAt(grabbed, beam)) << "and a beam to it";
-  // The beam starts at the gun's core and reaches about as far as the block.
+  // The beam stands between the gun's core and the point it holds the
+  // block by, on the block's near face: it reaches from the one to the other.
   const json* b = objectAt(grabbed, beam);
-  const V3 from = vec((*b)["position"]);
-  const double reach = (*b)["local_scale"][2].get<double>();
-  const double toBlock = (vec((*objectAt(grabbed, "Block_1x1"))["position"]) - from).length();
-  EXPECT_NEAR(reach, toBlock, 0.8);
+  const V3 middle = vec((*b)["position"]);
+  const double length = (*b)["local_scale"][1].get<double>();
+  const V3 core = vec((*objectAt(grabbed, std::string(kGun) + "/Model/Core"))["position"]);
+  const V3 block = vec((*objectAt(grabbed, "Block_1x1"))["position"]);
+  EXPECT_NEAR((middle - core).length(), length / 2, 0.05) << "it starts at the core";
+  const V3 end = core + (middle - core) * 2.0;
+  EXPECT_LT((end - block).length(), 0.9) << "and ends on the block, within its half size";
+  EXPECT_GT(length, 1.5);
   EXPECT_EQ(sound(grabbed)["clip"], "GravityGrab");
   EXPECT_EQ(sound(grabbed)["isPlaying"], true);
 
