@@ -206,7 +206,9 @@ void Parameter::restoreKept() {
     if (!prefs.hasKey(k.key)) continue;
     float value = k.read(*this);
     if (k.button) {
-      value = static_cast<float>(prefs.getInt(k.key, static_cast<int>(value)));
+      // Any int reads; one far off the keypad is only kept short of what a
+      // float turns back into an int exactly, for the setter to refuse.
+      value = static_cast<float>(std::clamp(prefs.getInt(k.key, static_cast<int>(value)), -1000, 1000));
     } else {
       const std::string text = prefs.getString(k.key);
       float parsed = 0;

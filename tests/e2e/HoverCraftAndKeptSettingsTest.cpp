@@ -218,7 +218,8 @@ TEST(KeptPlacementSettings, ThePagesValuesSurviveAMapChangeAndARestart) {
 // the page's range with a line, or, when it does not read, the map's stays.
 TEST(KeptPlacementSettings, KeptValuesOutsideThePagesRangesAreHeldToThem) {
   auto dir = workDir("kept-settings-wild");
-  std::ofstream(dir / "prefs.json") << "{\"ThrusterForce\": \"1e30\", \"HoverUp\": 12, \"DynamiteDelay\": \"soon\"}\n";
+  std::ofstream(dir / "prefs.json")
+      << "{\"ThrusterForce\": \"1e30\", \"HoverUp\": 12, \"ThrusterPull\": 2147483647, \"DynamiteDelay\": \"soon\"}\n";
   RunResult run = runProgram(dir, "wait 10\ndump start.json\nquit\n", "--scene Sandbox");
   ASSERT_EQ(run.status, 0) << run.log;
   json start = readJson(dir / "start.json");
@@ -226,6 +227,7 @@ TEST(KeptPlacementSettings, KeptValuesOutsideThePagesRangesAreHeldToThem) {
   const json& f = fieldsOf(start, "Parameter");
   EXPECT_EQ(f["thrusterSettings"]["force"], 20000) << "the top of the page's range";
   EXPECT_EQ(f["hoverSerttings"]["up_button"], 9);
+  EXPECT_EQ(f["thrusterSettings"]["pull_button"], 9);
   EXPECT_EQ(f["dynamiteSettings"]["time"], 3) << "the map's own delay";
   EXPECT_NE(run.log.find("the kept ThrusterForce 1e+30 is outside the page's 100 to 20000; 20000 is used"),
             std::string::npos)
