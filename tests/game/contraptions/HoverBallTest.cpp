@@ -158,11 +158,11 @@ TEST_F(HoverBallTest, TheAirSlowsAHeldGroupOnceByItsStrongestBallAndZeroLetsItDr
     std::vector<float> balls;  // each ball's air resistance, 1/s
     float keptAfterOneSecond;  // of the speed
   };
-  const std::vector<Case> cases = {{"default", {0.5f}, std::pow(0.99f, 50)},
-                                   {"two balls", {0.5f, 0.5f}, std::pow(0.99f, 50)},
-                                   {"the strongest", {0.2f, 0.5f}, std::pow(0.99f, 50)},
+  const std::vector<Case> cases = {{"default", {0.5f}, std::pow(0.99f, 50.0f)},
+                                   {"two balls", {0.5f, 0.5f}, std::pow(0.99f, 50.0f)},
+                                   {"the strongest", {0.2f, 0.5f}, std::pow(0.99f, 50.0f)},
                                    {"none", {0.0f}, 1.0f},
-                                   {"the top", {5.0f}, std::pow(0.9f, 50)}};
+                                   {"the top", {5.0f}, std::pow(0.9f, 50.0f)}};
   float x = 0;
   struct Craft {
     GameObject* group;
