@@ -92,6 +92,25 @@ TEST(GravityGunMode, TheCaptionNamesTheModeAndBSwitchesIt) {
   EXPECT_TRUE(activeAt(toolgun, "HUD/ToolTips/Panel"));
 }
 
+// On a touch screen the action panel's mode button does what B does, and
+// the caption names the touch controls.
+TEST(GravityGunMode, TheTouchPanelsModeButtonSwitchesTheMode) {
+  auto dir = workDir("gravity-mode-touch");
+  RunResult run = runProgram(dir,
+                             "wait 30\ndump before.json\n"
+                             "click HUD/PlayPanel/ActionPanel/Mode\nwait 3\ndump after.json\nquit\n",
+                             "--scene Sandbox --mobile");
+  ASSERT_EQ(run.status, 0) << run.log;
+  json before = readJson(dir / "before.json"), after = readJson(dir / "after.json");
+  ASSERT_FALSE(before.is_discarded());
+  ASSERT_FALSE(after.is_discarded());
+  EXPECT_EQ(textAt(before, kHint), "Fire: grab, thrown when let go   Mode: build mode");
+  EXPECT_EQ(fieldsAt(after, kGun, "GraviPushka")["mode"], 1);
+  EXPECT_EQ(textAt(after, "HUD/PlayPanel/ActionPanel/Mode/Label"), "Build");
+  EXPECT_EQ(textAt(after, kCaption), "Gravity gun: build");
+  EXPECT_EQ(textAt(after, kHint), "Fire: grab, held still   Mode: carry mode");
+}
+
 // R while holding turns the object with the mouse in the gravity gun's
 // first mode, carrying, and the view stays; R again gives the view back.
 TEST(GravityGunMode, RTurnsTheHeldObjectInTheCarryModeTheGunStartsIn) {
