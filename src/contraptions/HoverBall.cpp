@@ -1,6 +1,7 @@
 #include "contraptions/HoverBall.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
@@ -16,7 +17,8 @@ namespace bw {
 
 BW_REFLECT_RECORD(HoverSettings, field("up_button", &HoverSettings::up_button),
                   field("down_button", &HoverSettings::down_button), field("speed", &HoverSettings::speed),
-                  field("speed_text", &HoverSettings::speed_text))
+                  field("speed_text", &HoverSettings::speed_text),
+                  field("air_resistance", &HoverSettings::air_resistance))
 
 BW_REFLECT(HoverBall, Component,
            field("up_button", &HoverBall::up_button),
@@ -26,6 +28,7 @@ BW_REFLECT(HoverBall, Component,
            field("height", &HoverBall::height),
            field("joint", &HoverBall::joint),
            field("my_rig", &HoverBall::my_rig),
+           field("air_resistance", &HoverBall::air_resistance),
            op("Up", &HoverBall::Up),
            op("Down", &HoverBall::Down),
            op("UpdateMove", &HoverBall::UpdateMove),
@@ -111,6 +114,42 @@ void HoverBall::UpdateMove() {
   if (!body) return;
   const Vec3 v = body->velocity();
   body->setVelocity({v.x, verticalSpeed(height, transform().position().y), v.z});
+}
+
+}  // namespace bw
+
+namespace bw {
+
+HoverBall::GroupAir HoverBall::groupAir() const {
+  GroupAir air;
+  Rigidbody* group = liveParent();
+  if (!group) return air;
+  GameObject* root = GetParentObject(const_cast<GameObject*>(&gameObject()));
+  for (HoverBall* ball : root->getComponentsInChildren<HoverBall>(false)) {
+    if (!ball->isActiveAndEnabled() || ball->liveParent() != group) continue;
+    const float r = std::isfinite(ball->air_resistance) ? std::clamp(ball->air_resistance, 0.0f, kMaxAirResistance) : 0.0f;
+    if (r > air.resistance) air = {r, ball};
+  }
+  return air;
+}
+
+float HoverBall::groupAirResistance() const { return groupAir().resistance; }
+
+void HoverBall::fixedUpdate() {
+  const GroupAir air = groupAir();
+  if (air.resistance <= 0) return;
+  const float keep = std::max(0.0f, 1.0f - air.resistance * Engine::current().time().fixedDeltaTime());
+  // Bodies at rest are left alone, so that nothing is woken for nothing.
+  constexpr float kStill = 1e-4f;
+  auto slow = [keep](Rigidbody& body, bool keepVertical) {
+    if (body.isKinematic() || !body.isSimulated()) return;
+    const Vec3 v = body.velocity(), w = body.angularVelocity();
+    if (v.length() > kStill) body.setVelocity({v.x * keep, keepVertical ? v.y : v.y * keep, v.z * keep});
+    if (w.length() > kStill) body.setAngularVelocity(w * keep);
+  };
+  // The group's body once, by one of its balls; every ball its own body.
+  if (air.lead == this) slow(*liveParent(), false);
+  if (Rigidbody* own = my_rig.get()) slow(*own, true);
 }
 
 }  // namespace bw

@@ -7,6 +7,13 @@
 // The control is proportional on the ball's own height error and capped:
 // vy = 30 × clamp(height − y, −1, 1) m/s, so a ball behaves the same wherever
 // it stands on the map.
+//
+// While a ball holds its group, the air resists the group's motion: every
+// physics step the group's body and its balls lose the fraction
+// air_resistance × step of their speed and spin (the ball keeps its own
+// vertical speed, which the height control sets). A group with several balls
+// takes the strongest of their resistances, once. Without it a push sends a
+// hovering craft away for ever, since nothing else slows it; 0 gives that.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -28,6 +35,7 @@ struct HoverSettings {
   int down_button = 5;
   float speed = 2;  // m/s
   Ref<Text> speed_text;  // the panel's label of `speed`; may be unset
+  float air_resistance = 0.5f;  // 1/s, see HoverBall::air_resistance
 };
 
 class HoverBall : public Component {
@@ -36,6 +44,11 @@ class HoverBall : public Component {
  public:
   static constexpr float kGain = 30;      // 1/s: vertical speed per metre of height error
   static constexpr float kMaxError = 1;   // m: errors beyond this give the full 30 m/s
+  // 1/s. The default brings a craft pushed to 10 m/s below 0.01 m/s within
+  // 15 s (speed × e^(−0.5 t)); the top of the Settings page's range stops
+  // one within a second or two.
+  static constexpr float kDefaultAirResistance = 0.5f;
+  static constexpr float kMaxAirResistance = 5.0f;
 
   int up_button = 0;
   int down_button = 0;
@@ -44,6 +57,9 @@ class HoverBall : public Component {
   float height = 0;  // m, world y of the target; 0: take the ball's own height on its first frame
   Ref<FixedJoint> joint;      // its own fixed joint
   Ref<Rigidbody> my_rig;      // its own body
+  // 1/s: the fraction of its group's speed and spin the air takes a second
+  // while the ball holds the group; saved as "Drag".
+  float air_resistance = kDefaultAirResistance;
 
   // Handlers of the hub's PressButton.
   void Up(int num);
@@ -57,6 +73,11 @@ class HoverBall : public Component {
   // The vertical speed, m/s, that the control sets for a ball at world y
   // `y` holding `target`.
   static float verticalSpeed(float target, float y);
+  // The air resistance, 1/s, that acts on the group the ball hangs on: the
+  // strongest of its bound balls'; 0 while the ball holds no group.
+  float groupAirResistance() const;
+
+  void fixedUpdate() override;
 
   void start() override;
   void update() override;
@@ -66,6 +87,14 @@ class HoverBall : public Component {
   Rigidbody* liveParent() const;
   // The root's body, unless the ball is its own root (nothing to hold then).
   Rigidbody* rootBody() const;
+  // The strongest resistance among the bound balls of the group, and the
+  // first ball that has it: that one slows the group's body, so that
+  // several balls slow it once.
+  struct GroupAir {
+    float resistance = 0;
+    const HoverBall* lead = nullptr;
+  };
+  GroupAir groupAir() const;
 
   Ref<::ButtonEvent> hub_;
 };

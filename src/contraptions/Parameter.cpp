@@ -1,9 +1,14 @@
 #include "contraptions/Parameter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerControllerRigidbody.h"
 
@@ -25,6 +30,7 @@ BW_REFLECT(Parameter, Component,
            op("SetHoverValue", &Parameter::SetHoverValue),
            op("SetHoverUp", &Parameter::SetHoverUp),
            op("SetHoverDown", &Parameter::SetHoverDown),
+           op("SetHoverDrag", &Parameter::SetHoverDrag),
            op("SetDynamiteValue", &Parameter::SetDynamiteValue),
            op("SetDynamiteButton", &Parameter::SetDynamiteButton),
            op("SetPlayerSpeedValue", &Parameter::SetPlayerSpeedValue),
@@ -66,38 +72,62 @@ void Parameter::SetThusterValue(float value) {
   if (!acceptValue(value, "thruster force")) return;
   thrusterSettings.force = value;
   show(thrusterSettings.force_text, value);
+  keep("ThrusterForce", value, false);
 }
 
 void Parameter::SetThusterPush(int button) {
-  if (acceptButton(button, "thruster push button")) thrusterSettings.push_button = button;
+  if (!acceptButton(button, "thruster push button")) return;
+  thrusterSettings.push_button = button;
+  keep("ThrusterPush", static_cast<float>(button), true);
 }
 
 void Parameter::SetThusterPull(int button) {
-  if (acceptButton(button, "thruster pull button")) thrusterSettings.pull_button = button;
+  if (!acceptButton(button, "thruster pull button")) return;
+  thrusterSettings.pull_button = button;
+  keep("ThrusterPull", static_cast<float>(button), true);
 }
 
 void Parameter::SetHoverValue(float value) {
   if (!acceptValue(value, "hover speed")) return;
   hoverSerttings.speed = value;
   show(hoverSerttings.speed_text, value);
+  keep("HoverSpeed", value, false);
 }
 
 void Parameter::SetHoverUp(int button) {
-  if (acceptButton(button, "hover up button")) hoverSerttings.up_button = button;
+  if (!acceptButton(button, "hover up button")) return;
+  hoverSerttings.up_button = button;
+  keep("HoverUp", static_cast<float>(button), true);
 }
 
 void Parameter::SetHoverDown(int button) {
-  if (acceptButton(button, "hover down button")) hoverSerttings.down_button = button;
+  if (!acceptButton(button, "hover down button")) return;
+  hoverSerttings.down_button = button;
+  keep("HoverDown", static_cast<float>(button), true);
+}
+
+void Parameter::SetHoverDrag(float value) {
+  if (!acceptValue(value, "hover air resistance")) return;
+  // Below nothing the air would push; the ball holds the top itself.
+  if (value < 0) {
+    Log::warning("Parameter: hover air resistance " + labelText(value) + " is below 0; 0 is used");
+    value = 0;
+  }
+  hoverSerttings.air_resistance = value;
+  keep("HoverAirResistance", value, false);
 }
 
 void Parameter::SetDynamiteValue(float value) {
   if (!acceptValue(value, "dynamite delay")) return;
   dynamiteSettings.time = value;
   show(dynamiteSettings.time_text, value);
+  keep("DynamiteDelay", value, false);
 }
 
 void Parameter::SetDynamiteButton(int button) {
-  if (acceptButton(button, "dynamite button")) dynamiteSettings.button = button;
+  if (!acceptButton(button, "dynamite button")) return;
+  dynamiteSettings.button = button;
+  keep("DynamiteButton", static_cast<float>(button), true);
 }
 
 void Parameter::SetPlayerSpeedValue(float value) {
@@ -116,6 +146,110 @@ void Parameter::SetPlayerFlySpeedValue(float value) {
   if (!acceptValue(value, "flight speed")) return;
   show(playerSettings.fly_speed_text, value);
   if (PlayerControllerRigidbody* player = playerSettings.player_controller.get()) player->fly_speed = value;
+}
+
+}  // namespace bw
+
+namespace bw {
+
+const std::vector<Parameter::Kept>& Parameter::keptSettings() {
+  static const std::vector<Kept> kKept = {
+      {"ThrusterForce", "SetThusterValue", false, [](const Parameter& p) { return p.thrusterSettings.force; },
+       [](Parameter& p, float v) { p.SetThusterValue(v); }},
+      {"ThrusterPush", "SetThusterPush", true,
+       [](const Parameter& p) { return static_cast<float>(p.thrusterSettings.push_button); },
+       [](Parameter& p, float v) { p.SetThusterPush(static_cast<int>(v)); }},
+      {"ThrusterPull", "SetThusterPull", true,
+       [](const Parameter& p) { return static_cast<float>(p.thrusterSettings.pull_button); },
+       [](Parameter& p, float v) { p.SetThusterPull(static_cast<int>(v)); }},
+      {"HoverSpeed", "SetHoverValue", false, [](const Parameter& p) { return p.hoverSerttings.speed; },
+       [](Parameter& p, float v) { p.SetHoverValue(v); }},
+      {"HoverUp", "SetHoverUp", true, [](const Parameter& p) { return static_cast<float>(p.hoverSerttings.up_button); },
+       [](Parameter& p, float v) { p.SetHoverUp(static_cast<int>(v)); }},
+      {"HoverDown", "SetHoverDown", true,
+       [](const Parameter& p) { return static_cast<float>(p.hoverSerttings.down_button); },
+       [](Parameter& p, float v) { p.SetHoverDown(static_cast<int>(v)); }},
+      {"HoverAirResistance", "SetHoverDrag", false, [](const Parameter& p) { return p.hoverSerttings.air_resistance; },
+       [](Parameter& p, float v) { p.SetHoverDrag(v); }},
+      {"DynamiteDelay", "SetDynamiteValue", false, [](const Parameter& p) { return p.dynamiteSettings.time; },
+       [](Parameter& p, float v) { p.SetDynamiteValue(v); }},
+      {"DynamiteButton", "SetDynamiteButton", true,
+       [](const Parameter& p) { return static_cast<float>(p.dynamiteSettings.button); },
+       [](Parameter& p, float v) { p.SetDynamiteButton(static_cast<int>(v)); }},
+  };
+  return kKept;
+}
+
+void Parameter::start() { restoreKept(); }
+
+namespace {
+
+// The page's sliders whose value change calls `setter` of `panel`.
+std::vector<Slider*> controlsOf(Scene& scene, const GameObject& panel, const char* setter) {
+  std::vector<Slider*> out;
+  for (Slider* slider : scene.findObjectsOfType<Slider>(true))
+    for (const PersistentCall& call : slider->onValueChanged.persistentCalls())
+      if (call.target.get() == &panel && call.component == "Parameter" && call.operation == setter) {
+        out.push_back(slider);
+        break;
+      }
+  return out;
+}
+
+}  // namespace
+
+void Parameter::restoreKept() {
+  Engine* engine = Engine::currentOrNull();
+  if (!engine) return;
+  Prefs& prefs = engine->prefs();
+  for (const Kept& k : keptSettings()) {
+    if (!prefs.hasKey(k.key)) continue;
+    float value = k.read(*this);
+    if (k.button) {
+      // Any int reads; one far off the keypad is only kept short of what a
+      // float turns back into an int exactly, for the setter to refuse.
+      value = static_cast<float>(std::clamp(prefs.getInt(k.key, static_cast<int>(value)), -1000, 1000));
+    } else {
+      const std::string text = prefs.getString(k.key);
+      float parsed = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+      if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) {
+        Log::warning(std::string("Parameter: the kept ") + k.key + " \"" + text + "\" does not read; the map's " +
+                     labelText(value) + " stays");
+        continue;
+      }
+      value = parsed;
+    }
+    std::vector<Slider*> controls = controlsOf(scene(), gameObject(), k.setter);
+    // The page's range holds: a value kept by hand or by another version
+    // of the page is brought into it, as the control would.
+    if (!controls.empty()) {
+      const Slider& c = *controls.front();
+      const float lo = std::min(c.minValue, c.maxValue), hi = std::max(c.minValue, c.maxValue);
+      float held = std::clamp(value, lo, hi);
+      if (c.wholeNumbers) held = std::round(held);
+      if (held != value)
+        Log::warning(std::string("Parameter: the kept ") + k.key + " " + labelText(value) + " is outside the page's " +
+                     labelText(lo) + " to " + labelText(hi) + "; " + labelText(held) + " is used");
+      value = held;
+    }
+    k.apply(*this, value);
+    // The controls show it (their own labels follow through their events).
+    for (Slider* c : controls) c->setValue(value);
+  }
+}
+
+void Parameter::keep(const char* key, float value, bool button) {
+  Engine* engine = Engine::currentOrNull();
+  if (!engine) return;
+  Prefs& prefs = engine->prefs();
+  if (button) {
+    const int whole = static_cast<int>(value);
+    if (!prefs.hasKey(key) || prefs.getInt(key, whole + 1) != whole) prefs.setInt(key, whole);
+    return;
+  }
+  const std::string text = labelText(value);
+  if (prefs.getString(key, "") != text || !prefs.hasKey(key)) prefs.setString(key, text);
 }
 
 }  // namespace bw

@@ -4,7 +4,15 @@
 // player's walking speed, jump velocity and flight speed. The panel's
 // controls call the setters; each value setter also writes the value into
 // its label, when the panel has one.
+//
+// The placement settings (the thrusters', hover balls' and dynamite's keys,
+// force, speed, air resistance and delay) are kept in the preferences: every
+// setter stores its value, and on its first frame the panel takes the kept
+// values back and moves the page's controls bound to its setters onto them,
+// so that a map change or an opened save keeps what the player chose. The
+// player's own speeds are not kept; each map sets them.
 #include <string>
+#include <vector>
 
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
@@ -38,6 +46,7 @@ class Parameter : public Component {
   void SetHoverValue(float value);  // m/s
   void SetHoverUp(int button);
   void SetHoverDown(int button);
+  void SetHoverDrag(float value);  // 1/s, the air resistance of new hover balls
   void SetDynamiteValue(float value);  // seconds
   void SetDynamiteButton(int button);
   void SetPlayerSpeedValue(float value);      // m/s
@@ -48,7 +57,25 @@ class Parameter : public Component {
   // as the same float ("1000", "2.5", "0.1").
   static std::string labelText(float value);
 
+  void start() override;
+
+  // One kept placement setting: its preference key, the setter the page's
+  // control is bound to, and whether it is a key number.
+  struct Kept {
+    const char* key;
+    const char* setter;
+    bool button;
+    float (*read)(const Parameter&);
+    void (*apply)(Parameter&, float);
+  };
+  static const std::vector<Kept>& keptSettings();
+
  private:
+  // Takes the kept values back (see above).
+  void restoreKept();
+  // Stores a setter's value under its key, unless it is stored already.
+  void keep(const char* key, float value, bool button);
+
   // False (logged) for a value a control cannot give: not a finite number,
   // or a button outside the keypad's 0..9.
   bool acceptValue(float value, const char* what) const;

@@ -5,6 +5,8 @@
 #include "core/GameManager.h"
 #include "core/ScriptHelper.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "settings/Language.h"
 #include "player/PlayerControllerRigidbody.h"
 #include "tools/GraviPushka.h"
 #include "tools/ToolGun.h"
@@ -15,6 +17,7 @@ BW_REFLECT(RightPanel, Component,
            field("fire_button", &RightPanel::fire_button),
            field("fire_childs", &RightPanel::fire_childs),
            field("rotate_button", &RightPanel::rotate_button),
+           field("mode_label", &RightPanel::mode_label),
            field("mode", &RightPanel::mode),
            field("gravi_gun", &RightPanel::gravi_gun),
            field("tool_gun", &RightPanel::tool_gun),
@@ -29,6 +32,7 @@ BW_REFLECT(RightPanel, Component,
            op("FireDown", &RightPanel::FireDown),
            op("FreezeDown", &RightPanel::FreezeDown),
            op("RotateDown", &RightPanel::RotateDown),
+           op("ModeDown", &RightPanel::ModeDown),
            op("PlusDown", &RightPanel::PlusDown),
            op("PlusUp", &RightPanel::PlusUp),
            op("MinDown", &RightPanel::MinDown),
@@ -44,6 +48,20 @@ void RightPanel::start() {
   if (fire_button) start_fire_color = fire_button->color;
   if (rotate_button) start_rotate_color = rotate_button->color;
   setFireChilds(false);
+  showMode();
+}
+
+void RightPanel::ModeDown() {
+  if (mode != Mode::GravityGun || !gravi_gun) return;
+  gravi_gun->ChangeMode();
+  showMode();
+}
+
+void RightPanel::showMode() {
+  Text* label = mode_label.get();
+  if (!label || !gravi_gun) return;
+  const std::string text = translate(gravi_gun->mode == GraviPushka::Mode::Bulding ? "Build" : "Carry");
+  if (label->text != text) label->text = text;
 }
 
 void RightPanel::update() {
@@ -60,6 +78,7 @@ void RightPanel::update() {
   plusPresses_ = minPresses_ = 0;
   // The held object was lost by other means (destroyed, taken by a load).
   if (press && (!gravi_gun || gravi_gun->nullObject())) Reset();
+  showMode();
 }
 
 void RightPanel::FireDown() {

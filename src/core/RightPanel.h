@@ -4,7 +4,9 @@
 // gun fire grabs and drops, freeze fixes the held object in place, rotate
 // makes the look input turn the held object instead of the view, plus and
 // minus move it away or nearer; with the tool gun fire applies the tool.
-// On the desktop the mouse buttons, R and the wheel press the same buttons.
+// A mode button switches the gravity gun between carrying and building while
+// it holds nothing, and names the mode it is in.
+// On the desktop the mouse buttons, R, B and the wheel press the same buttons.
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -14,6 +16,7 @@
 namespace bw {
 
 class Image;
+class Text;
 class GraviPushka;
 class ToolGun;
 
@@ -27,6 +30,7 @@ class RightPanel : public Component {
   Ref<Image> fire_button;    // tinted while an object is held
   std::vector<Ref<GameObject>> fire_childs;  // shown only while the panel holds an object
   Ref<Image> rotate_button;  // tinted while rotating
+  Ref<Text> mode_label;      // the mode button's caption; optional
   Mode mode = Mode::GravityGun;  // the gun in hand; WeaponManager sets it
   Ref<GraviPushka> gravi_gun;
   Ref<ToolGun> tool_gun;
@@ -38,6 +42,8 @@ class RightPanel : public Component {
   void FireDown();
   void FreezeDown();
   void RotateDown();
+  // The gravity gun's carry mode, while it is in hand and holds nothing.
+  void ModeDown();
   // Every press moves at least one step, also when it is let go in the
   // frame it came: a wheel notch presses and releases in one frame, and two
   // notches in one frame are two steps.
@@ -64,6 +70,7 @@ class RightPanel : public Component {
   void setFireChilds(bool shown);
   void setPlayerLook(bool on);
   void tint(const Ref<Image>& image, const Color& color);
+  void showMode();
   int plusPresses_ = 0;  // presses since the last frame step
   int minPresses_ = 0;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <optional>
 #include <system_error>
 
 #include "contraptions/Dynamite.h"
@@ -55,6 +56,25 @@ float heldToRange(pugi::xml_node node, const char* name, float value, float lo, 
 
 // The document element's mark of a save that holds the map's own objects.
 constexpr const char* kMapObjectsMark = "MapObjects";
+// A ball's "Drag", its air resistance. Saves written before balls had one
+// hold none: the ball keeps its template's, as a newly placed ball does.
+// A value the Settings page cannot give is held to its range, with a line.
+void readAirResistance(AttributeReader& in, HoverBall& ball) {
+  pugi::xml_attribute a = in.find("Drag");
+  if (!a) return;
+  std::optional<float> value = save::parseFloat(a.value());
+  if (!value || !std::isfinite(*value)) {
+    Log::warning(std::string("SaveAndLoad: a hover ball's Drag \"") + a.value() + "\" does not read; it keeps " +
+                 std::to_string(ball.air_resistance));
+    return;
+  }
+  const float held = std::clamp(*value, 0.0f, HoverBall::kMaxAirResistance);
+  if (held != *value)
+    Log::warning("SaveAndLoad: a hover ball's Drag " + std::string(a.value()) + " is outside 0 to " +
+                 std::to_string(HoverBall::kMaxAirResistance) + "; it takes " + std::to_string(held));
+  ball.air_resistance = held;
+}
+
 }  // namespace
 
 void SaveAndLoad::awake() {
@@ -197,6 +217,7 @@ void SaveAndLoad::writeMembers(GameObject& obj, pugi::xml_node element) {
             attribute("Down_B", m, h->down_button);
             attribute("Speed", m, h->speed);
             attribute("Height", m, h->height);
+            attribute("Drag", m, h->air_resistance);
           }
         }
       }
@@ -441,6 +462,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
       h->speed = heldToRange(node, "Speed", memberIn.getFloat("Speed"), HoverSettings::kMinSpeed,
                              HoverSettings::kMaxSpeed, "m/s", element.name());
       h->height = memberIn.getFloat("Height");
+      readAirResistance(memberIn, *h);
     }
     member->transform().setParent(group, true);
     member->transform().setLocalPosition(lp);

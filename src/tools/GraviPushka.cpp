@@ -1,10 +1,12 @@
 #include "tools/GraviPushka.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -12,6 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "settings/Language.h"
+#include "tools/ToolTips.h"
 
 namespace bw {
 
@@ -27,6 +31,10 @@ BW_REFLECT(GraviPushka, Component,
            field("mask", &GraviPushka::mask),
            field("distance", &GraviPushka::distance),
            field("PointTransform", &GraviPushka::PointTransform),
+           field("tool_tips", &GraviPushka::tool_tips),
+           field("beam", &GraviPushka::beam),
+           field("muzzle", &GraviPushka::muzzle),
+           field("audio_source", &GraviPushka::audio_source),
            readonly("nullObject", &GraviPushka::nullObject),
            op("GetObject", &GraviPushka::GetObject),
            op("MoveObject", &GraviPushka::MoveObject),
@@ -34,7 +42,8 @@ BW_REFLECT(GraviPushka, Component,
            op("FreezObject", &GraviPushka::FreezObject),
            op("StopRotation", &GraviPushka::StopRotation),
            op("DistancePlus", &GraviPushka::DistancePlus),
-           op("ChangeMode", &GraviPushka::ChangeMode))
+           op("ChangeMode", &GraviPushka::ChangeMode),
+           op("RefuseSwitch", &GraviPushka::RefuseSwitch))
 
 namespace {
 // Carry pull, per second: the velocity that closes the gap to the carry point.
@@ -60,11 +69,25 @@ void GraviPushka::start() {
   anchor->transform().setPositionAndRotation(Vec3::zero(), Quat::identity());
   PointTransform.reset(anchor);
   mask = static_cast<int>(Layers::mask(kObjectLayer));
+  audio_source.reset(gameObject().getComponent<AudioSource>());
+  showHold();
 }
 
 void GraviPushka::update() {
   MoveObject();
   if (rotation) RotaionObject(lookInput());
+  showHold();
+}
+
+void GraviPushka::onEnable() {
+  if (tool_tips) tool_tips->SetGravityActive(true);
+  showHold();
+}
+
+void GraviPushka::onDisable() {
+  if (tool_tips) tool_tips->SetGravityActive(false);
+  marks_.clear();
+  if (GameObject* b = beam.get(); b && b->activeSelf()) b->setActive(false);
 }
 
 void GraviPushka::GetObject() {
@@ -73,6 +96,78 @@ void GraviPushka::GetObject() {
     takeBuilding();
   else
     takeGravity();
+  if (!nullObject()) play("GravityGrab");
+  showHold();
+}
+
+void GraviPushka::play(const char* clip) {
+  AudioSource* sound = audio_source.get();
+  if (!sound || !sound->isActiveAndEnabled()) return;
+  sound->clip = clip;
+  sound->Play();
+}
+
+Vec3 GraviPushka::holdPoint() const {
+  if (nullObject()) return transform().position();
+  if (mode == Mode::Bulding) {
+    // The anchor was put at the hit point and carries the object by it.
+    if (const GameObject* anchor = PointTransform.get()) return anchor->transform().position();
+  }
+  return curObject->gameObject().transform().position() - deltaPoint;
+}
+
+std::string GraviPushka::caption() const {
+  return translate(mode == Mode::Bulding ? "Gravity gun: build" : "Gravity gun: carry");
+}
+
+std::string GraviPushka::hint() const {
+  const bool touch = [] {
+    ScriptHelper* services = ScriptHelper::Instance();
+    return services && services->platform_manager && services->platform_manager->control == PlatformManager::Control::Mobile;
+  }();
+  if (Engine::current().time().unscaledTime() < refusedUntil_)
+    return touch ? "Drop what you hold first: no weapon switch while holding"
+                 : "Drop what you hold first (left button): no weapon switch while holding";
+  const bool holding = !nullObject();
+  if (holding && rotation)
+    return touch ? "Look turns what you hold   Rotate: look again" : "The mouse turns what you hold   R: look again";
+  if (holding)
+    return touch ? "Fire: drop   Freeze: leave it here   Rotate: turn it   + -: farther/nearer"
+                 : "Left: drop   Right: freeze   R: turn it   Wheel: farther/nearer";
+  if (rotation)
+    return touch ? "Rotate is on: what you grab turns as you look"
+                 : "R is on: what you grab turns with the mouse; R again to look";
+  if (mode == Mode::Bulding)
+    return touch ? "Fire: grab, held still   Mode: carry mode" : "Left button: grab, held still   B: carry mode";
+  return touch ? "Fire: grab, thrown when let go   Mode: build mode"
+               : "Left button: grab, thrown when let go   B: build mode";
+}
+
+void GraviPushka::RefuseSwitch() {
+  refusedUntil_ = Engine::current().time().unscaledTime() + kRefusalShownFor;
+  showHold();
+}
+
+void GraviPushka::showHold() {
+  GameObject* held = nullObject() || !isActiveAndEnabled() ? nullptr : &curObject->gameObject();
+  marks_.show({{held, kHeldMark}});
+  if (GameObject* b = beam.get()) {
+    const bool shown = held != nullptr;
+    if (b->activeSelf() != shown) b->setActive(shown);
+    if (shown) {
+      const Vec3 from = muzzle ? muzzle->transform().position() : transform().position();
+      const Vec3 span = holdPoint() - from;
+      const float length = span.length();
+      // A mesh along its own y axis, centred: stood between the two ends
+      // and stretched to their distance, its thickness as the data has it.
+      Transform& t = b->transform();
+      t.setPosition(from + span * 0.5f);
+      if (length > 1e-4f) t.setRotation(Quat::fromToRotation(Vec3::up(), span / length));
+      const Vec3 scale = t.localScale();
+      t.setLocalScale({scale.x, std::max(length, 1e-4f), scale.z});
+    }
+  }
+  if (tool_tips && isActiveAndEnabled()) tool_tips->SetGravity(caption(), hint());
 }
 
 void GraviPushka::takeBuilding() {
@@ -156,7 +251,21 @@ void GraviPushka::MoveObject() {
 
 void GraviPushka::RotaionObject(Vec2 rot) {
   Vec2 k = rot * (camSpeed() * kLookScale);
-  if (nullObject() || mode != Mode::Bulding) return;
+  if (nullObject()) return;
+  if (mode == Mode::Gravity) {
+    // The carried body stays dynamic: it is spun by this frame's turn, the
+    // same turn as the anchor takes in building mode, and stops when the
+    // look does.
+    const float dt = Engine::current().time().deltaTime();
+    if (dt <= 0) return;
+    Quat turn = (Quat::angleAxis(-k.x, transform().up()) * Quat::angleAxis(-k.y, transform().right())).normalized();
+    if (turn.w < 0) turn = {-turn.x, -turn.y, -turn.z, -turn.w};
+    const Vec3 v{turn.x, turn.y, turn.z};
+    const float half = std::sin(std::acos(std::clamp(turn.w, -1.0f, 1.0f)));
+    const float degrees = 2.0f * std::acos(std::clamp(turn.w, -1.0f, 1.0f)) * 57.29578f;
+    curObject->setAngularVelocity(half > 1e-6f ? v * (degrees / (half * dt)) : Vec3::zero());
+    return;
+  }
   GameObject* anchor = PointTransform.get();
   if (!anchor) return;
   Transform& a = anchor->transform();
@@ -166,6 +275,7 @@ void GraviPushka::RotaionObject(Vec2 rot) {
 
 void GraviPushka::DropObject() {
   if (nullObject()) return;
+  play("GravityDrop");
   Rigidbody& body = *curObject;
   take = false;
   if (mode == Mode::Gravity) {
@@ -184,6 +294,7 @@ void GraviPushka::DropObject() {
 
 void GraviPushka::FreezObject() {
   if (nullObject()) return;
+  play("GravityFreeze");
   Rigidbody& body = *curObject;
   take = false;
   if (mode == Mode::Bulding) body.gameObject().transform().setParent(nullptr, true);

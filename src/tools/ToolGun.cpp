@@ -27,6 +27,7 @@ BW_REFLECT(ToolGun, Component,
            field("tool_tips", &ToolGun::tool_tips),
            field("back_manager", &ToolGun::back_manager),
            field("animator", &ToolGun::animator),
+           field("weld_sound", &ToolGun::weld_sound),
            field("currentWeld", &ToolGun::currentWeld),
            field("currentDuplicate", &ToolGun::currentDuplicate),
            field("audio_source", &ToolGun::audio_source),
@@ -48,10 +49,11 @@ void ToolGun::onEnable() {
 void ToolGun::onDisable() {
   if (tool_tips) tool_tips->SetActive(false);
   // The pick is kept for when the gun is back in hand; its mark is not.
-  unmarkPick();
+  marks_.clear();
 }
 
-// A pick may go without a shot (taken back, destroyed): follow it.
+// A pick may go without a shot (taken back, destroyed), and the aim moves
+// with the view: follow both.
 void ToolGun::lateUpdate() { showProgress(); }
 
 std::string ToolGun::nextStep() const {
@@ -74,24 +76,65 @@ std::string ToolGun::nextStep() const {
   return {};
 }
 
-void ToolGun::unmarkPick() {
-  for (const Ref<MeshRenderer>& r : marked_)
-    if (MeshRenderer* renderer = r.get()) renderer->highlight = Color::clear();
-  marked_.clear();
-  markedPick_.reset();
+bool ToolGun::castRay(RaycastHit& hit) {
+  const Transform& gun = transform();
+  Physics::syncTransforms(scene());
+  auto found = Physics::raycast(scene(), gun.position(), gun.forward(), distance, static_cast<uint32_t>(mask));
+  if (!found || !found->collider) return false;
+  hit = *found;
+  return true;
+}
+
+// The same rules as the fire action's, for what it would act on.
+GameObject* ToolGun::targetOf(const RaycastHit& hit) const {
+  GameObject& colliderObject = hit.collider->gameObject();
+  GameObject* hitObject = hit.gameObject ? hit.gameObject : &colliderObject;
+  if (colliderObject.compareTag(Tags::kThruster) || colliderObject.compareTag(Tags::kHoverBall))
+    return mode == Mode::Delete ? &colliderObject : nullptr;
+  const std::string& tag = hitObject->tag();
+  const bool ragdollPart = tag == Tags::kRagdollPart;
+  if (!isBuildableTag(tag) && !ragdollPart) return nullptr;
+  switch (mode) {
+    case Mode::Weld:
+      return tag == Tags::kWeldObject ? hitObject : nullptr;
+    case Mode::Delete:
+      if (ragdollPart) {
+        auto* part = hitObject->getComponent<RagdollPart>();
+        return part && part->parent ? part->parent.get() : nullptr;
+      }
+      return hitObject;
+    case Mode::Duplicate:
+      return ragdollPart || currentDuplicate ? nullptr : hitObject;
+    case Mode::Thruster:
+    case Mode::HoverBall:
+      return ragdollPart ? nullptr : GetParentObject(hitObject);
+    case Mode::None:
+    case Mode::Dynamite:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+GameObject* ToolGun::aimedTarget() {
+  RaycastHit hit;
+  return castRay(hit) ? targetOf(hit) : nullptr;
 }
 
 void ToolGun::showProgress() {
   if (tool_tips) tool_tips->SetHint(nextStep());
-  GameObject* pick = mode == Mode::Weld && isActiveAndEnabled() ? currentWeld.get() : nullptr;
-  if (pick == markedPick_.get() && (pick || marked_.empty())) return;
-  unmarkPick();
-  if (!pick) return;
-  markedPick_.reset(pick);
-  for (MeshRenderer* renderer : pick->getComponentsInChildren<MeshRenderer>(true)) {
-    renderer->highlight = kWeldPickMark;
-    marked_.emplace_back(renderer);
+  if (!isActiveAndEnabled()) {
+    marks_.clear();
+    return;
   }
+  std::vector<MeshMarks::Mark> marks;
+  if (Engine::current().time().unscaledTime() < weldedUntil_) {
+    marks.push_back({weldedA_.get(), kWeldedMark});
+    marks.push_back({weldedB_.get(), kWeldedMark});
+  }
+  if (mode == Mode::Weld) marks.push_back({currentWeld.get(), kWeldPickMark});
+  if (mode == Mode::Duplicate) marks.push_back({currentDuplicate.get(), kWeldPickMark});
+  marks.push_back({aimedTarget(), kAimMark});
+  marks_.show(marks);
 }
 
 void ToolGun::SetMode(int m) {
@@ -109,14 +152,11 @@ void ToolGun::GetObject() {
 
 void ToolGun::shoot() {
   Log::info("GetObject");
-  const Transform& gun = transform();
-  Physics::syncTransforms(scene());
-  auto found = Physics::raycast(scene(), gun.position(), gun.forward(), distance, static_cast<uint32_t>(mask));
-  if (!found || !found->collider) {
+  RaycastHit hit;
+  if (!castRay(hit)) {
     Log::info("return");
     return;
   }
-  const RaycastHit& hit = *found;
   GameObject& colliderObject = hit.collider->gameObject();
   GameObject* hitObject = hit.gameObject;
   if (!hitObject) hitObject = &colliderObject;
@@ -184,7 +224,15 @@ void ToolGun::shoot() {
 
 void ToolGun::WeldObjects(GameObject* gam1, GameObject* gam2) {
   if (gam1 == gam2) return;  // the same object again keeps the first pick
-  bw::WeldObjects(gam1, gam2, back_manager.get());  // refuses anything not buildable
+  // Both parts as they were picked: gam1's group moves under gam2's root.
+  GameObject* partA = GetParentObject(gam1);
+  GameObject* partB = GetParentObject(gam2);
+  if (bw::WeldObjects(gam1, gam2, back_manager.get())) {  // refuses anything not buildable
+    weldedA_.reset(partA);
+    weldedB_.reset(partB);
+    weldedUntil_ = Engine::current().time().unscaledTime() + kWeldShownFor;
+    if (AudioSource* sound = weld_sound.get(); sound && sound->isActiveAndEnabled()) sound->Play();
+  }
   currentWeld.reset();
 }
 
@@ -269,6 +317,7 @@ bool ToolGun::HoverBall(GameObject* parent, const Vec3& hit) {
       ball->up_button = p->hoverSerttings.up_button;
       ball->down_button = p->hoverSerttings.down_button;
       ball->speed = p->hoverSerttings.speed;
+      ball->air_resistance = p->hoverSerttings.air_resistance;
     }
   } else {
     Log::warning("ToolGun: the template \"HoverBall\" has no HoverBall component");

@@ -7,8 +7,10 @@
 // creates and every weld goes into the undo history; deletions do not.
 //
 // While it is in hand, its caption panel names the mode and says what the
-// tool expects next, and in Weld mode the first pick glows until the weld
-// is made or the mode changes.
+// tool expects next; the object the tool would act on under the crosshair
+// is tinted, in Weld mode the first pick (in Duplicate mode the source)
+// glows until it is used or the mode changes, and a weld shows both parts
+// it joined for a moment, with a sound of its own.
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "tools/MeshMarks.h"
 
 namespace bw {
 
@@ -24,6 +27,7 @@ class BackManager;
 class AudioSource;
 class Animator;
 class MeshRenderer;
+struct RaycastHit;
 
 class ToolGun : public Component {
   BW_COMPONENT(ToolGun)
@@ -37,6 +41,7 @@ class ToolGun : public Component {
   Ref<ToolTips> tool_tips;
   Ref<BackManager> back_manager;
   Ref<Animator> animator;  // the gun model's animation, trigger "Fire"
+  Ref<AudioSource> weld_sound;  // plays when a weld joins two groups; optional
 
   // ---- state ----
   Ref<GameObject> currentWeld;       // the weld's first pick
@@ -69,8 +74,19 @@ class ToolGun : public Component {
   // What the current mode expects next, in English: the caption's second line.
   std::string nextStep() const;
 
-  // The highlight of the weld's first pick while it is marked.
+  // The highlight of the weld's first pick (and of the duplicate source)
+  // while it is marked.
   static constexpr Color kWeldPickMark{0.25f, 0.8f, 1.0f, 0.6f};
+  // What the tool would act on under the crosshair: fainter than a pick.
+  static constexpr Color kAimMark{1.0f, 1.0f, 0.72f, 0.28f};
+  // Both parts of a weld just made, for kWeldShownFor seconds.
+  static constexpr Color kWeldedMark{0.35f, 1.0f, 0.45f, 0.7f};
+  static constexpr float kWeldShownFor = 0.8f;
+
+  // The object the fire action would act on now (the group root, the
+  // attachment or the ragdoll it would take), or null: none in the modes
+  // None and Dynamite, or with a duplicate source set, which act on a spot.
+  GameObject* aimedTarget();
 
   void start() override;
   void onEnable() override;
@@ -79,12 +95,17 @@ class ToolGun : public Component {
 
  private:
   void shoot();
-  // Brings the caption's second line and the weld mark up to date.
+  // Brings the caption's second line and the marks up to date.
   void showProgress();
-  void unmarkPick();
+  // What a ray from the gun hits on the layer "Object", if anything.
+  bool castRay(RaycastHit& hit);
+  GameObject* targetOf(const RaycastHit& hit) const;
 
-  Ref<GameObject> markedPick_;
-  std::vector<Ref<MeshRenderer>> marked_;
+  MeshMarks marks_;
+  // The two parts of the last weld, shown until weldedUntil_ (seconds of
+  // the unscaled clock).
+  Ref<GameObject> weldedA_, weldedB_;
+  double weldedUntil_ = -1;
 };
 BW_ENUM_RANGE(ToolGun::Mode, None, Dynamite);
 

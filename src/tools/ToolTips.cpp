@@ -11,6 +11,10 @@ BW_REFLECT(ToolTips, Component,
            field("panel", &ToolTips::panel),
            field("main_name", &ToolTips::main_name),
            field("hint", &ToolTips::hint),
+           field("gravity_panel", &ToolTips::gravity_panel),
+           field("gravity_caption", &ToolTips::gravity_caption),
+           field("gravity_hint", &ToolTips::gravity_hint),
+           op("SetGravityActive", &ToolTips::SetGravityActive),
            op("SetActive", &ToolTips::SetActive),
            op("SetMode", &ToolTips::SetMode),
            op("SetHint", &ToolTips::SetHint))
@@ -30,6 +34,17 @@ void ToolTips::SetActive(bool active) {
 
 void ToolTips::SetMode(int mode) {
   if (Text* text = main_name.get()) text->text = caption(mode);
+}
+
+void ToolTips::SetGravityActive(bool active) {
+  GameObject* p = gravity_panel.get();
+  if (p && p->activeSelf() != active) p->setActive(active);
+}
+
+void ToolTips::SetGravity(const std::string& caption, const std::string& hintText) {
+  // Set every frame by the gun: only a change touches the texts.
+  if (Text* line = gravity_caption.get(); line && line->text != caption) line->text = caption;
+  if (Text* line = gravity_hint.get(); line && line->text != hintText) line->text = hintText;
 }
 
 void ToolTips::SetHint(std::string text) {

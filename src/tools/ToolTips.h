@@ -1,7 +1,8 @@
 #pragma once
-// The tool gun's caption panel on the HUD: shown while the tool gun is the
-// weapon in hand, it names the current tool mode and, on a second line in
-// English, what the tool expects next.
+// The guns' caption panels on the HUD: shown while the tool gun is the
+// weapon in hand, one names the current tool mode and, on a second line in
+// English, what the tool expects next; shown while the gravity gun is, the
+// other names its carry mode and what the keys do now.
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -18,6 +19,10 @@ class ToolTips : public Component {
   Ref<GameObject> panel;  // the caption panel; set in the scene
   Ref<Text> main_name;    // the caption; set in the scene
   Ref<Text> hint;         // the second line, what to do next; optional, set in the scene
+  // The gravity gun's panel and its two lines; optional, set in the scene.
+  Ref<GameObject> gravity_panel;
+  Ref<Text> gravity_caption;
+  Ref<Text> gravity_hint;
 
   // Shows or hides `panel`, touching it only when its own flag differs.
   void SetActive(bool active);
@@ -25,6 +30,10 @@ class ToolTips : public Component {
   void SetMode(int mode);
   // The second line's text (the tool gun keeps it up to date).
   void SetHint(std::string text);
+  // Shows or hides the gravity gun's panel; sets its two lines (the gun
+  // keeps them up to date).
+  void SetGravityActive(bool active);
+  void SetGravity(const std::string& caption, const std::string& hint);
 
   // "无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药" for 0..6 in Chinese;
   // "None", "Weld", "Delete", "Duplicate", "Thruster", "Hover ball",

@@ -33,7 +33,11 @@ bool WeaponManager::available(int index) const {
 }
 
 void WeaponManager::WeaponChange() {
-  if (gravi_gun && !gravi_gun->nullObject()) return;  // no switching while an object is held
+  if (gravi_gun && !gravi_gun->nullObject()) {
+    // No switching while an object is held; the gun's caption says why.
+    gravi_gun->RefuseSwitch();
+    return;
+  }
   int count = static_cast<int>(weapons.size());
   bool any = false;
   for (int i = 0; i < count; ++i) any = any || available(i);

@@ -2,7 +2,8 @@
 // Switches between the weapons in hand on key Y, or through WeaponChange
 // bound to an on-screen button: cycles through the available weapons,
 // enables the matching gun and tells the action panel which gun is in hand.
-// Never while the gravity gun holds an object.
+// Never while the gravity gun holds an object: the gun's caption then says
+// why.
 #include <vector>
 
 #include "engine/scene/Component.h"

@@ -199,7 +199,7 @@ TEST(ToolGunCaption, SaysWhatComesNextAndTheWeldPickIsMarkedWhileWeldIsOn) {
   ASSERT_NE(objectAt(before, "Block_1x1"), nullptr) << "the block was spawned";
   EXPECT_EQ(textAt(before, caption), "Weld") << "in English by default";
   EXPECT_EQ(textAt(before, hint), "Weld: shoot the first object");
-  EXPECT_EQ(mark(before), 0);
+  EXPECT_NEAR(mark(before), 0.28, 1e-3) << "aimed at as the weld's first part: the faint mark";
 
   const json* block = objectAt(picked, "Block_1x1");
   ASSERT_NE(block, nullptr);
@@ -210,7 +210,7 @@ TEST(ToolGunCaption, SaysWhatComesNextAndTheWeldPickIsMarkedWhileWeldIsOn) {
   EXPECT_EQ(textAt(del, caption), "Delete");
   EXPECT_EQ(textAt(del, hint), "Delete: shoot an object to remove it");
   EXPECT_EQ(fieldsOf(del, "ToolGun")["currentWeld"], (*block)["id"]) << "the pick is kept";
-  EXPECT_EQ(mark(del), 0) << "and shown only in Weld mode";
+  EXPECT_NEAR(mark(del), 0.28, 1e-3) << "the pick shown only in Weld mode; here the faint mark of what delete takes";
 
   EXPECT_EQ(textAt(again, hint), "Weld: shoot the second object to join them");
   EXPECT_GT(mark(again), 0.3);

@@ -102,7 +102,7 @@ TEST(SavesRoundTrip, ABuildSavedOnSandboxIsListedByTheMenuAndRebuiltByItsClick) 
   const std::regex root("  <(\\w+)" + pose + " Vx" + f + " Vy" + f + " Vz" + f + " Mass" + f + " Gravity" + b +
                         " Kinematic" + b + "( Button" + i + " Time" + f + ")?( /)?>");
   const std::regex member("    <(\\w+)" + pose + "( Push_B" + i + " Pull_B" + i + " Force" + f + "| Up_B" + i +
-                          " Down_B" + i + " Speed" + f + " Height" + f + ")? />");
+                          " Down_B" + i + " Speed" + f + " Height" + f + " Drag" + f + ")? />");
   const std::regex ragdoll("  <Ragdoll>");
   const std::regex part("    <(\\w+)" + pose + " Kinematic" + b + " />");
   const std::regex close("  </\\w+>");

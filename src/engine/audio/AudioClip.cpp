@@ -82,7 +82,8 @@ std::mutex& libraryMutex() {
 
 void addBuiltins(std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& clips) {
   for (auto clip : {ClipSynth::toolGunShot(), ClipSynth::thrusterRoar(), ClipSynth::carEngine(),
-                    ClipSynth::explosion(), ClipSynth::uiClick()})
+                    ClipSynth::explosion(), ClipSynth::uiClick(), ClipSynth::gravityGrab(), ClipSynth::gravityDrop(),
+                    ClipSynth::gravityFreeze(), ClipSynth::weldJoin()})
     clips.emplace(clip->name, clip);
 }
 
@@ -239,6 +240,79 @@ std::shared_ptr<AudioClip> uiClick() {
     w[i] = (tone + 0.25f * noise.next() * std::exp(-t / 0.001f)) * env;
   }
   return makeClip("UIClick", w, 0.5f);
+}
+
+namespace {
+
+// A hum gliding from `fromHz` to `toHz` over `seconds`: a soft square-ish
+// tone with a fifth above it and a slow tremolo, faded in and out.
+std::vector<float> glide(float seconds, float fromHz, float toHz, float tremoloHz) {
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  double phase = 0, fifth = 0;
+  for (int i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate, u = t / seconds;
+    float hz = fromHz * std::pow(toHz / fromHz, u);  // an even glide in pitch
+    phase += kTwoPi * hz / kRate;
+    fifth += kTwoPi * hz * 1.5 / kRate;
+    float tone = std::tanh(1.8f * std::sin(static_cast<float>(phase))) + 0.3f * std::sin(static_cast<float>(fifth));
+    float tremolo = 1.0f - 0.25f * (0.5f + 0.5f * std::sin(static_cast<float>(kTwoPi) * tremoloHz * t));
+    float env = std::min(1.0f, t / 0.01f) * std::min(1.0f, (seconds - t) / 0.06f);
+    w[i] = tone * tremolo * env;
+  }
+  return w;
+}
+
+}  // namespace
+
+// The gravity gun taking hold: a hum rising a fifth and a half.
+std::shared_ptr<AudioClip> gravityGrab() { return makeClip("GravityGrab", glide(0.28f, 220.0f, 520.0f, 18.0f), 0.55f); }
+
+// Letting go: the same hum falling away.
+std::shared_ptr<AudioClip> gravityDrop() { return makeClip("GravityDrop", glide(0.24f, 480.0f, 170.0f, 14.0f), 0.5f); }
+
+// Freezing in place: a glassy ping, two high partials that ring down
+// together, over a short click.
+std::shared_ptr<AudioClip> gravityFreeze() {
+  const float seconds = 0.5f;
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  Noise noise(0xf4ee2e);
+  for (int i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    float ring = std::sin(static_cast<float>(kTwoPi) * 1568.0f * t) + 0.6f * std::sin(static_cast<float>(kTwoPi) * 2349.0f * t) +
+                 0.3f * std::sin(static_cast<float>(kTwoPi) * 3951.0f * t);
+    float env = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.12f);
+    w[i] = ring * env + 0.5f * noise.next() * std::exp(-t / 0.003f);
+  }
+  for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
+  return makeClip("GravityFreeze", w, 0.5f);
+}
+
+// Two parts joined: a low metallic clunk and a short rising chirp after it.
+std::shared_ptr<AudioClip> weldJoin() {
+  const float seconds = 0.45f;
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  Noise noise(0x3e1d);
+  Svf body;
+  body.q = 0.4f;
+  double chirp = 0;
+  for (int i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    float white = noise.next();
+    float clunk = (body.process(white, 900.0f) * 3.0f + std::sin(static_cast<float>(kTwoPi) * 140.0f * t)) *
+                  std::min(1.0f, t / 0.001f) * std::exp(-t / 0.05f);
+    float tc = t - 0.12f;
+    float c = 0;
+    if (tc > 0) {
+      chirp += kTwoPi * (900.0f + 2400.0f * tc) / kRate;
+      c = std::sin(static_cast<float>(chirp)) * std::min(1.0f, tc / 0.005f) * std::exp(-tc / 0.08f);
+    }
+    w[i] = clunk + 0.6f * c;
+  }
+  for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
+  return makeClip("WeldJoin", w, 0.7f);
 }
 
 bool writeWav(const AudioClip& clip, const std::string& path) {

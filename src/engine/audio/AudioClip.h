@@ -1,7 +1,8 @@
 #pragma once
 // Sounds by name. The game ships no recordings: the clips it needs are
 // synthesised when the library is first used ("ToolGunShot", "ThrusterRoar",
-// "CarEngine", "Explosion", "UIClick"). Other code may add clips of its own.
+// "CarEngine", "Explosion", "UIClick", "GravityGrab", "GravityDrop",
+// "GravityFreeze", "WeldJoin"). Other code may add clips of its own.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ std::shared_ptr<AudioClip> thrusterRoar();
 std::shared_ptr<AudioClip> carEngine();
 std::shared_ptr<AudioClip> explosion();
 std::shared_ptr<AudioClip> uiClick();
+std::shared_ptr<AudioClip> gravityGrab();
+std::shared_ptr<AudioClip> gravityDrop();
+std::shared_ptr<AudioClip> gravityFreeze();
+std::shared_ptr<AudioClip> weldJoin();
 // Writes `clip` as a 16-bit mono WAV file; false when the file cannot be written.
 bool writeWav(const AudioClip& clip, const std::string& path);
 }  // namespace ClipSynth

@@ -148,6 +148,7 @@ Key Input::padKeyOf(PadButton button) {
     case PadButton::Back: return Key::Z;
     case PadButton::Start: return Key::Escape;
     case PadButton::LeftStick: return Key::G;
+    case PadButton::RightStick: return Key::B;
     default: return Key::Unknown;  // the shoulders and the D-pad work together; the rest is unused
   }
 }

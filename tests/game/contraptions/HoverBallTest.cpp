@@ -1,5 +1,7 @@
 // The hover ball's height control and its buttons, on boxes in the air.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ContraptionsFixture.h"
 #include "engine/physics/FixedJoint.h"
@@ -143,6 +145,76 @@ TEST_F(HoverBallTest, TakingBackTheWeldTiesTheBallToItsGroupsFreshBodyAtOnce) {
   fresh->setUseGravity(true);
   steps(100);
   EXPECT_NEAR(ball->transform().position().y, ball->height, 0.05f) << "it holds A up";
+}
+
+// While a ball holds its group the air takes air_resistance × step of the
+// group's speed and spin every step: a group pushed to 10 m/s keeps
+// (1 − 0.5 × 0.02)^50 of it after a second at the default 0.5, the same
+// with two such balls (the group is slowed once, by the strongest), all of
+// it at 0, and hardly anything at the top of the range.
+TEST_F(HoverBallTest, TheAirSlowsAHeldGroupOnceByItsStrongestBallAndZeroLetsItDrift) {
+  struct Case {
+    const char* name;
+    std::vector<float> balls;  // each ball's air resistance, 1/s
+    float keptAfterOneSecond;  // of the speed
+  };
+  const std::vector<Case> cases = {{"default", {0.5f}, std::pow(0.99f, 50.0f)},
+                                   {"two balls", {0.5f, 0.5f}, std::pow(0.99f, 50.0f)},
+                                   {"the strongest", {0.2f, 0.5f}, std::pow(0.99f, 50.0f)},
+                                   {"none", {0.0f}, 1.0f},
+                                   {"the top", {5.0f}, std::pow(0.9f, 50.0f)}};
+  float x = 0;
+  struct Craft {
+    GameObject* group;
+    std::vector<HoverBall*> balls;
+  };
+  std::vector<Craft> crafts;
+  for (const Case& c : cases) {
+    GameObject* group = box(c.name, {x, 10, 0}, 20);
+    Craft craft{group, {}};
+    float dx = -0.3f;
+    for (float r : c.balls) {
+      HoverBall* ball = ballOn(group, {x + dx, 10.5f, 0}, 1, 2, 2);
+      ball->air_resistance = r;
+      craft.balls.push_back(ball);
+      dx += 0.6f;
+    }
+    crafts.push_back(craft);
+    x += 20;
+  }
+  steps(2);
+  for (Craft& craft : crafts) {
+    body(craft.group)->setVelocity({0, 0, 10});
+    body(craft.group)->setAngularVelocity({0, 90, 0});
+    for (HoverBall* b : craft.balls) b->my_rig->setVelocity({0, 0, 10});
+  }
+  steps(50);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    const Vec3 v = body(crafts[k].group)->velocity();
+    EXPECT_NEAR(v.z, 10 * cases[k].keptAfterOneSecond, 0.15f);
+    EXPECT_NEAR(crafts[k].balls[0]->groupAirResistance(), *std::max_element(cases[k].balls.begin(), cases[k].balls.end()),
+                1e-6f);
+  }
+  // The spin goes the same way. The balls take part of it through their
+  // joints, so each group is held to the one like it without air: the
+  // default and the top against "none" (one ball each), the two-ball cases
+  // against each other.
+  auto spin = [&](size_t k) { return body(crafts[k].group)->angularVelocity().y; };
+  ASSERT_GT(spin(3), 30.0f) << "without air it keeps turning";
+  EXPECT_NEAR(spin(0) / spin(3), cases[0].keptAfterOneSecond, 0.05f);
+  EXPECT_LT(spin(4) / spin(3), 0.02f);
+  EXPECT_NEAR(spin(1), spin(2), 0.5f) << "two balls of 0.5, or 0.2 and 0.5: the group turns the same";
+}
+
+// A ball that holds no group (none below it has a body) slows nothing.
+TEST_F(HoverBallTest, AnUnboundBallHasNoAir) {
+  GameObject* shelf = scene().createObject("Shelf");
+  shelf->setTag("WeldObject");
+  shelf->transform().setPosition({0, 10, 0});
+  HoverBall* ball = ballOn(shelf, {0, 10.5f, 0}, 1, 2, 2);
+  steps(2);
+  EXPECT_EQ(ball->groupAirResistance(), 0);
 }
 
 }  // namespace

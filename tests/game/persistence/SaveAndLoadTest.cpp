@@ -145,9 +145,11 @@ TEST_F(SaveAndLoadTest, TheFileListsWeldRootsThenNotWeldRootsThenRagdollsWithThe
   EXPECT_STREQ(t.attribute("Pz").value(), "-0.5");
   EXPECT_STREQ(t.attribute("Ry").value(), "180");
   pugi::xml_node h = groupEl.child("HoverBall");
-  EXPECT_EQ(attrs(h), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Up_B", "Down_B", "Speed", "Height"}));
+  EXPECT_EQ(attrs(h),
+            (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz", "Up_B", "Down_B", "Speed", "Height", "Drag"}));
   EXPECT_STREQ(h.attribute("Speed").value(), "2.5");
   EXPECT_STREQ(h.attribute("Height").value(), "3.25");
+  EXPECT_STREQ(h.attribute("Drag").value(), "0.5") << "the air resistance it was placed with";
   EXPECT_EQ(attrs(groupEl.child("Block_1x1")), (std::vector<std::string>{"Px", "Py", "Pz", "Rx", "Ry", "Rz"}));
 
   pugi::xml_node dynamiteEl = top.find_child([](pugi::xml_node n) { return n.attribute("Button"); });

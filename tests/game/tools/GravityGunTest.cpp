@@ -135,6 +135,50 @@ TEST_F(GravityGunTest, BuildingRotationTurnsTheHeldObjectAboutTheGunsAxes) {
   EXPECT_FALSE(gravi_->rotation);
 }
 
+// R in the carry mode, where the gun starts: the same look input turns the
+// carried body the same way as the anchor in building mode, by its spin,
+// and a still look stops it.
+TEST_F(GravityGunTest, InGravityModeTheLookTurnsTheCarriedBodyTheWayBuildingDoes) {
+  player_controller_->camSpeed = 1 / PlayerControllerRigidbody::kLookScale;  // 1 degree per unit of look input
+  // The yaw a look of 10 units to the right gives the held box, in degrees
+  // turned toward +y (the engine's positive yaw).
+  auto yawTurn = [&](GraviPushka::Mode mode) {
+    gravi_->mode = mode;
+    gravi_->GetObject();
+    EXPECT_FALSE(gravi_->nullObject());
+    const Vec3 before = box_->transform().forward();
+    for (int i = 0; i < 6; ++i) {
+      gravi_->RotaionObject({10, 0});
+      frames(1);
+    }
+    const Vec3 after = box_->transform().forward();
+    gravi_->DropObject();
+    // Back where it stood, for the other mode.
+    Rigidbody* body = bodyOf(box_);
+    body->setPosition({0, 0.5f, 5});
+    body->setRotation(Quat::identity());
+    body->setVelocity(Vec3::zero());
+    body->setAngularVelocity(Vec3::zero());
+    frames(2);
+    float turn = std::atan2(after.x, after.z) * 57.29578f - std::atan2(before.x, before.z) * 57.29578f;
+    if (turn > 180) turn -= 360;
+    if (turn <= -180) turn += 360;
+    return turn;
+  };
+  const float building = yawTurn(GraviPushka::Mode::Bulding);
+  const float gravity = yawTurn(GraviPushka::Mode::Gravity);
+  EXPECT_NEAR(building, -60, 1) << "six frames of 10 degrees";
+  EXPECT_LT(gravity, -20) << "the same way, by the body's spin";
+  EXPECT_GT(gravity, -100);
+
+  gravi_->mode = GraviPushka::Mode::Gravity;
+  gravi_->GetObject();
+  gravi_->RotaionObject({10, 0});
+  frames(1);
+  gravi_->RotaionObject({0, 0});
+  EXPECT_NEAR(bodyOf(box_)->angularVelocity().length(), 0, 1e-3f) << "a still look holds its facing";
+}
+
 TEST_F(GravityGunTest, WhatTheRayMustHitToTakeAnObject) {
   // A root tagged buildable whose collider sits on an untagged child: the
   // building mode goes by the hit object, the gravity mode by the collider.

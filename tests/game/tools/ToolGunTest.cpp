@@ -336,17 +336,23 @@ TEST_F(ToolGunTest, TheFirstWeldPickIsMarkedUntilTheWeldOrAModeChange) {
   GameObject* plain = box("Plain", {0, 0.5f, 9}, "NotWeldObject");
   MeshRenderer* plainBody = plain->addComponent<MeshRenderer>();
   frames(1);
+  // M the pick's mark, A the mark of what the tool would act on under the
+  // crosshair, W both parts of a weld just made, - none.
   auto marks = [&] {
     std::string out;
     for (MeshRenderer* r : {aBody, aTrim, bBody, plainBody})
-      out += r->highlight == ToolGun::kWeldPickMark ? "M" : r->highlight == Color::clear() ? "-" : "?";
+      out += r->highlight == ToolGun::kWeldPickMark ? "M"
+             : r->highlight == ToolGun::kAimMark    ? "A"
+             : r->highlight == ToolGun::kWeldedMark ? "W"
+             : r->highlight == Color::clear()       ? "-"
+                                                    : "?";
     return out;
   };
   ASSERT_EQ(marks(), "----");
 
   tool_->SetMode(1);
   fireAt(plain);
-  EXPECT_EQ(marks(), "----") << "a refused pick is not marked";
+  EXPECT_EQ(marks(), "----") << "a refused pick is not marked, nor is it aimed at as a weld part";
   fireAt(a_);
   EXPECT_EQ(marks(), "MM--") << "the pick with everything on it";
   frames(3);
@@ -354,7 +360,7 @@ TEST_F(ToolGunTest, TheFirstWeldPickIsMarkedUntilTheWeldOrAModeChange) {
 
   tool_->SetMode(2);
   EXPECT_EQ(tool_->currentWeld.get(), a_) << "the pick is kept";
-  EXPECT_EQ(marks(), "----") << "but shown only in Weld mode";
+  EXPECT_EQ(marks(), "AA--") << "but shown only in Weld mode; A is what a shot would delete";
   tool_->SetMode(1);
   EXPECT_EQ(marks(), "MM--");
 
@@ -363,10 +369,15 @@ TEST_F(ToolGunTest, TheFirstWeldPickIsMarkedUntilTheWeldOrAModeChange) {
   tool_->setEnabled(true);
   EXPECT_EQ(marks(), "MM--");
 
+  aimAt(b_->transform().position());
+  frames(1);
+  EXPECT_EQ(marks(), "MMA-") << "the second part to be, under the crosshair";
   fireAt(b_);
   frames(1);
   EXPECT_EQ(a_->transform().parent(), b_) << "welded";
-  EXPECT_EQ(marks(), "----");
+  EXPECT_EQ(marks(), "WWW-") << "both parts shown for a moment";
+  frames(60);
+  EXPECT_EQ(marks(), "AAA-") << "then the one group under the crosshair";
 }
 
 TEST_F(ToolGunTest, ThrusterHoverBallAndDynamiteShotsMakeNoSoundAndNoRecoil) {
