@@ -281,6 +281,32 @@ TEST(ArenaPickups, EachGivesOneLifeAboveThreeAndGoesAndTheyTurnAtFortyDegreesASe
   EXPECT_EQ(r.log.find("玩家吃到血包 = 6"), std::string::npos);
 }
 
+// The Arena's services are the other maps' own: a chair spawned there shows
+// the sit button when walked into, and E sits down in it.
+TEST(ArenaSeats, AChairSpawnedOnArenaCanBeSatIn) {
+  auto dir = workDir("arena-seats");
+  std::string script = kOneHunter +
+                       "set Enemies/Enemy[0] NavMeshAgent.speed 0\n"
+                       "wait 30\n"
+                       "set Player PlayerControllerRigidbody.rotation [60, 0, 0]\n"
+                       "wait 10\n"
+                       "call Services GameManager.Buld Chair\n"
+                       "wait 60\n"
+                       "dump near.json\n"
+                       "key press E\n"
+                       "wait 10\n"
+                       "dump seated.json\n"
+                       "quit\n";
+  RunResult r = runProgram(dir, script, "--scene Arena");
+  ASSERT_EQ(r.status, 0) << r.log;
+  json near = readJson(dir / "near.json"), seated = readJson(dir / "seated.json");
+  ASSERT_NE(objectAt(near, "Chair"), nullptr);
+  EXPECT_TRUE(activeAt(near, "HUD/SitButton")) << "beside the chair, the sit button shows";
+  EXPECT_EQ(fieldsAt(seated, "Chair/SeatPoint", "Sitdown").value("sit", json()), true);
+  EXPECT_FALSE(activeAt(seated, "Player"));
+  EXPECT_EQ(fieldsOf(seated, "SitdownHelper").value("sit", json()), true);
+}
+
 TEST(ArenaFromTheMenu, TheMapsPanelOpensArena) {
   auto dir = workDir("arena-menu");
   RunResult r = runProgram(dir,
