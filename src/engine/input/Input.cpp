@@ -97,6 +97,32 @@ void Input::pointerEvent(const PointerEvent& e) {
 
 void Input::textEvent(std::string_view utf8) { queuedText_ += utf8; }
 
+int Input::reserveKeys(const std::vector<Key>& keys) {
+  Reservation r{nextToken_++, {}};
+  for (Key k : keys) {
+    if (k == Key::Unknown || k == Key::Count || std::find(r.keys.begin(), r.keys.end(), k) != r.keys.end()) continue;
+    r.keys.push_back(k);
+    ++reservedBy_[idx(k)];
+  }
+  reservations_.push_back(std::move(r));
+  return reservations_.back().token;
+}
+
+void Input::releaseKeys(int token) {
+  for (auto it = reservations_.begin(); it != reservations_.end(); ++it) {
+    if (it->token != token) continue;
+    for (Key k : it->keys) --reservedBy_[idx(k)];
+    reservations_.erase(it);
+    return;
+  }
+}
+
+bool Input::holds(int token, Key k) const {
+  for (const Reservation& r : reservations_)
+    if (r.token == token) return std::find(r.keys.begin(), r.keys.end(), k) != r.keys.end();
+  return false;
+}
+
 void Input::setCursorLocked(bool locked) {
   if (locked && !cursorLocked_) {
     dropMouseOfThisFrame();

@@ -62,6 +62,19 @@ class Input {
   bool getKey(Key key) const { return reachesGame(key) && held_[idx(key)]; }
   bool getKeyDown(Key key) const { return reachesGame(key) && down_[idx(key)]; }
   bool getKeyUp(Key key) const { return reachesGame(key) && up_[idx(key)]; }
+
+  // ---- keys a body keeps for itself ----
+  // While a key is reserved it reaches only the holder of the reservation:
+  // the queries above report it to no one else, so the map's own key readers
+  // (Z takes back, X turns gravity, the digits press the keypad) stay quiet
+  // while a body that uses the same keys for its own moves is played. The
+  // holder reads its keys with its token. Tokens start at 1; releasing an
+  // unknown token does nothing.
+  int reserveKeys(const std::vector<Key>& keys);
+  void releaseKeys(int token);
+  bool reserved(Key key) const { return reservedBy_[idx(key)] > 0; }
+  bool getKey(Key key, int token) const { return holds(token, key) && typingAllows(key) && held_[idx(key)]; }
+  bool getKeyDown(Key key, int token) const { return holds(token, key) && typingAllows(key) && down_[idx(key)]; }
   bool getKeyUnfiltered(Key key) const { return held_[idx(key)]; }
   bool getKeyDownUnfiltered(Key key) const { return down_[idx(key)]; }
   bool getKeyUpUnfiltered(Key key) const { return up_[idx(key)]; }
@@ -159,12 +172,21 @@ class Input {
   void applyPad();
   void releasePad();
   Vec2 deadZoned(Vec2 stick) const;
-  bool reachesGame(Key k) const { return !textInputWanted_ || k == Key::Escape; }
+  bool typingAllows(Key k) const { return !textInputWanted_ || k == Key::Escape; }
+  bool reachesGame(Key k) const { return typingAllows(k) && reservedBy_[idx(k)] == 0; }
+  bool holds(int token, Key k) const;
   void dropMouseOfThisFrame();
 
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::array<bool, kKeys> held_{}, down_{}, up_{};
   std::array<bool, kKeys> keyboardHeld_{}, padKeys_{};  // held_ is either
+  struct Reservation {
+    int token;
+    std::vector<Key> keys;
+  };
+  std::vector<Reservation> reservations_;
+  std::array<int, kKeys> reservedBy_{};  // how many reservations hold each key
+  int nextToken_ = 1;
   std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
   std::array<bool, 3> deviceMouseHeld_{}, padMouse_{};
 
