@@ -110,6 +110,14 @@ class Input {
   const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
   // Text typed this frame (UTF-8).
   const std::string& textInput() const { return text_; }
+  // This frame's typing for a text field, in the order it came: text,
+  // every press of Backspace (two in one frame are two), Ctrl+A.
+  struct TextEdit {
+    enum class Kind { Text, Backspace, SelectAll };
+    Kind kind = Kind::Text;
+    std::string text;  // Kind::Text only
+  };
+  const std::vector<TextEdit>& textEdits() const { return edits_; }
   // Whether a text field wants typing; the platform then starts text input
   // (and, on touch screens, shows the on-screen keyboard).
   bool textInputWanted() const { return textInputWanted_; }
@@ -209,6 +217,8 @@ class Input {
   std::vector<QueuedButton> queuedButtons_;
   std::vector<PointerEvent> queuedPointers_, pointerEvents_;
   std::string queuedText_, text_;
+  std::vector<TextEdit> queuedEdits_, edits_;
+  int editCtrl_ = 0;  // which Control keys are down in the order of the queued events (bit 0 left, 1 right)
   Vec2 queuedMouseDelta_, mouseDelta_, mousePosition_;
   float queuedWheel_ = 0, wheel_ = 0;
   float smoothed_[2] = {0, 0};  // Horizontal, Vertical
