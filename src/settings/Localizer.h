@@ -2,8 +2,9 @@
 // Shows the captions below its object (hidden ones too) in the chosen
 // language, and again whenever the language changes. It remembers what each
 // caption said in the data; a caption that code has rewritten since is taken
-// as it now reads. Captions that code keeps setting (the tool gun's hint, the
-// readout) translate themselves.
+// as it now reads and shown translated (the key hints of another body), and
+// captions that code makes later (the catalogue's pictures) join within a
+// few frames. What the player types into a field is left as typed.
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ class Localizer : public Component {
 
  private:
   void refresh();
+  void gather();
+
+  static constexpr int kGatherEveryFrames = 15;
+  int framesSinceGather_ = 0;
 
   struct Caption {
     Ref<Text> text;
