@@ -35,6 +35,7 @@ std::shared_ptr<AudioClip> thrusterRoar();
 std::shared_ptr<AudioClip> carEngine();
 std::shared_ptr<AudioClip> explosion();
 std::shared_ptr<AudioClip> uiClick();
+std::shared_ptr<AudioClip> pickupChime();  // "Pickup"
 // Writes `clip` as a 16-bit mono WAV file; false when the file cannot be written.
 bool writeWav(const AudioClip& clip, const std::string& path);
 }  // namespace ClipSynth

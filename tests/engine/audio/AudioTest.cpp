@@ -257,7 +257,7 @@ TEST(AudioClips, BuiltInSoundsAreUsable) {
     bool loops;
   };
   for (Case c : {Case{"ToolGunShot", 0.3f, false}, Case{"ThrusterRoar", 2.0f, true}, Case{"CarEngine", 1.0f, true},
-                 Case{"Explosion", 3.0f, false}, Case{"UIClick", 0.05f, false}}) {
+                 Case{"Explosion", 3.0f, false}, Case{"UIClick", 0.05f, false}, Case{"Pickup", 0.45f, false}}) {
     SCOPED_TRACE(c.name);
     auto clip = AudioClips::find(c.name);
     ASSERT_NE(clip, nullptr);
