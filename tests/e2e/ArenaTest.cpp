@@ -366,6 +366,7 @@ TEST(ArenaLives, TheHudCountsLivesAPickupFlashesAndChimesAHitFlashesRed) {
   RunResult r = runProgram(dir, script, "--scene Arena");
   ASSERT_EQ(r.status, 0) << r.log;
   const json start = readJson(dir / "start.json"), after = readJson(dir / "after.json"), hit = readJson(dir / "hit.json");
+  ASSERT_NE(objectAt(start, "HUD/Lives"), nullptr) << "the HUD has a lives readout";
   EXPECT_EQ(textAt(start, "HUD/Lives"), "Lives 3");
   EXPECT_EQ((*component(*objectAt(start, "HUD/Lives"), "Text"))["enabled"], true);
   EXPECT_EQ(textAt(after, "HUD/Lives"), "Lives 4");
