@@ -81,6 +81,10 @@ void Input::keyEvent(Key key, bool down) {
   if (key == Key::A && editCtrl_ != 0) queuedEdits_.push_back({TextEdit::Kind::SelectAll, {}});
 }
 
+void Input::keyRepeatEvent(Key key) {
+  if (key == Key::Backspace) queuedEdits_.push_back({TextEdit::Kind::Backspace, {}, true});
+}
+
 void Input::mouseButtonEvent(int button, bool down) {
   if (button < 0 || button > 2) return;
   queuedButtons_.push_back({button, down});

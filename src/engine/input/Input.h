@@ -115,7 +115,8 @@ class Input {
   struct TextEdit {
     enum class Kind { Text, Backspace, SelectAll };
     Kind kind = Kind::Text;
-    std::string text;  // Kind::Text only
+    std::string text;     // Kind::Text only
+    bool repeat = false;  // Kind::Backspace: the keyboard's own repeat of a held key
   };
   const std::vector<TextEdit>& textEdits() const { return edits_; }
   // Whether a text field wants typing; the platform then starts text input
@@ -149,6 +150,9 @@ class Input {
 
   // ---- feeding: events between frames; beginFrame applies them ----
   void keyEvent(Key key, bool down);
+  // The keyboard repeated a held key (the platform's auto-repeat): no change
+  // of the key's state, one more Backspace for a text field.
+  void keyRepeatEvent(Key key);
   void mouseButtonEvent(int button, bool down);
   void mouseMotion(Vec2 delta);
   void mouseMoveTo(Vec2 position);

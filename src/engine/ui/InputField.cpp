@@ -117,6 +117,8 @@ void InputField::processInput(const Input& input) {
           replaceSelection();
         else
           popCodePoint(next);
+        // The keyboard repeats the held key itself: ours waits.
+        if (edit.repeat) nextRepeat_ = unscaledNow(scene()) + kRepeatDelay;
         break;
       case Input::TextEdit::Kind::SelectAll:
         selected = !next.empty();
@@ -124,7 +126,8 @@ void InputField::processInput(const Input& input) {
     }
   }
   // A held Backspace repeats: once on the press (above), again after the
-  // delay, then at the rate, by the real clock (a paused game types too).
+  // delay, then at the rate, by the real clock (a paused game types too);
+  // where the keyboard sends repeats of its own (above), they count instead.
   const double now = unscaledNow(scene());
   if (input.getKeyDownUnfiltered(Key::Backspace)) {
     nextRepeat_ = now + kRepeatDelay;

@@ -239,12 +239,27 @@ TEST_F(UiTest, EveryBackspaceCountsAHeldOneRepeatsAndCtrlASelectsAll) {
   frame(25);  // 0.43 s held
   EXPECT_EQ(field->text().size(), 35u) << "no repeat before the delay";
   frame(35);  // 1.0 s held: 0.5 s of repeats at 25 a second
-  const size_t left = field->text().size();
+  size_t left = field->text().size();
   EXPECT_GE(left, 35u - 14u);
   EXPECT_LE(left, 35u - 12u);
   input().keyEvent(Key::Backspace, false);
   frame(30);
   EXPECT_EQ(field->text().size(), left) << "released, it stops";
+
+  // Where the keyboard repeats the held key itself (a desktop window), each
+  // of its repeats deletes one and ours stays out of the way.
+  field->setText("abcdefghijklmnopqrstuvwxyz0123456789");
+  input().keyEvent(Key::Backspace, true);
+  frame();
+  for (int i = 0; i < 30; ++i) {
+    input().keyRepeatEvent(Key::Backspace);
+    frame(2);  // 30 repeats a second, for a second
+  }
+  input().keyEvent(Key::Backspace, false);
+  frame();
+  EXPECT_EQ(field->text().size(), 36u - 1u - 30u);
+  field->setText("abcdef");
+  left = field->text().size();
 
   // Ctrl+A, then a character: the character is the whole text.
   input().keyEvent(Key::LeftControl, true);
