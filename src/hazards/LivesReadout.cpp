@@ -38,6 +38,7 @@ void LivesReadout::start() {
   if (PlayerControllerRigidbody* player = regularPlayer()) shown_ = player->lives();
   shown_ = std::max(shown_, 0);
   if (Text* t = text_.get(); t && counting_) t->text = translate("Lives") + " " + std::to_string(shown_);
+  language_ = languageVersion();
 }
 
 void LivesReadout::update() {
@@ -46,7 +47,8 @@ void LivesReadout::update() {
   if (!player) return;
   // Lives go on counting down after the death panel; none left is 0.
   const int lives = std::max(player->lives(), 0);
-  if (lives == shown_) return;
+  if (lives == shown_ && language_ == languageVersion()) return;
+  language_ = languageVersion();
   if (lives > shown_) {
     if (AudioSource* chime = gameObject().getComponent<AudioSource>()) chime->Play();
     startRoutine(flashPickup());

@@ -32,6 +32,7 @@ class LivesReadout : public Component {
   Ref<Text> text_;
   int shown_ = 0;
   bool counting_ = false;  // the map has hunters or health packs
+  int language_ = -1;      // the language version the text was written in
   Color flashColour_;
 };
 

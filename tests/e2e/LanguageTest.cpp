@@ -99,6 +99,7 @@ TEST(Language, InChineseTheKeyHintsQualityNamesCaptionsAndPlaceholderAreTranslat
   EXPECT_NE(hints.find("W A S D 行走"), std::string::npos) << hints;
   EXPECT_NE(hints.find("Tab 下一个身体"), std::string::npos) << hints;
   EXPECT_EQ(hints.find("next body"), std::string::npos) << hints;
+  EXPECT_EQ(textAt(hud, "HUD/Lives"), "生命 3");
   const std::string bodyHints = textAt(body, "HUD/PlayPanel/KeyHints");
   EXPECT_NE(bodyHints.find("身体 2/5"), std::string::npos) << bodyHints;
   EXPECT_EQ(bodyHints.find("walk"), std::string::npos) << bodyHints;
