@@ -10,7 +10,7 @@
 
 namespace bw {
 
-BW_REFLECT(Localizer, Component)
+BW_REFLECT(Localizer, Component, field("players_own", &Localizer::players_own))
 
 void Localizer::start() { refresh(); }
 
@@ -41,6 +41,9 @@ void Localizer::gather() {
   std::vector<const Text*> typed;
   for (InputField* field : gameObject().getComponentsInChildren<InputField>(true))
     if (const Text* t = field->textComponent.get()) typed.push_back(t);
+  for (const Ref<GameObject>& own : players_own)
+    if (GameObject* o = own.get())
+      for (const Text* t : o->getComponentsInChildren<Text>(true)) typed.push_back(t);
   std::erase_if(captions_, [](const Caption& c) { return !c.text; });
   std::unordered_set<const Text*> known;
   for (const Caption& c : captions_) known.insert(c.text.get());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace bw {
 
@@ -18,6 +19,9 @@ class Localizer : public Component {
   BW_COMPONENT(Localizer)
 
  public:
+  // Below these the texts are the player's own (the saves' names): never translated.
+  std::vector<Ref<GameObject>> players_own;
+
   void start() override;
   void lateUpdate() override;
 

@@ -122,6 +122,26 @@ TEST(Language, InChineseTheKeyHintsQualityNamesCaptionsAndPlaceholderAreTranslat
   EXPECT_EQ(textAt(settings, "HUD/PauseMenu/SettingsPanel/GravityY/Value"), "-9.8 m/s²") << "values keep their units";
 }
 
+// A save named like a caption of the table keeps its name in the saves list.
+TEST(Language, TheSavesListShowsTheSavesOwnNames) {
+  auto dir = workDir("language-saves");
+  std::ofstream(dir / "prefs.json") << R"({"Language": "zh"})";
+  std::filesystem::create_directories(dir / "Assets/SavePc");
+  std::ofstream(dir / "Assets/SavePc/Save.xml") << "<Sandbox>\n</Sandbox>\n";
+  RunResult run = runProgram(dir, "wait 5\nclick Canvas/MainPanel/Saves\nwait 40\ndump saves.json\nquit\n", "");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json saves = readJson(dir / "saves.json");
+  int named = 0;
+  for (const auto& o : saves["objects"]) {
+    const std::string path = o["path"].get<std::string>();
+    if (path.rfind("Canvas/SavesPanel/List/Content/", 0) != 0 || !o["active"].get<bool>()) continue;
+    const std::string text = textAt(saves, path);
+    EXPECT_NE(text, "保存") << path;
+    named += text == "Save";
+  }
+  EXPECT_EQ(named, 1);
+}
+
 // A save name typed in Chinese mode is kept as typed, even one that is an
 // English caption of the table.
 TEST(Language, WhatThePlayerTypesIsNotTranslated) {
