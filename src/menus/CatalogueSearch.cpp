@@ -21,7 +21,7 @@ namespace bw {
 BW_REFLECT(CatalogueSearch, Component, field("search_field", &CatalogueSearch::search_field),
            field("catalogue", &CatalogueSearch::catalogue), field("results_panel", &CatalogueSearch::results_panel),
            field("results", &CatalogueSearch::results), field("favourites", &CatalogueSearch::favourites),
-           readonly("favourite_names", &CatalogueSearch::favouriteNames), op("Search", &CatalogueSearch::Search),
+           field("hidden_on", &CatalogueSearch::hidden_on), readonly("favourite_names", &CatalogueSearch::favouriteNames), op("Search", &CatalogueSearch::Search),
            op("ToggleFavourite", &CatalogueSearch::ToggleFavourite))
 
 namespace {
@@ -140,6 +140,15 @@ int CatalogueSearch::shownPanel() const {
     if (const GameObject* p = panels->category[i].get(); p && p->activeSelf() && static_cast<int>(i) != results_panel)
       return static_cast<int>(i);
   return -1;
+}
+
+void CatalogueSearch::lateUpdate() {
+  InputField* field = search_field.get();
+  if (!field) return;
+  bool hide = false;
+  for (const Ref<GameObject>& page : hidden_on)
+    if (const GameObject* p = page.get(); p && p->activeSelf()) hide = true;
+  if (field->gameObject().activeSelf() == hide) field->gameObject().setActive(!hide);
 }
 
 void CatalogueSearch::Search(std::string query) {

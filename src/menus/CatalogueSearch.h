@@ -34,11 +34,15 @@ class CatalogueSearch : public Component {
   int results_panel = -1;         // index of the results panel in `catalogue`
   Ref<GameObject> results;        // the container of the results' pictures
   Ref<GameObject> favourites;     // the container of the favourites' pictures
+  // Pages of the tool menu that are no catalogue (Settings, Keys): the
+  // search field is hidden while one of them shows, so it covers nothing.
+  std::vector<Ref<GameObject>> hidden_on;
 
   // The preferences key of the favourites: a JSON array of template names.
   static constexpr const char* kFavouritesKey = "catalogue_favourites";
 
   void start() override;
+  void lateUpdate() override;
 
   // Bound to the search field's typing: shows the pictures whose name holds
   // `query`; an empty one gives back the panel shown before.

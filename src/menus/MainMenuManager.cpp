@@ -9,7 +9,8 @@ namespace bw {
 
 BW_REFLECT(MainMenuManager, Component, field("main_menu", &MainMenuManager::main_menu),
            field("load_menu", &MainMenuManager::load_menu), field("saves_menu", &MainMenuManager::saves_menu),
-           field("info_menu", &MainMenuManager::info_menu), field("quit_button", &MainMenuManager::quit_button),
+           field("info_menu", &MainMenuManager::info_menu),
+           field("settings_menu", &MainMenuManager::settings_menu), field("quit_button", &MainMenuManager::quit_button),
            op("MainMenu", &MainMenuManager::MainMenu),
            op("LoadMenu", &MainMenuManager::LoadMenu), op("SavesMenu", &MainMenuManager::SavesMenu),
            op("InfoMenu", &MainMenuManager::InfoMenu), op("LoadLevelEmptry", &MainMenuManager::LoadLevelEmptry),
@@ -30,8 +31,14 @@ void MainMenuManager::awake() {
 }
 
 void MainMenuManager::update() {
+  if (!Engine::current().input().getKeyDown(Key::Escape)) return;
+  // The settings panel stands over the main panel: Escape closes it first.
+  if (GameObject* settings = settings_menu.get(); settings && settings->activeSelf()) {
+    settings->setActive(false);
+    return;
+  }
   const GameObject* main = main_menu.get();
-  if (main && !main->activeSelf() && Engine::current().input().getKeyDown(Key::Escape)) MainMenu();
+  if (main && !main->activeSelf()) MainMenu();
 }
 
 void MainMenuManager::show(const Ref<GameObject>& panel) {

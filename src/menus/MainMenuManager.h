@@ -24,6 +24,7 @@ class MainMenuManager : public Component {
   Ref<GameObject> load_menu;   // the maps panel
   Ref<GameObject> saves_menu;  // holds the saves list's entries
   Ref<GameObject> info_menu;
+  Ref<GameObject> settings_menu;  // the settings panel, shown over the main panel; Escape closes it
   Ref<GameObject> quit_button;  // hidden on touch builds
 
   static constexpr const char* kFullVersionUrl = "https://play.google.com/store/apps/details?id=com.brasswick.full";

@@ -302,16 +302,24 @@ void PlayerControllerRigidbody::TakeLife() {
 
 Routine PlayerControllerRigidbody::ShowImgOfGetDamage() {
   if (!getDamageImg) co_return;
-  getDamageImg->color = Color{1, 1, 1, 1};
+  // The overlay's own colour (a translucent red) at full strength, fading
+  // out: the flash is what the overlay shows, never a white-out.
+  if (!damageColourKept_) {
+    damageColour_ = getDamageImg->color;
+    damageColourKept_ = true;
+  }
+  const Color full = damageColour_;
+  auto faded = [&full](float alpha) { return Color{full.r, full.g, full.b, full.a * std::clamp(alpha, 0.0f, 1.0f)}; };
+  getDamageImg->color = faded(1);
   getDamageImg->gameObject().setActive(true);
   float alpha = 1;
   do {
     alpha -= Engine::current().time().deltaTime() * kFadeRate;
     co_await WaitFrame{};
     if (!getDamageImg) co_return;
-    getDamageImg->color = Color{1, 1, 1, alpha};
+    getDamageImg->color = faded(alpha);
   } while (alpha > 0);
-  getDamageImg->color = Color{1, 1, 1, 0};
+  getDamageImg->color = faded(0);
   getDamageImg->gameObject().setActive(false);
 }
 

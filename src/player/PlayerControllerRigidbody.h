@@ -39,7 +39,7 @@ class PlayerControllerRigidbody : public Component {
   float JumpVelocity = 5;     // m/s
   bool rotate = false;        // look enabled; set true on the first frame
   Ref<GameObject> deathMenu;  // the death panel (a UI rectangle holding one button)
-  Ref<Image> getDamageImg;    // the full-screen damage overlay
+  Ref<Image> getDamageImg;    // the full-screen damage overlay; a hit flashes its own colour
 
   // Requests a jump; the next physics step performs it when grounded.
   void Jump();
@@ -98,6 +98,9 @@ class PlayerControllerRigidbody : public Component {
   Ref<CapsuleCollider> collider;
   Ref<Rigidbody> m_rigidbody;
   bool grounded_ = false;  // result of the last step's probe
+  // The damage overlay's colour as the scene made it, taken at the first flash.
+  Color damageColour_;
+  bool damageColourKept_ = false;
   bool warnedNoInput_ = false;
   // Getting up after the ragdoll: from the fallen pose to upright.
   bool standingUp_ = false;

@@ -5,10 +5,13 @@
 #include "core/GUIManager.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/ValueText.h"
 
 namespace bw {
 
-BW_REFLECT(CustomSettings, Component, op("SetPhysicsX", &CustomSettings::SetPhysicsX),
+BW_REFLECT(CustomSettings, Component, field("gravity_sliders", &CustomSettings::gravity_sliders),
+           field("gravity_values", &CustomSettings::gravity_values), op("SetPhysicsX", &CustomSettings::SetPhysicsX),
            op("SetPhysicsY", &CustomSettings::SetPhysicsY), op("SetPhysicsZ", &CustomSettings::SetPhysicsZ))
 
 namespace {
@@ -21,6 +24,21 @@ void CustomSettings::update() {
   // Behind the pause menu X is a letter of the save name.
   if (GUIManager::scenePauseMenuOpen()) return;
   if (Engine::current().input().getKeyDown(Key::X)) SetPhysicsX(kXKeyGravity);
+  showGravity();
+}
+
+void CustomSettings::showGravity() {
+  const Vec3 g = Engine::current().gravity();
+  for (size_t axis = 0; axis < 3 && axis < gravity_sliders.size(); ++axis) {
+    Slider* slider = gravity_sliders[axis].get();
+    const float value = axis == 0 ? g.x : axis == 1 ? g.y : g.z;
+    if (!slider || !std::isfinite(value)) continue;
+    // Without the slider's event: showing the gravity must not set it (a
+    // value beyond the slider's range would be clamped into it).
+    if (std::fabs(slider->value() - value) > 1e-4f) slider->setValueWithoutNotify(value);
+    if (axis < gravity_values.size())
+      if (ValueText* text = gravity_values[axis].get()) text->Show(value);
+  }
 }
 
 void CustomSettings::SetPhysicsX(float x) { setAxis(0, x); }

@@ -72,11 +72,49 @@ void setLanguage(Language language) {
 
 int languageVersion() { return gVersion; }
 
+namespace {
+
+// `text` split at every `separator`, each piece passed through `piece`, and
+// joined again; whether any piece changed.
+template <class Piece>
+bool eachPiece(const std::string& text, std::string_view separator, std::string& out, Piece piece) {
+  bool changed = false;
+  out.clear();
+  size_t from = 0;
+  while (true) {
+    const size_t at = text.find(separator, from);
+    const std::string part = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    std::string translated;
+    changed = piece(part, translated) || changed;
+    out += translated;
+    if (at == std::string::npos) break;
+    out += separator;
+    from = at + separator.size();
+  }
+  return changed;
+}
+
+}  // namespace
+
 std::string translate(const std::string& text, Language language) {
   const Tables& t = tables();
   const auto& table = language == Language::Chinese ? t.toChinese : t.toEnglish;
-  const auto it = table.find(text);
-  return it != table.end() ? it->second : text;
+  auto whole = [&](const std::string& s, std::string& out) {
+    const auto it = table.find(s);
+    out = it != table.end() ? it->second : s;
+    return it != table.end();
+  };
+  std::string out;
+  if (whole(text, out)) return out;
+  // Key hints are lines of hints three spaces apart, put together by code
+  // (a body's own keys, "Tab next body" added): each line, else each hint
+  // of a line, is looked up on its own.
+  auto line = [&](const std::string& l, std::string& lineOut) {
+    if (whole(l, lineOut)) return true;
+    return eachPiece(l, "   ", lineOut, whole);
+  };
+  if (text.find('\n') == std::string::npos && text.find("   ") == std::string::npos) return text;
+  return eachPiece(text, "\n", out, line) ? out : text;
 }
 
 }  // namespace bw

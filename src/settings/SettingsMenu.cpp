@@ -7,7 +7,6 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "persistence/SaveFormat.h"
 #include "player/PlayerControllerRigidbody.h"
 #include "widgets/DropDownMy.h"
 
@@ -53,12 +52,16 @@ void SettingsMenu::SetSensitivity(float i) {
     Log::warning("SettingsMenu: a sensitivity must be a number; it stays as it was");
     return;
   }
-  if (Text* t = sensitivity_value.get()) t->text = save::formatFloat(i);
-  if (PlayerControllerRigidbody* player = player_controller.get()) player->camSpeed = i;
-  // Truncated toward zero, within what an int holds.
+  // The whole number that is kept is the one shown and the one the player
+  // gets: truncated toward zero, within what an int holds.
   constexpr float kIntLimit = 2147483520.0f;  // the largest float below 2^31
-  const float truncated = std::trunc(std::fmax(-kIntLimit, std::fmin(kIntLimit, i)));
-  Engine::current().prefs().setInt(kSensitivityKey, static_cast<int>(truncated));
+  const int kept = static_cast<int>(std::trunc(std::fmax(-kIntLimit, std::fmin(kIntLimit, i))));
+  if (Text* t = sensitivity_value.get()) t->text = std::to_string(kept);
+  if (PlayerControllerRigidbody* player = player_controller.get()) player->camSpeed = static_cast<float>(kept);
+  Engine::current().prefs().setInt(kSensitivityKey, kept);
+  // A slider that allows fractions stands at the number kept.
+  if (Slider* slider = sensitivity_slider.get(); slider && slider->value() != static_cast<float>(kept))
+    slider->setValueWithoutNotify(static_cast<float>(kept));
 }
 
 void SettingsMenu::DefaultSettings() {

@@ -1,8 +1,8 @@
 #pragma once
 // The settings panel of a map: the graphics quality, picked from a
 // drop-down of the engine's level names, and the look sensitivity, set with
-// a slider, shown beside it, given to the player's camSpeed and kept in the
-// preferences under "Sensitivity" (an int, truncated toward zero).
+// a slider as a whole number (truncated toward zero), shown beside it, given
+// to the player's camSpeed and kept in the preferences under "Sensitivity".
 //
 // The panel starts inactive so that its drop-down is created after this
 // component's first frame, which hands it the engine's current level.
@@ -35,8 +35,9 @@ class SettingsMenu : public Component {
   // preferences as the player's choice; a level the engine does not have is
   // refused (logged), the level in force is no change.
   void SetQualityLevel(int i);
-  // Shows `i`, gives it to the player and stores it truncated; a value that
-  // is not a number is refused (logged).
+  // Truncates `i` toward zero and shows, gives the player and stores that
+  // whole number (the slider stands at it too); a value that is not a
+  // number is refused (logged).
   void SetSensitivity(float i);
   // Quality level 4 and sensitivity 10.
   void DefaultSettings();

@@ -15,6 +15,10 @@ BW_REFLECT(CharacterControllerSimple, Component, field("speed", &CharacterContro
 
 namespace {
 
+// Past this share of the stick's length along an axis (sin 22.5 degrees) the
+// stick counts as that axis's key.
+constexpr float kStickSector = 0.38268343f;
+
 // Layer 0 states in which the keys move and turn the character.
 bool movesIn(const std::string& state) { return state == "Locomotion" || state == "Jump" || state == "Idle"; }
 
@@ -65,8 +69,17 @@ void CharacterControllerSimple::update() {
   const Input& input = Engine::current().input();
 
   if (movesIn(anim->currentStateName(0))) {
-    anim->SetFloat("Speed", std::fabs(speed * input.getAxis("Vertical")) + std::fabs(speed * input.getAxis("Horizontal")));
-    const bool w = input.getKey(Key::W), a = input.getKey(Key::A), s = input.getKey(Key::S), d = input.getKey(Key::D);
+    const Vec2 move = bodyMove(false);
+    anim->SetFloat("Speed", std::fabs(speed * move.y) + std::fabs(speed * move.x));
+    bool w = input.getKey(Key::W), a = input.getKey(Key::A), s = input.getKey(Key::S), d = input.getKey(Key::D);
+    if (touchPlay()) {
+      // The stick's direction as the keys it points between: eight headings,
+      // each a sector of 45 degrees round its own.
+      w = move.y > kStickSector;
+      s = move.y < -kStickSector;
+      d = move.x > kStickSector;
+      a = move.x < -kStickSector;
+    }
     const float step = speed * Engine::current().time().deltaTime();
     Vec3 motion;
     if (a) motion.x -= step;
@@ -86,13 +99,26 @@ void CharacterControllerSimple::update() {
 void CharacterControllerSimple::fireTriggers(const Input& input, Animator& anim) {
   const bool mouse = mouseSteersBody();  // not a click on an open menu
   if (mouse && input.getMouseButtonDown(0)) anim.SetTrigger("Attack_1");
-  if (input.getKeyDown(Key::Space)) anim.SetTrigger("Jump");
+  if (input.getKeyDown(Key::Space, keys_)) anim.SetTrigger("Jump");
   if (mouse && input.getMouseButtonDown(1)) anim.SetTrigger("Attack_2");
-  if (input.getKeyDown(Key::X)) anim.SetTrigger("Death");
-  if (input.getKeyDown(Key::Alpha1)) anim.SetTrigger("Use_1");
-  if (input.getKeyDown(Key::Alpha2)) anim.SetTrigger("Use_2");
-  if (input.getKeyDown(Key::Alpha3)) anim.SetTrigger("Use_3");
-  if (input.getKeyDown(Key::Z)) anim.SetTrigger("Damage");
+  if (input.getKeyDown(Key::X, keys_)) anim.SetTrigger("Death");
+  if (input.getKeyDown(Key::Alpha1, keys_)) anim.SetTrigger("Use_1");
+  if (input.getKeyDown(Key::Alpha2, keys_)) anim.SetTrigger("Use_2");
+  if (input.getKeyDown(Key::Alpha3, keys_)) anim.SetTrigger("Use_3");
+  if (input.getKeyDown(Key::Z, keys_)) anim.SetTrigger("Damage");
+}
+
+// Its trigger keys are its own while it is the body in use: Z flinches and
+// does not take back, X falls and leaves gravity alone, 1 to 3 press no
+// numbered key.
+void CharacterControllerSimple::onEnable() {
+  keys_ = Engine::current().input().reserveKeys(
+      {Key::Space, Key::X, Key::Z, Key::Alpha1, Key::Alpha2, Key::Alpha3});
+}
+
+void CharacterControllerSimple::onDisable() {
+  if (Engine* engine = Engine::currentOrNull()) engine->input().releaseKeys(keys_);
+  keys_ = 0;
 }
 
 }  // namespace bw

@@ -4,8 +4,11 @@
 // axes (W +z, S −z, A −x, D +x; several keys add up) and turn it to face the
 // pressed direction; in any state the mouse buttons, Space, X, Z and 1 to 3
 // fire the animator's triggers (the mouse buttons not while a menu frees the
-// cursor on the desktop). It needs an Animator with the "Walker"
-// controller's parameters on the same object.
+// cursor on the desktop). Those keys are its own while it is in use: the
+// map's own readers of them (Z takes back, X turns gravity, the digits press
+// the keypad) do not see them. On a touch screen the stick stands for the
+// direction keys. It needs an Animator with the "Walker" controller's
+// parameters on the same object.
 #include <string>
 
 #include "engine/math/Math.h"
@@ -37,10 +40,13 @@ class CharacterControllerSimple : public Component {
 
   void start() override;
   void update() override;
+  void onEnable() override;
+  void onDisable() override;
 
  private:
   void fireTriggers(const Input& input, Animator& anim);
 
+  int keys_ = 0;  // the reservation of its trigger keys
   Ref<Animator> animator;  // from our own object, on the first frame
 };
 

@@ -17,7 +17,8 @@ BW_REFLECT(GravityFPSWalker, Component, field("LookTransform", &GravityFPSWalker
            field("AirControl", &GravityFPSWalker::AirControl), field("JumpVelocity", &GravityFPSWalker::JumpVelocity),
            field("GroundHeight", &GravityFPSWalker::GroundHeight), field("camSpeed", &GravityFPSWalker::camSpeed),
            field("jump", &GravityFPSWalker::jump), field("rigidbody", &GravityFPSWalker::rigidbody),
-           field("rotation", &GravityFPSWalker::rotation), readonly("grounded", &GravityFPSWalker::grounded))
+           field("rotation", &GravityFPSWalker::rotation), readonly("grounded", &GravityFPSWalker::grounded),
+           op("Jump", &GravityFPSWalker::Jump))
 
 namespace {
 constexpr float kPitchLimit = 90.0f;  // degrees
@@ -37,9 +38,10 @@ void GravityFPSWalker::start() {
 
 void GravityFPSWalker::update() {
   const Input& input = Engine::current().input();
-  jump = jump || input.getButtonDown("Jump");  // held until a physics step takes it
-  const float lookX = input.getAxis("Mouse X") * camSpeed, lookY = input.getAxis("Mouse Y") * camSpeed;
-  if (mouseSteersBody() && std::isfinite(lookX) && std::isfinite(lookY)) {
+  jump = jump || input.getKeyDown(Key::Space, keys_);  // held until a physics step takes it
+  const Vec2 look = bodyLook() * (camSpeed * lookSensitivityFactor());
+  const float lookX = look.x, lookY = look.y;
+  if (std::isfinite(lookX) && std::isfinite(lookY)) {
     rotation.x -= lookY;
     rotation.y += lookX;
     rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);
@@ -69,8 +71,8 @@ void GravityFPSWalker::fixedUpdate() {
   // A fixed fraction of the remaining turn each step, not scaled by time.
   if (hasDown) body->setRotation(Quat::nlerp(body->rotation(), uprightFor(body->rotation(), Gravity), RotationRate));
 
-  const Input& input = Engine::current().input();
-  const Vec3 axes{input.getAxisRaw("Horizontal"), 0, input.getAxisRaw("Vertical")};
+  const Vec2 move = bodyMove(true);
+  const Vec3 axes{move.x, 0, move.y};
   const Transform& lookFrame = LookTransform ? LookTransform->transform() : tr;
   Vec3 target = lookFrame.transformDirection(axes).normalized() * Velocity;
   // Walking stays in the ground's plane: the part along the walker's own
@@ -85,6 +87,16 @@ void GravityFPSWalker::fixedUpdate() {
   if (Gravity.isFinite()) body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a press made in the air is dropped
 }
+
+// Space is its own while it is the body in use.
+void GravityFPSWalker::onEnable() { keys_ = Engine::current().input().reserveKeys({Key::Space}); }
+
+void GravityFPSWalker::onDisable() {
+  if (Engine* engine = Engine::currentOrNull()) engine->input().releaseKeys(keys_);
+  keys_ = 0;
+}
+
+void GravityFPSWalker::Jump() { jump = true; }
 
 void GravityFPSWalker::face(float yawDegrees) {
   if (!std::isfinite(yawDegrees)) return;

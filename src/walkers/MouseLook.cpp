@@ -1,16 +1,66 @@
 #include "walkers/MouseLook.h"
 
+#include <cmath>
+
+#include "core/GameManager.h"
 #include "core/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "input/PlatformManager.h"
+#include "player/PlayerControllerRigidbody.h"
+#include "settings/SettingsMenu.h"
 
 namespace bw {
 
-bool mouseSteersBody() {
+namespace {
+
+PlatformManager* platformManager() {
   ScriptHelper* services = ScriptHelper::Instance();
-  PlatformManager* platform = services ? services->platform_manager.get() : nullptr;
+  return services ? services->platform_manager.get() : nullptr;
+}
+
+}  // namespace
+
+bool mouseSteersBody() {
+  PlatformManager* platform = platformManager();
   if (!platform || platform->control != PlatformManager::Control::Pc) return true;
   return Engine::current().input().cursorLocked();
+}
+
+bool touchPlay() {
+  PlatformManager* platform = platformManager();
+  return platform && platform->control == PlatformManager::Control::Mobile;
+}
+
+Vec2 bodyLook() {
+  if (!mouseSteersBody()) return {};
+  if (PlatformManager* platform = platformManager()) {
+    // Rotation() gives the upward movement negated unless inverted; the
+    // mouse axes' convention is upward positive.
+    const Vec2 r = platform->Rotation();
+    return {r.x, -r.y};
+  }
+  const Input& input = Engine::current().input();
+  return {input.getAxis("Mouse X"), input.getAxis("Mouse Y")};
+}
+
+Vec2 bodyMove(bool raw) {
+  if (PlatformManager* platform = platformManager()) return platform->Move(raw);
+  const Input& input = Engine::current().input();
+  return raw ? Vec2{input.getAxisRaw("Horizontal"), input.getAxisRaw("Vertical")}
+             : Vec2{input.getAxis("Horizontal"), input.getAxis("Vertical")};
+}
+
+float lookSensitivityFactor() {
+  float sensitivity = SettingsMenu::kDefaultSensitivity;
+  ScriptHelper* services = ScriptHelper::Instance();
+  GameManager* game = services ? services->game_manager.get() : nullptr;
+  if (PlayerControllerRigidbody* player = game ? game->playerController.get() : nullptr) {
+    sensitivity = player->camSpeed;
+  } else if (Engine* engine = Engine::currentOrNull(); engine && engine->prefs().hasKey(SettingsMenu::kSensitivityKey)) {
+    sensitivity = static_cast<float>(engine->prefs().getInt(SettingsMenu::kSensitivityKey));
+  }
+  const float factor = sensitivity / SettingsMenu::kDefaultSensitivity;
+  return std::isfinite(factor) ? factor : 1.0f;
 }
 
 }  // namespace bw

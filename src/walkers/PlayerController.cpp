@@ -21,7 +21,8 @@ BW_REFLECT(PlayerController, Component, field("controller", &PlayerController::c
            field("recoverySprint", &PlayerController::recoverySprint), field("flight", &PlayerController::flight),
            field("jump", &PlayerController::jump), field("currentSpeed", &PlayerController::currentSpeed),
            field("currentTimeSprint", &PlayerController::currentTimeSprint),
-           field("rotation", &PlayerController::rotation), field("velectoly", &PlayerController::velectoly))
+           field("rotation", &PlayerController::rotation), field("velectoly", &PlayerController::velectoly),
+           op("Jump", &PlayerController::Jump), op("Fly", &PlayerController::Fly))
 
 namespace {
 constexpr float kPitchLimit = 90.0f;  // degrees
@@ -51,15 +52,17 @@ void PlayerController::update() {
   const Input& input = Engine::current().input();
   const float dt = Engine::current().time().deltaTime();
 
-  if (input.getKeyDown(Key::V)) {
+  if (input.getKeyDown(Key::V, keys_) || flightRequested_) {
     flight = !flight;
     velectoly = {};
   }
+  flightRequested_ = false;
 
-  const float lookX = input.getAxis("Mouse X"), lookY = input.getAxis("Mouse Y");
-  if (mouseSteersBody() && std::isfinite(lookX) && std::isfinite(lookY)) {
-    rotation.x -= lookY;
-    rotation.y += lookX;
+  // One degree per unit of the mouse axes at the default sensitivity.
+  const Vec2 look = bodyLook() * lookSensitivityFactor();
+  if (std::isfinite(look.x) && std::isfinite(look.y)) {
+    rotation.x -= look.y;
+    rotation.y += look.x;
     rotation.x = std::clamp(rotation.x, -kPitchLimit, kPitchLimit);
   }
   const float t = clamp01(dt * speedCam);
@@ -68,7 +71,8 @@ void PlayerController::update() {
   if (camera)
     camera->transform().setLocalRotation(Quat::nlerp(camera->transform().localRotation(), Quat::euler(rotation.x, 0, 0), t));
 
-  const Vec3 axes{input.getAxis("Horizontal"), 0, input.getAxis("Vertical")};
+  const Vec2 move = bodyMove(false);
+  const Vec3 axes{move.x, 0, move.y};
   const Transform& frame = (flight && camera) ? camera->transform() : transform();
   const Vec3 dir = frame.transformDirection(axes);
 
@@ -81,11 +85,11 @@ void PlayerController::update() {
       currentSpeed = speedSprint;
       currentTimeSprint -= dt;  // a whole frame: the last one may end just below 0
     }
-    if (jump) {
-      velectoly.y = 0;  // the landing of a jump
-      jump = false;
-    }
-    if (!flight && input.getKeyDown(Key::Space)) {
+    // Every landing ends the fall, after a jump or a walk off an edge: the
+    // speed gathered on the way down never carries into the next fall.
+    if (jump || velectoly.y < 0) velectoly.y = 0;
+    jump = false;
+    if (!flight && (input.getKeyDown(Key::Space, keys_) || jumpRequested_)) {
       jump = true;
       velectoly.y = jumpSpeed;
     }
@@ -94,8 +98,21 @@ void PlayerController::update() {
     if (!flight) velectoly.y += Physics::gravity().y * dt * gravity;
   }
 
+  jumpRequested_ = false;  // a request made in the air is dropped
+
   if (capsule) capsule->move((dir * currentSpeed + velectoly) * dt);
 }
+
+// Its jump and flight keys are its own while it is the body in use.
+void PlayerController::onEnable() { keys_ = Engine::current().input().reserveKeys({Key::Space, Key::V}); }
+
+void PlayerController::onDisable() {
+  if (Engine* engine = Engine::currentOrNull()) engine->input().releaseKeys(keys_);
+  keys_ = 0;
+}
+
+void PlayerController::Jump() { jumpRequested_ = true; }
+void PlayerController::Fly() { flightRequested_ = true; }
 
 void PlayerController::face(float yawDegrees) {
   if (!std::isfinite(yawDegrees)) return;

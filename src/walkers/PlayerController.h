@@ -1,15 +1,14 @@
 #pragma once
-// A first-person walker on the engine's character-controller capsule, read
-// straight from the keyboard and mouse: W A S D (the smoothed axes) walk,
-// the mouse looks, Space jumps, Left Shift sprints while stamina lasts and V
-// switches flight, in which it goes where the camera looks and ignores
-// gravity. It locks and hides the cursor on its first frame, except on a
+// A first-person walker on the engine's character-controller capsule: W A S D
+// (the smoothed axes) or the touch stick walk, the mouse or the look pad
+// looks (at the player's sensitivity), Space jumps, Left Shift sprints while
+// stamina lasts and V switches flight, in which it goes where the camera
+// looks and ignores gravity. Space and V are its own while it is in use. It locks and hides the cursor on its first frame, except on a
 // touch screen. While a menu frees the cursor on the desktop the mouse
 // leaves the view alone.
 //
-// Falling off an edge without a jump builds up downward speed that a landing
-// does not clear (only the landing of a jump does): it keeps pressing the
-// capsule down and carries into the next fall, until the next jump.
+// Every landing clears the vertical speed, the landing of a jump and that of
+// a walk off an edge alike, so a fall never starts with the last one's speed.
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -34,6 +33,10 @@ class PlayerController : public Component {
 
   // Turns body and camera at once to `yawDegrees`, level (a body switch).
   void face(float yawDegrees);
+  // The HUD's Jump and Fly buttons (a touch screen has no Space or V): a
+  // jump at the next grounded frame, flight switched at the next frame.
+  void Jump();
+  void Fly();
 
   bool flying() const { return flight; }
   bool jumping() const { return jump; }
@@ -44,8 +47,13 @@ class PlayerController : public Component {
 
   void start() override;
   void update() override;
+  void onEnable() override;
+  void onDisable() override;
 
  private:
+  int keys_ = 0;  // the reservation of Space and V
+  bool jumpRequested_ = false;
+  bool flightRequested_ = false;
   bool flight = false;
   bool jump = false;
   float currentSpeed = 0;       // m/s, this frame's horizontal speed

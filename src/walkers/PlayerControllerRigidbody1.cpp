@@ -69,8 +69,9 @@ void PlayerControllerRigidbody1::update() {
   // and a burst of device input capped to a finite turn.
   // A free cursor on the desktop points at an open menu, not at the view.
   const Vec2 look = mouseSteersBody() ? platform->Rotation() : Vec2{};
-  auto turn = [this](float axis) {
-    const float degrees = axis * camSpeed * PlayerControllerRigidbody::kLookScale;
+  // camSpeed is the look at the default sensitivity; the player's setting scales it.
+  auto turn = [scale = camSpeed * lookSensitivityFactor() * PlayerControllerRigidbody::kLookScale](float axis) {
+    const float degrees = axis * scale;
     return std::isfinite(degrees) ? std::clamp(degrees, -kMaxTurnPerFrame, kMaxTurnPerFrame) : 0.0f;
   };
   rotation.x += turn(look.y);

@@ -281,6 +281,125 @@ TEST(ArenaPickups, EachGivesOneLifeAboveThreeAndGoesAndTheyTurnAtFortyDegreesASe
   EXPECT_EQ(r.log.find("玩家吃到血包 = 6"), std::string::npos);
 }
 
+// The Arena's services are the other maps' own: a chair spawned there shows
+// the sit button when walked into, and E sits down in it.
+TEST(ArenaSeats, AChairSpawnedOnArenaCanBeSatIn) {
+  auto dir = workDir("arena-seats");
+  std::string script = kOneHunter +
+                       "set Enemies/Enemy[0] NavMeshAgent.speed 0\n"
+                       "wait 30\n"
+                       "set Player PlayerControllerRigidbody.rotation [60, 0, 0]\n"
+                       "wait 10\n"
+                       "call Services GameManager.Buld Chair\n"
+                       "wait 60\n"
+                       "dump near.json\n"
+                       "key press E\n"
+                       "wait 10\n"
+                       "dump seated.json\n"
+                       "quit\n";
+  RunResult r = runProgram(dir, script, "--scene Arena");
+  ASSERT_EQ(r.status, 0) << r.log;
+  json near = readJson(dir / "near.json"), seated = readJson(dir / "seated.json");
+  ASSERT_NE(objectAt(near, "Chair"), nullptr);
+  EXPECT_TRUE(activeAt(near, "HUD/SitButton")) << "beside the chair, the sit button shows";
+  EXPECT_EQ(fieldsAt(seated, "Chair/SeatPoint", "Sitdown").value("sit", json()), true);
+  EXPECT_FALSE(activeAt(seated, "Player"));
+  EXPECT_EQ(fieldsOf(seated, "SitdownHelper").value("sit", json()), true);
+}
+
+// The hunters are solid: a player who walls himself in with spawned blocks
+// is not reached (they used to walk through props), and a hunter that
+// reaches the player stands at the edge of the player's capsule, not inside
+// the camera.
+TEST(ArenaSolidHunters, AWallOfSpawnedBlocksKeepsThemOut) {
+  auto dir = workDir("arena-walled-in");
+  std::string script = "wait 10\n";
+  // Ten 2 m blocks in a ring about 3 m round the player, spawned while the
+  // hunters are still behind the barrier.
+  for (int i = 0; i < 10; ++i)
+    script += "set Player PlayerControllerRigidbody.rotation [25, " + std::to_string(36 * i) +
+              ", 0]\nwait 20\ncall Services GameManager.Buld Block_2x1\nwait 5\n";
+  script += dumpsEvery(100, 12, "w") + "quit\n";
+  RunResult r = runProgram(dir, script, "--scene Arena");
+  ASSERT_EQ(r.status, 0) << r.log;
+  Series s = readSeries(dir, "w", 12);
+  int blocks = 0;
+  for (const auto& o : s.dumps[0]["objects"]) blocks += o["name"] == "Block_2x1";
+  ASSERT_EQ(blocks, 10);
+  const V3 player = positionOf(s.dumps.back(), "Player");
+  for (const json& d : s.dumps) EXPECT_EQ(lifeIn(d), 3) << "frame " << d["frame"];
+  EXPECT_EQ(r.log.find("抓到玩家!"), std::string::npos);
+  // They came, and stand outside the wall.
+  for (const char* path : {"Enemies/Enemy[0]", "Enemies/Enemy[1]", "Enemies/Enemy[2]"}) {
+    const double d = flatDistance(positionOf(s.dumps.back(), path), player);
+    EXPECT_GT(d, 2.2) << path;
+    EXPECT_LT(d, 6.0) << path << " came up to the wall";
+  }
+}
+
+TEST(ArenaSolidHunters, AHunterThatReachesThePlayerStandsAtTheEdgeOfHisCapsule) {
+  auto dir = workDir("arena-edge");
+  RunResult r = runProgram(dir, dumpsEvery(10, 120, "e") + "quit\n", "--scene Arena");
+  ASSERT_EQ(r.status, 0) << r.log;
+  Series s = readSeries(dir, "e", 120);
+  ASSERT_GT(s.firstHit(), 0) << "the hunters reached the player";
+  // The player's capsule is 0.4 m round, a hunter's body 0.45 m.
+  double nearest = 1e9;
+  for (const json& d : s.dumps)
+    for (const char* path : {"Enemies/Enemy[0]", "Enemies/Enemy[1]", "Enemies/Enemy[2]"})
+      nearest = std::min(nearest, flatDistance(positionOf(d, path), positionOf(d, "Player")));
+  EXPECT_GT(nearest, 0.8);
+  EXPECT_LT(nearest, 1.0);
+}
+
+// The HUD counts the lives on Arena; a health pack flashes the screen green
+// and chimes; a hit flashes the damage overlay's own translucent red.
+TEST(ArenaLives, TheHudCountsLivesAPickupFlashesAndChimesAHitFlashesRed) {
+  auto dir = workDir("arena-lives");
+  std::string script = kOneHunter +
+                       "set Enemies/Enemy[0] NavMeshAgent.speed 0\n"
+                       "wait 30\ndump start.json\n"
+                       "set Player PlayerControllerRigidbody.rotation [0, -80.54, 0]\nwait 20\nkey down W\n";
+  for (int i = 0; i < 30; ++i) script += "wait 3\ndump walk" + std::to_string(i) + ".json\n";
+  script += "key up W\nwait 30\ndump after.json\n"
+            "call Player PlayerControllerRigidbody.GetDamage\nwait 2\ndump hit.json\nquit\n";
+  RunResult r = runProgram(dir, script, "--scene Arena");
+  ASSERT_EQ(r.status, 0) << r.log;
+  const json start = readJson(dir / "start.json"), after = readJson(dir / "after.json"), hit = readJson(dir / "hit.json");
+  ASSERT_NE(objectAt(start, "HUD/Lives"), nullptr) << "the HUD has a lives readout";
+  EXPECT_EQ(textAt(start, "HUD/Lives"), "Lives 3");
+  EXPECT_EQ((*component(*objectAt(start, "HUD/Lives"), "Text"))["enabled"], true);
+  EXPECT_EQ(textAt(after, "HUD/Lives"), "Lives 4");
+  bool flashed = false, chimed = false;
+  for (int i = 0; i < 30; ++i) {
+    const json d = readJson(dir / ("walk" + std::to_string(i) + ".json"));
+    if (lifeIn(d) < 4) continue;
+    if (activeAt(d, "HUD/PickupFlash")) {
+      const json& colour = fieldsAt(d, "HUD/PickupFlash", "Image")["color"];
+      flashed = flashed || (colour[1].get<double>() > colour[0].get<double>() && colour[3].get<double>() > 0.05);
+    }
+    chimed = chimed || fieldsAt(d, "HUD/Lives", "AudioSource")["isPlaying"].get<bool>();
+  }
+  EXPECT_TRUE(flashed) << "a green flash after the pickup";
+  EXPECT_TRUE(chimed) << "and its chime";
+  EXPECT_EQ(textAt(hit, "HUD/Lives"), "Lives 3");
+  ASSERT_TRUE(activeAt(hit, "HUD/DamageOverlay"));
+  const json& red = fieldsAt(hit, "HUD/DamageOverlay", "Image")["color"];
+  EXPECT_NEAR(red[0].get<double>(), 1.0, 1e-3);
+  EXPECT_LT(red[1].get<double>(), 0.1) << "red, not white";
+  EXPECT_LT(red[3].get<double>(), 0.5) << "translucent";
+  EXPECT_GT(red[3].get<double>(), 0.2);
+}
+
+TEST(ArenaLives, AMapWithoutHuntersShowsNoLives) {
+  auto dir = workDir("sandbox-lives");
+  RunResult r = runProgram(dir, "wait 10\ndump d.json\nquit\n", "--scene Sandbox");
+  ASSERT_EQ(r.status, 0) << r.log;
+  const json d = readJson(dir / "d.json");
+  ASSERT_NE(objectAt(d, "HUD/Lives"), nullptr);
+  EXPECT_EQ((*component(*objectAt(d, "HUD/Lives"), "Text"))["enabled"], false);
+}
+
 TEST(ArenaFromTheMenu, TheMapsPanelOpensArena) {
   auto dir = workDir("arena-menu");
   RunResult r = runProgram(dir,

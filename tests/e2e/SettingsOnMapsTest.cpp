@@ -93,23 +93,32 @@ std::string textAt(const json& dump, const std::string& path) {
 double camSpeed(const json& dump) { return fieldsAt(dump, "Player", "PlayerControllerRigidbody")["camSpeed"]; }
 json storedPrefs(const std::filesystem::path& dir) { return readJson(dir / "prefs.json"); }
 
-TEST(SettingsPanel, TheSliderShowsGivesAndStoresTheSensitivityAndARestartShowsWhatWasStored) {
+// The sensitivity is a whole number: the one shown is the one the player
+// gets and the one kept, and a restart shows it again.
+TEST(SettingsPanel, TheSliderShowsGivesAndStoresTheWholeNumberItKeepsAndARestartShowsIt) {
   auto dir = workDir("settings-sensitivity");
   RunResult run = runProgram(dir,
                              std::string(kOpenSettings) + "call " + kPanel +
-                                 "Sensitivity/Slider Slider.SetValue 12.7\n"
+                                 "Sensitivity/Slider Slider.SetValue 18.21\n"
                                  "wait 2\n"
                                  "dump moved.json\n"
+                                 "call HUD/Settings SettingsMenu.SetSensitivity 12.7\n"
+                                 "wait 2\n"
+                                 "dump called.json\n"
                                  "quit\n",
                              "--scene Sandbox --frames 2000");
   ASSERT_EQ(run.status, 0) << run.log;
-  const json moved = readJson(dir / "moved.json");
+  const json moved = readJson(dir / "moved.json"), called = readJson(dir / "called.json");
   ASSERT_FALSE(moved.is_discarded());
-  EXPECT_EQ(textAt(moved, std::string(kPanel) + "Sensitivity/Value"), "12.7");
-  EXPECT_NEAR(camSpeed(moved), 12.7, 1e-5);
+  EXPECT_EQ(textAt(moved, std::string(kPanel) + "Sensitivity/Value"), "18");
+  EXPECT_EQ(camSpeed(moved), 18.0);
+  EXPECT_EQ(fieldsAt(moved, std::string(kPanel) + "Sensitivity/Slider", "Slider")["value"], 18.0);
+  // Called with a fraction (a slider that allows them, a script): truncated, as kept.
+  EXPECT_EQ(textAt(called, std::string(kPanel) + "Sensitivity/Value"), "12");
+  EXPECT_EQ(camSpeed(called), 12.0);
+  EXPECT_EQ(fieldsAt(called, std::string(kPanel) + "Sensitivity/Slider", "Slider")["value"], 12.0);
   const std::string prefs = readFile(dir / "prefs.json");
-  EXPECT_NE(prefs.find("\"Sensitivity\""), std::string::npos) << prefs;
-  EXPECT_EQ(storedPrefs(dir).dump().find("12.7"), std::string::npos) << prefs;
+  EXPECT_EQ(storedPrefs(dir).value("Sensitivity", 0), 12) << prefs;
 
   RunResult again = runProgram(dir, std::string(kOpenSettings) + "dump restarted.json\nquit\n",
                                "--scene Sandbox --frames 2000");
@@ -192,7 +201,7 @@ TEST(MainMenuSettings, ASensitivitySetInTheMenuReachesThePlayerOnTheMap) {
                              "wait 3\n"
                              "click Canvas/MainPanel/Settings\n"
                              "wait 2\n"
-                             "call Canvas/SettingsPanel/Sensitivity/Slider Slider.SetValue 12.7\n"
+                             "call Canvas/SettingsPanel/Sensitivity/Slider Slider.SetValue 12.21\n"
                              "wait 2\n"
                              "dump menu.json\n"
                              "click Canvas/SettingsPanel/Back\n"
@@ -202,7 +211,7 @@ TEST(MainMenuSettings, ASensitivitySetInTheMenuReachesThePlayerOnTheMap) {
                              "--frames 2000");
   ASSERT_EQ(run.status, 0) << run.log;
   const json menu = readJson(dir / "menu.json"), closed = readJson(dir / "closed.json");
-  EXPECT_EQ(textAt(menu, "Canvas/SettingsPanel/Sensitivity/Value"), "12.7");
+  EXPECT_EQ(textAt(menu, "Canvas/SettingsPanel/Sensitivity/Value"), "12");
   EXPECT_TRUE(activeAt(menu, "Canvas/SettingsPanel"));
   EXPECT_FALSE(activeAt(closed, "Canvas/SettingsPanel"));
 
@@ -214,4 +223,65 @@ TEST(MainMenuSettings, ASensitivitySetInTheMenuReachesThePlayerOnTheMap) {
 }
 
 }  // namespace
+namespace {
+
+// The gravity controls show the world's gravity however it was set: after
+// X the x slider stands at 20 and its value says so, in its unit.
+TEST(SettingsPanel, TheGravitySlidersShowTheWorldsGravityAfterX) {
+  auto dir = workDir("settings-gravity-x");
+  RunResult run = runProgram(dir,
+                             "wait 20\nkey press X\nwait 3\n" + std::string(kOpenSettings).substr(8) +
+                                 "dump opened.json\n"
+                                 "call " + kPanel + "GravityZ/Slider Slider.SetValue 3.25\nwait 2\n"
+                                 "dump moved.json\nquit\n",
+                             "--scene Sandbox --frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json opened = readJson(dir / "opened.json"), moved = readJson(dir / "moved.json");
+  EXPECT_NEAR(opened["gravity"][0].get<double>(), 20.0, 1e-6);
+  EXPECT_EQ(fieldsAt(opened, std::string(kPanel) + "GravityX/Slider", "Slider")["value"], 20.0);
+  EXPECT_EQ(textAt(opened, std::string(kPanel) + "GravityX/Value"), "20.0 m/s²");
+  EXPECT_EQ(textAt(opened, std::string(kPanel) + "GravityY/Value"), "-9.8 m/s²");
+  EXPECT_NEAR(moved["gravity"][2].get<double>(), 3.25, 1e-6);
+  EXPECT_EQ(textAt(moved, std::string(kPanel) + "GravityZ/Value"), "3.2 m/s²");
+  EXPECT_EQ(textAt(moved, std::string(kPanel) + "GravityX/Value"), "20.0 m/s²");
+}
+
+// Escape closes the main menu's settings panel, as it leaves the other pages.
+TEST(MainMenuSettings, EscapeClosesTheSettingsPanel) {
+  auto dir = workDir("menu-settings-escape");
+  RunResult run = runProgram(dir,
+                             "wait 3\nclick Canvas/MainPanel/Settings\nwait 2\ndump open.json\n"
+                             "key press Escape\nwait 2\ndump closed.json\nquit\n",
+                             "--frames 2000");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json open = readJson(dir / "open.json"), closed = readJson(dir / "closed.json");
+  EXPECT_TRUE(activeAt(open, "Canvas/SettingsPanel"));
+  EXPECT_FALSE(activeAt(closed, "Canvas/SettingsPanel"));
+  EXPECT_TRUE(activeAt(closed, "Canvas/MainPanel"));
+}
+
+// The catalogue's search field stands over the pages' top right corner: on
+// the Settings and Keys pages, which are no catalogue, it is hidden (it
+// covered the dynamite column and its delay).
+TEST(ToolMenuSearch, TheSearchFieldIsHiddenOnTheSettingsAndKeysPages) {
+  auto dir = workDir("tool-menu-search-hidden");
+  RunResult run = runProgram(dir,
+                             "wait 20\nkey press Q\nwait 3\ndump catalogue.json\n"
+                             "click HUD/ToolMenu/Tabs/Parameters\nwait 3\ndump settings.json\n"
+                             "click HUD/ToolMenu/Controls\nwait 3\ndump keys.json\n"
+                             "click HUD/ToolMenu/Tabs/Props\nwait 3\ndump props.json\nquit\n",
+                             "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json catalogue = readJson(dir / "catalogue.json"), settings = readJson(dir / "settings.json"),
+             keys = readJson(dir / "keys.json"), props = readJson(dir / "props.json");
+  EXPECT_TRUE(activeAt(catalogue, "HUD/ToolMenu/Search"));
+  ASSERT_TRUE(activeAt(settings, "HUD/ToolMenu/Catalogue/Parameters"));
+  EXPECT_FALSE(activeAt(settings, "HUD/ToolMenu/Search"));
+  ASSERT_TRUE(activeAt(keys, "HUD/ToolMenu/Catalogue/Controls"));
+  EXPECT_FALSE(activeAt(keys, "HUD/ToolMenu/Search"));
+  EXPECT_TRUE(activeAt(props, "HUD/ToolMenu/Search"));
+}
+
+}  // namespace
+
 }  // namespace bw::e2e

@@ -3,6 +3,7 @@
 // cycles the body; each body walks, and the figure plays its triggers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +42,15 @@ std::string activeBody(const json& dump) {
 }
 
 V3 positionOf(const json& dump, const std::string& path) { return vec((*objectAt(dump, path))["position"]); }
+
+// The world heading (degrees) of the first camera at or below `path`.
+double bodyHeading(const json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"]) {
+    const std::string p = o["path"].get<std::string>();
+    if ((p == path || p.rfind(path + "/", 0) == 0) && component(o, "Camera")) return o["euler"][1].get<double>();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -156,6 +166,119 @@ TEST(WalkersOnSandbox, OnATouchScreenTheHudButtonSwitchesTheBody) {
     const json after = readJson(dir / ("after" + std::to_string(i) + ".json"));
     EXPECT_EQ(activeBody(after), kBodies[i % 5]) << "press " << i;
     EXPECT_FALSE(after["cursor_locked"].get<bool>()) << "press " << i;
+  }
+}
+
+// The figure's own keys are its moves alone: Z flinches without taking back
+// the last spawn, X falls without turning gravity, a held 1 plays "Use_1"
+// without holding the keypad's 1.
+TEST(WalkersOnSandbox, TheFiguresKeysNeverReachTheMapsKeys) {
+  auto dir = workDir("walkers-figure-keys");
+  const std::string script =
+      "wait 30\n"
+      "set Player PlayerControllerRigidbody.rotation [60, 0, 0]\nwait 10\n"
+      "call Services GameManager.Buld Chair\nwait 30\n"
+      "key press Tab\nwait 3\nkey press Tab\nwait 3\nkey press Tab\nwait 3\nkey press Tab\nwait 5\n"
+      "dump figure.json\n"
+      "key down 1\nwait 12\ndump one.json\nkey up 1\nwait 90\n"
+      "key press Z\nwait 12\ndump z.json\nwait 90\n"
+      "key press X\nwait 12\ndump x.json\n"
+      "key press Tab\nwait 5\n"
+      "key down 1\nwait 3\ndump player-one.json\nkey up 1\nwait 3\n"
+      "key press Z\nwait 3\ndump player-z.json\n"
+      "quit\n";
+  RunResult run = runProgram(dir, script, assetsWithWalkers(dir));
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json figure = readJson(dir / "figure.json"), one = readJson(dir / "one.json"), z = readJson(dir / "z.json"),
+             x = readJson(dir / "x.json"), playerOne = readJson(dir / "player-one.json"),
+             playerZ = readJson(dir / "player-z.json");
+  ASSERT_EQ(activeBody(figure), kBodies[4]);
+  ASSERT_NE(objectAt(figure, "Chair"), nullptr);
+
+  EXPECT_EQ(fieldsAt(one, kBodies[4], "Animator")["state"], "Use_1");
+  EXPECT_EQ(fieldsOf(one, "KeyButton")["buttons_down"][1], false) << "the keypad's 1 stays up";
+  EXPECT_EQ(fieldsAt(z, kBodies[4], "Animator")["state"], "Damage");
+  EXPECT_NE(objectAt(z, "Chair"), nullptr) << "Z flinched and took nothing back";
+  EXPECT_EQ(fieldsAt(x, kBodies[4], "Animator")["state"], "Death");
+  EXPECT_NEAR(x["gravity"][0].get<double>(), 0.0, 1e-6) << "X fell and left gravity alone";
+  EXPECT_NEAR(x["gravity"][1].get<double>(), -9.81, 1e-5);
+
+  // Back in the regular body the same keys are the map's again.
+  ASSERT_EQ(activeBody(playerOne), kBodies[0]);
+  EXPECT_EQ(fieldsOf(playerOne, "KeyButton")["buttons_down"][1], true);
+  EXPECT_EQ(objectAt(playerZ, "Chair"), nullptr) << "Z takes back the spawn";
+}
+
+// A body's look is its own speed times the player's Sensitivity over its
+// default 10: at 20, a mouse move turns every body twice as far as at 10.
+TEST(WalkersOnSandbox, EveryBodyFollowsTheSensitivitySetting) {
+  auto dir = workDir("walkers-sensitivity");
+  std::string script = "wait 30\n";
+  for (int body = 1; body <= 3; ++body) {
+    const std::string n = std::to_string(body);
+    script += "key press Tab\nwait 5\n"
+              "call HUD/Settings SettingsMenu.SetSensitivity 10\nwait 2\n"
+              "dump a" + n + ".json\nmouse move 100 0\nwait 3\ndump b" + n + ".json\n"
+              "call HUD/Settings SettingsMenu.SetSensitivity 20\nwait 2\n"
+              "mouse move 100 0\nwait 3\ndump c" + n + ".json\n";
+  }
+  script += "quit\n";
+  RunResult run = runProgram(dir, script, assetsWithWalkers(dir));
+  ASSERT_EQ(run.status, 0) << run.log;
+  const char* components[] = {"", "PlayerControllerRigidbody1", "PlayerController", "GravityFPSWalker"};
+  // Degrees for 100 pixels (10 units of the mouse axis) at the default sensitivity.
+  const double expected[] = {0, 10 * 10 * 0.140625, 10, 10};
+  for (int body = 1; body <= 3; ++body) {
+    SCOPED_TRACE(kBodies[body]);
+    const std::string n = std::to_string(body);
+    const json a = readJson(dir / ("a" + n + ".json")), b = readJson(dir / ("b" + n + ".json")),
+               c = readJson(dir / ("c" + n + ".json"));
+    ASSERT_EQ(activeBody(a), kBodies[body]);
+    auto yaw = [&](const json& d) { return fieldsAt(d, kBodies[body], components[body])["rotation"][1].get<double>(); };
+    const double atTen = yaw(b) - yaw(a), atTwenty = yaw(c) - yaw(b);
+    EXPECT_NEAR(atTen, expected[body], 1e-3);
+    EXPECT_NEAR(atTwenty, 2 * expected[body], 1e-3);
+  }
+}
+
+// On a touch screen every body walks with the stick and looks with the pad
+// (the figure has no look of its own: its camera follows it).
+TEST(WalkersOnSandbox, OnATouchScreenEveryBodyWalksWithTheStickAndLooksWithThePad) {
+  auto dir = workDir("walkers-touch-walk");
+  const std::string args = "--mobile " + assetsWithWalkers(dir);
+  RunResult layoutRun = runProgram(dir, "wait 30\ndump layout.json\nquit\n", args);
+  ASSERT_EQ(layoutRun.status, 0) << layoutRun.log;
+  const json layout = readJson(dir / "layout.json");
+  const json* stick = objectAt(layout, "HUD/PlayPanel/TouchControls/Stick");
+  const json* pad = objectAt(layout, "HUD/PlayPanel/TouchControls/LookPad");
+  ASSERT_TRUE(stick && stick->contains("screen_point") && pad && pad->contains("screen_point"));
+  auto at = [](const json& p, double dx, double dy) {
+    return std::to_string(p[0].get<double>() + dx) + " " + std::to_string(p[1].get<double>() + dy);
+  };
+  const json& s = (*stick)["screen_point"];
+  const json& l = (*pad)["screen_point"];
+  std::string script = "wait 30\n";
+  for (int body = 1; body <= 4; ++body) {
+    const std::string n = std::to_string(body);
+    script += "click HUD/PlayPanel/BodySwitch\nwait 30\ndump a" + n + ".json\n"
+              "pointer down " + at(s, 0, 0) + " 1\nwait 2\npointer move " + at(s, 0, 60) + " 1\nwait 40\n"
+              "pointer up " + at(s, 0, 60) + " 1\nwait 10\n"
+              "pointer down " + at(l, 0, 0) + " 2\nwait 1\npointer move " + at(l, 50, 0) + " 2\nwait 5\n"
+              "pointer up " + at(l, 50, 0) + " 2\nwait 30\ndump b" + n + ".json\n";
+  }
+  script += "quit\n";
+  RunResult run = runProgram(dir, script, args);
+  ASSERT_EQ(run.status, 0) << run.log;
+  for (int body = 1; body <= 4; ++body) {
+    SCOPED_TRACE(kBodies[body]);
+    const std::string n = std::to_string(body);
+    const json a = readJson(dir / ("a" + n + ".json")), b = readJson(dir / ("b" + n + ".json"));
+    ASSERT_EQ(activeBody(a), kBodies[body]);
+    const V3 from = positionOf(a, kBodies[body]), to = positionOf(b, kBodies[body]);
+    EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 1.0) << "the stick walks it";
+    if (body == 4) continue;
+    const double turned = std::remainder(bodyHeading(b, kBodies[body]) - bodyHeading(a, kBodies[body]), 360.0);
+    EXPECT_GT(turned, 3.0) << "the pad turns its view right";
   }
 }
 

@@ -83,7 +83,8 @@ std::mutex& libraryMutex() {
 void addBuiltins(std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& clips) {
   for (auto clip : {ClipSynth::toolGunShot(), ClipSynth::thrusterRoar(), ClipSynth::carEngine(),
                     ClipSynth::explosion(), ClipSynth::uiClick(), ClipSynth::gravityGrab(), ClipSynth::gravityDrop(),
-                    ClipSynth::gravityFreeze(), ClipSynth::weldJoin()})
+                    ClipSynth::gravityFreeze(), ClipSynth::weldJoin(),
+                    ClipSynth::pickupChime()})
     clips.emplace(clip->name, clip);
 }
 
@@ -313,6 +314,29 @@ std::shared_ptr<AudioClip> weldJoin() {
   }
   for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
   return makeClip("WeldJoin", w, 0.7f);
+}
+
+// A bright rising chime for a pickup: two bell notes a fifth apart, the
+// second entering as the first rings.
+std::shared_ptr<AudioClip> pickupChime() {
+  const float seconds = 0.45f;
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  const float notes[2][2] = {{880.0f, 0.0f}, {1318.5f, 0.09f}};  // Hz, start s
+  for (int i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    float v = 0;
+    for (const auto& note : notes) {
+      const float u = t - note[1];
+      if (u < 0) continue;
+      const float env = std::min(1.0f, u / 0.003f) * std::exp(-u / 0.12f);
+      const float ph = static_cast<float>(kTwoPi) * note[0] * u;
+      v += env * (std::sin(ph) + 0.3f * std::sin(2.0f * ph) + 0.12f * std::sin(3.0f * ph));
+    }
+    w[i] = v;
+  }
+  for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
+  return makeClip("Pickup", w, 0.6f);
 }
 
 bool writeWav(const AudioClip& clip, const std::string& path) {

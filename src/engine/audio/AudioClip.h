@@ -40,6 +40,7 @@ std::shared_ptr<AudioClip> gravityGrab();
 std::shared_ptr<AudioClip> gravityDrop();
 std::shared_ptr<AudioClip> gravityFreeze();
 std::shared_ptr<AudioClip> weldJoin();
+std::shared_ptr<AudioClip> pickupChime();  // "Pickup"
 // Writes `clip` as a 16-bit mono WAV file; false when the file cannot be written.
 bool writeWav(const AudioClip& clip, const std::string& path);
 }  // namespace ClipSynth

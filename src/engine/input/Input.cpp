@@ -72,6 +72,17 @@ const char* keyName(Key key) {
 void Input::keyEvent(Key key, bool down) {
   if (key == Key::Unknown || key == Key::Count) return;
   queuedKeys_.push_back({key, down});
+  if (key == Key::LeftControl || key == Key::RightControl) {
+    const int bit = key == Key::LeftControl ? 1 : 2;
+    editCtrl_ = down ? (editCtrl_ | bit) : (editCtrl_ & ~bit);
+  }
+  if (!down) return;
+  if (key == Key::Backspace) queuedEdits_.push_back({TextEdit::Kind::Backspace, {}});
+  if (key == Key::A && editCtrl_ != 0) queuedEdits_.push_back({TextEdit::Kind::SelectAll, {}});
+}
+
+void Input::keyRepeatEvent(Key key) {
+  if (key == Key::Backspace) queuedEdits_.push_back({TextEdit::Kind::Backspace, {}, true});
 }
 
 void Input::mouseButtonEvent(int button, bool down) {
@@ -95,7 +106,40 @@ void Input::pointerEvent(const PointerEvent& e) {
   if (e.position.isFinite()) queuedPointers_.push_back(e);
 }
 
-void Input::textEvent(std::string_view utf8) { queuedText_ += utf8; }
+void Input::textEvent(std::string_view utf8) {
+  queuedText_ += utf8;
+  if (utf8.empty()) return;
+  if (!queuedEdits_.empty() && queuedEdits_.back().kind == TextEdit::Kind::Text)
+    queuedEdits_.back().text += utf8;
+  else
+    queuedEdits_.push_back({TextEdit::Kind::Text, std::string(utf8)});
+}
+
+int Input::reserveKeys(const std::vector<Key>& keys) {
+  Reservation r{nextToken_++, {}};
+  for (Key k : keys) {
+    if (k == Key::Unknown || k == Key::Count || std::find(r.keys.begin(), r.keys.end(), k) != r.keys.end()) continue;
+    r.keys.push_back(k);
+    ++reservedBy_[idx(k)];
+  }
+  reservations_.push_back(std::move(r));
+  return reservations_.back().token;
+}
+
+void Input::releaseKeys(int token) {
+  for (auto it = reservations_.begin(); it != reservations_.end(); ++it) {
+    if (it->token != token) continue;
+    for (Key k : it->keys) --reservedBy_[idx(k)];
+    reservations_.erase(it);
+    return;
+  }
+}
+
+bool Input::holds(int token, Key k) const {
+  for (const Reservation& r : reservations_)
+    if (r.token == token) return std::find(r.keys.begin(), r.keys.end(), k) != r.keys.end();
+  return false;
+}
 
 void Input::setCursorLocked(bool locked) {
   if (locked && !cursorLocked_) {
@@ -115,6 +159,7 @@ void Input::dropMouseOfThisFrame() {
 }
 
 void Input::releaseAll() {
+  editCtrl_ = 0;
   for (size_t k = 0; k < kKeys; ++k)
     if (keyboardHeld_[k]) queuedKeys_.push_back({static_cast<Key>(k), false});
   for (int b = 0; b < 3; ++b)
@@ -295,6 +340,8 @@ void Input::beginFrame(float dt) {
   queuedPointers_.clear();
   text_ = std::move(queuedText_);
   queuedText_.clear();
+  edits_ = std::move(queuedEdits_);
+  queuedEdits_.clear();
   if (dropMouseNextFrame_) {
     dropMouseNextFrame_ = false;
     dropMouseOfThisFrame();

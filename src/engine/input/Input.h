@@ -62,6 +62,19 @@ class Input {
   bool getKey(Key key) const { return reachesGame(key) && held_[idx(key)]; }
   bool getKeyDown(Key key) const { return reachesGame(key) && down_[idx(key)]; }
   bool getKeyUp(Key key) const { return reachesGame(key) && up_[idx(key)]; }
+
+  // ---- keys a body keeps for itself ----
+  // While a key is reserved it reaches only the holder of the reservation:
+  // the queries above report it to no one else, so the map's own key readers
+  // (Z takes back, X turns gravity, the digits press the keypad) stay quiet
+  // while a body that uses the same keys for its own moves is played. The
+  // holder reads its keys with its token. Tokens start at 1; releasing an
+  // unknown token does nothing.
+  int reserveKeys(const std::vector<Key>& keys);
+  void releaseKeys(int token);
+  bool reserved(Key key) const { return reservedBy_[idx(key)] > 0; }
+  bool getKey(Key key, int token) const { return holds(token, key) && typingAllows(key) && held_[idx(key)]; }
+  bool getKeyDown(Key key, int token) const { return holds(token, key) && typingAllows(key) && down_[idx(key)]; }
   bool getKeyUnfiltered(Key key) const { return held_[idx(key)]; }
   bool getKeyDownUnfiltered(Key key) const { return down_[idx(key)]; }
   bool getKeyUpUnfiltered(Key key) const { return up_[idx(key)]; }
@@ -97,6 +110,15 @@ class Input {
   const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
   // Text typed this frame (UTF-8).
   const std::string& textInput() const { return text_; }
+  // This frame's typing for a text field, in the order it came: text,
+  // every press of Backspace (two in one frame are two), Ctrl+A.
+  struct TextEdit {
+    enum class Kind { Text, Backspace, SelectAll };
+    Kind kind = Kind::Text;
+    std::string text;     // Kind::Text only
+    bool repeat = false;  // Kind::Backspace: the keyboard's own repeat of a held key
+  };
+  const std::vector<TextEdit>& textEdits() const { return edits_; }
   // Whether a text field wants typing; the platform then starts text input
   // (and, on touch screens, shows the on-screen keyboard).
   bool textInputWanted() const { return textInputWanted_; }
@@ -128,6 +150,9 @@ class Input {
 
   // ---- feeding: events between frames; beginFrame applies them ----
   void keyEvent(Key key, bool down);
+  // The keyboard repeated a held key (the platform's auto-repeat): no change
+  // of the key's state, one more Backspace for a text field.
+  void keyRepeatEvent(Key key);
   void mouseButtonEvent(int button, bool down);
   void mouseMotion(Vec2 delta);
   void mouseMoveTo(Vec2 position);
@@ -159,12 +184,21 @@ class Input {
   void applyPad();
   void releasePad();
   Vec2 deadZoned(Vec2 stick) const;
-  bool reachesGame(Key k) const { return !textInputWanted_ || k == Key::Escape; }
+  bool typingAllows(Key k) const { return !textInputWanted_ || k == Key::Escape; }
+  bool reachesGame(Key k) const { return typingAllows(k) && reservedBy_[idx(k)] == 0; }
+  bool holds(int token, Key k) const;
   void dropMouseOfThisFrame();
 
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::array<bool, kKeys> held_{}, down_{}, up_{};
   std::array<bool, kKeys> keyboardHeld_{}, padKeys_{};  // held_ is either
+  struct Reservation {
+    int token;
+    std::vector<Key> keys;
+  };
+  std::vector<Reservation> reservations_;
+  std::array<int, kKeys> reservedBy_{};  // how many reservations hold each key
+  int nextToken_ = 1;
   std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
   std::array<bool, 3> deviceMouseHeld_{}, padMouse_{};
 
@@ -187,6 +221,8 @@ class Input {
   std::vector<QueuedButton> queuedButtons_;
   std::vector<PointerEvent> queuedPointers_, pointerEvents_;
   std::string queuedText_, text_;
+  std::vector<TextEdit> queuedEdits_, edits_;
+  int editCtrl_ = 0;  // which Control keys are down in the order of the queued events (bit 0 left, 1 right)
   Vec2 queuedMouseDelta_, mouseDelta_, mousePosition_;
   float queuedWheel_ = 0, wheel_ = 0;
   float smoothed_[2] = {0, 0};  // Horizontal, Vertical

@@ -1,5 +1,6 @@
 #include "engine/nav/NavWorld.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
@@ -280,6 +281,36 @@ void NavWorld::warpAgent(NavMeshAgent& agent, const Vec3& position) {
   }
 }
 
+Vec3 NavWorld::walkSolid(NavMeshAgent& a, CharacterController& body, const Vec3& feet, float dt) {
+  // The crowd knows the scenery it was cut from, not what was spawned since
+  // nor the player: the body sweeps toward the crowd's step and stops (or
+  // slides) at whatever solid it meets. The height stays the mesh's.
+  const Vec3 before = a.transform().position();
+  const Vec3 wanted = feet + lift(a);
+  body.move({wanted.x - before.x, 0, wanted.z - before.z});
+  Vec3 reached = a.transform().position();
+  reached.y = wanted.y;
+  a.transform().setPosition(reached);
+  const float shortBy = std::hypot(reached.x - wanted.x, reached.z - wanted.z);
+  if (shortBy < 1e-4f) return feet;
+  // Held back: the agent goes on from where its body stands, at the speed
+  // it really made.
+  dtCrowdAgent* ca = crowd_->getEditableAgent(a.crowdIndex_);
+  const float at[3] = {reached.x, feet.y, reached.z};
+  ca->corridor.movePosition(at, mesh_.detourQuery(), crowd_->getFilter(ca->params.queryFilterType));
+  dtVcopy(ca->npos, ca->corridor.getPos());
+  const Vec3 onMesh{ca->npos[0], ca->npos[1], ca->npos[2]};
+  if (dt > 0) {
+    const Vec3 made = (onMesh - (before - lift(a))) / dt;
+    ca->vel[0] = made.x;
+    ca->vel[1] = 0;
+    ca->vel[2] = made.z;
+    a.velocity_ = {made.x, 0, made.z};
+  }
+  a.transform().setPosition(onMesh + lift(a));
+  return onMesh;
+}
+
 void NavWorld::step(float dt) {
   if (!crowd_ || agentCount_ == 0 || !(dt > 0)) return;
   for (auto& slot : slots_) {
@@ -298,7 +329,12 @@ void NavWorld::step(float dt) {
     Vec3 feet{ca->npos[0], ca->npos[1], ca->npos[2]};
     if (!finite(feet)) continue;
     a->velocity_ = {ca->vel[0], ca->vel[1], ca->vel[2]};
-    a->transform().setPosition(feet + lift(*a));
+    if (CharacterController* body = a->gameObject().getComponent<CharacterController>();
+        body && body->isActiveAndEnabled()) {
+      feet = walkSolid(*a, *body, feet, dt);
+    } else {
+      a->transform().setPosition(feet + lift(*a));
+    }
     if (!a->hasPath_) continue;
     if (a->pathPending_) {
       if (ca->targetState == DT_CROWDAGENT_TARGET_FAILED) {

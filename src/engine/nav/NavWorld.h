@@ -4,7 +4,10 @@
 // mesh is built once, when first needed after the scene is made (the scene's
 // NavMeshSurface asks on its first frame); scenery changed later is not
 // re-cut. The crowd steps once every physics step, just before the
-// simulation, so an agent's trigger volumes are where the agent is.
+// simulation, so an agent's trigger volumes are where the agent is. An agent
+// whose object carries a CharacterController is solid: it walks only as far
+// as its capsule gets, so what was spawned since the mesh was cut, and the
+// player, hold it back.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +22,7 @@ struct dtCrowdAgentParams;
 
 namespace bw {
 
+class CharacterController;
 class NavMeshAgent;
 
 class NavWorld : public SceneExtension, private PhysicsWorld::StepHook {
@@ -70,6 +74,8 @@ class NavWorld : public SceneExtension, private PhysicsWorld::StepHook {
  private:
   void beforeSimulation(PhysicsWorld&, float dt) override { step(dt); }
   void pushParams(NavMeshAgent& agent);
+  // Moves an agent whose object carries a character capsule: see the .cpp.
+  Vec3 walkSolid(NavMeshAgent& agent, CharacterController& body, const Vec3& feet, float dt);
 
   Scene& scene_;
   NavMeshBuildDesc desc_;

@@ -151,7 +151,12 @@ void Platform::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool down = e.type == SDL_KEYDOWN;
-      if (down && e.key.repeat) break;
+      if (down && e.key.repeat) {
+        // The keyboard's repeat (or presses so fast that SDL takes them for
+        // it) deletes in a text field; it is no new press for the game.
+        in.keyRepeatEvent(keyFromScancode(e.key.keysym.scancode));
+        break;
+      }
       if (down && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
                    (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))))
         setFullscreen(!fullscreen_);

@@ -14,6 +14,7 @@ namespace bw {
 BW_REFLECT(InputField, Selectable, field("textComponent", &InputField::textComponent),
            field("placeholder", &InputField::placeholder), field("characterLimit", &InputField::characterLimit),
            field("caretColor", &InputField::caretColor), field("caretBlinkRate", &InputField::caretBlinkRate),
+           field("selectionColor", &InputField::selectionColor), readonly("allSelected", &InputField::allSelected),
            property("text", &InputField::text, &InputField::setTextWithoutNotify),
            field("onValueChanged", &InputField::onValueChanged), field("onEndEdit", &InputField::onEndEdit),
            readonly("isFocused", &InputField::isFocused), op("SetText", &InputField::setText))
@@ -59,6 +60,7 @@ double unscaledNow(const Scene& scene) {
 void InputField::setTextWithoutNotify(std::string text) {
   limitTo(text, characterLimit);
   text_ = std::move(text);
+  selectedAll_ = false;
   updateVisuals();
 }
 
@@ -66,6 +68,7 @@ void InputField::setText(std::string text) {
   limitTo(text, characterLimit);
   if (text == text_) return;
   text_ = std::move(text);
+  selectedAll_ = false;
   updateVisuals();
   onValueChanged.invoke(text_);
 }
@@ -81,6 +84,7 @@ void InputField::activateInputField() {
 void InputField::deactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  selectedAll_ = false;
   if (const EngineContext* e = EngineContext::current())
     if (UiSystem* ui = e->findSystem<UiSystem>(); ui && ui->focusedInputField() == this) ui->setFocused(nullptr);
   onEndEdit.invoke(text_);
@@ -89,16 +93,76 @@ void InputField::deactivateInputField() {
 void InputField::processInput(const Input& input) {
   if (!focused_ || !interactable) return;
   std::string next = text_;
-  // Typed text, without control characters.
-  for (unsigned char c : input.textInput())
-    if (c >= 0x20 && c != 0x7F) next.push_back(static_cast<char>(c));
-  if (characterLimit > 0 && codePoints(next) > static_cast<size_t>(characterLimit)) limitTo(next, characterLimit);
-  if (input.getKeyDownUnfiltered(Key::Backspace)) popCodePoint(next);
+  bool selected = selectedAll_;
+  // A selection goes as a whole with the next character or Backspace.
+  auto replaceSelection = [&] {
+    if (selected) next.clear();
+    selected = false;
+  };
+  for (const Input::TextEdit& edit : input.textEdits()) {
+    switch (edit.kind) {
+      case Input::TextEdit::Kind::Text: {
+        // Typed text, without control characters.
+        std::string typed;
+        for (unsigned char c : edit.text)
+          if (c >= 0x20 && c != 0x7F) typed.push_back(static_cast<char>(c));
+        if (typed.empty()) break;
+        replaceSelection();
+        next += typed;
+        if (characterLimit > 0 && codePoints(next) > static_cast<size_t>(characterLimit)) limitTo(next, characterLimit);
+        break;
+      }
+      case Input::TextEdit::Kind::Backspace:
+        if (selected)
+          replaceSelection();
+        else
+          popCodePoint(next);
+        // The keyboard repeats the held key itself: ours waits.
+        if (edit.repeat) nextRepeat_ = unscaledNow(scene()) + kRepeatDelay;
+        break;
+      case Input::TextEdit::Kind::SelectAll:
+        selected = !next.empty();
+        break;
+    }
+  }
+  // A held Backspace repeats: once on the press (above), again after the
+  // delay, then at the rate, by the real clock (a paused game types too);
+  // where the keyboard sends repeats of its own (above), they count instead.
+  const double now = unscaledNow(scene());
+  if (input.getKeyDownUnfiltered(Key::Backspace)) {
+    nextRepeat_ = now + kRepeatDelay;
+  } else if (input.getKeyUnfiltered(Key::Backspace)) {
+    for (int i = 0; i < 60 && now >= nextRepeat_; ++i) {
+      if (selected)
+        replaceSelection();
+      else
+        popCodePoint(next);
+      nextRepeat_ += 1.0 / kRepeatRate;
+    }
+  }
   if (next != text_) {
-    blinkStart_ = static_cast<float>(unscaledNow(scene()));
+    blinkStart_ = static_cast<float>(now);
     setText(std::move(next));
   }
+  selectedAll_ = selected && !text_.empty();
   if (input.getKeyDownUnfiltered(Key::Return)) deactivateInputField();
+}
+
+bool InputField::selectionScreenRect(UiRect& out) const {
+  if (!focused_ || !selectedAll_ || text_.empty()) return false;
+  const Text* t = textComponent.get();
+  if (!t) return false;
+  const RectTransform* rt = t->rectTransform();
+  const UiRect sr = rt ? rt->screenRect() : UiRect{};
+  // The glyphs' bounds once drawn; before that the text's whole rectangle.
+  UiRect glyphs = t->glyphScreenBounds();
+  if (glyphs.width() <= 0) glyphs = sr;
+  if (glyphs.width() <= 0) return false;
+  const float scale = std::fabs(t->gameObject().transform().lossyScale().y);
+  const float height = static_cast<float>(t->fontSize) * scale * 1.2f;
+  const float cy = sr.center().y;
+  out = {{std::round(glyphs.min.x) - 1, std::round(cy - height * 0.5f)}, {std::round(glyphs.max.x) + 1, std::round(cy + height * 0.5f)}};
+  return true;
 }
 
 void InputField::updateVisuals() {
@@ -148,6 +212,9 @@ void InputField::onDisable() {
   deactivateInputField();
 }
 
-void InputField::onPointerClick(const PointerEventData&) { activateInputField(); }
+void InputField::onPointerClick(const PointerEventData&) {
+  selectedAll_ = false;  // a click puts the caret back at the end
+  activateInputField();
+}
 
 }  // namespace bw

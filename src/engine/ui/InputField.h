@@ -1,8 +1,11 @@
 #pragma once
-// A one-line text entry. A click focuses it; while focused it takes the text
-// typed (Input::textInput), Backspace deletes the last character and Return
-// ends the edit (onEndEdit); a press elsewhere ends it too. onValueChanged is
-// raised on every change of the text.
+// A one-line text entry. A click focuses it; while focused it takes the
+// typing of the frame in the order it came (Input::textEdits): text, each
+// Backspace deleting the last character (a held Backspace repeats after a
+// pause, as desktop keyboards do), Ctrl+A selecting the whole text, which the
+// next character or Backspace replaces. Return ends the edit (onEndEdit); a
+// press elsewhere ends it too. onValueChanged is raised on every change of
+// the text.
 #include <string>
 
 #include "engine/scene/Event.h"
@@ -22,6 +25,10 @@ class InputField : public Selectable, public PointerClickHandler {
   int characterLimit = 0;    // characters (code points); 0: no limit
   Color caretColor{0.2f, 0.2f, 0.2f, 1};
   float caretBlinkRate = 0.85f;  // blinks a second
+  Color selectionColor{0.23f, 0.47f, 0.85f, 0.45f};
+  // A held Backspace deletes once, then again after this delay, then at this rate.
+  static constexpr float kRepeatDelay = 0.5f;  // s
+  static constexpr float kRepeatRate = 25.0f;  // deletions a second
   Event<std::string> onValueChanged;
   Event<std::string> onEndEdit;
 
@@ -41,6 +48,9 @@ class InputField : public Selectable, public PointerClickHandler {
   void updateVisuals();
   // The caret's quad in screen pixels while focused and visible.
   bool caretScreenRect(UiRect& out) const;
+  // Whether the whole text is selected (Ctrl+A), and its quad on screen then.
+  bool allSelected() const { return selectedAll_; }
+  bool selectionScreenRect(UiRect& out) const;
 
   void awake() override;
   void onDisable() override;
@@ -49,7 +59,9 @@ class InputField : public Selectable, public PointerClickHandler {
  private:
   std::string text_;
   bool focused_ = false;
+  bool selectedAll_ = false;
   float blinkStart_ = 0;
+  double nextRepeat_ = 0;  // unscaled seconds: when a held Backspace deletes again
 };
 
 }  // namespace bw

@@ -589,8 +589,13 @@ void UiSystem::collectUi(Scene& scene, UiDrawList& list) {
             if (g->isActiveAndEnabled() && g->drawn && !hideOwn) g->draw(mesh, r);
         },
         [&](GameObject& o, const Clip& clip) {
-          // The caret goes over the field's text.
+          // The caret and a selection go over the field's text.
           for (InputField* f : o.getComponents<InputField>()) {
+            UiRect selection;
+            if (f->isActiveAndEnabled() && f->selectionScreenRect(selection)) {
+              mesh.setClip(clip.on, clip.rect);
+              mesh.screenQuad(selection.min, selection.max, {0, 0}, {1, 1}, f->selectionColor, nullptr);
+            }
             UiRect caret;
             if (f->isActiveAndEnabled() && f->caretScreenRect(caret)) {
               mesh.setClip(clip.on, clip.rect);

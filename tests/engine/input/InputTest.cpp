@@ -30,6 +30,45 @@ TEST(InputTest, AFocusedTextFieldKeepsEveryKeyButEscapeFromTheGame) {
   EXPECT_EQ(in.getAxisRaw("Vertical"), 1);
 }
 
+// A body that keeps keys for itself (the animated figure's Z, X, 1 to 3):
+// while reserved they reach only it; two reservations of one key both have
+// to go before the game hears it again; typing still comes first.
+TEST(InputTest, ReservedKeysReachOnlyTheirHolder) {
+  Input in;
+  const int figure = in.reserveKeys({Key::Z, Key::X, Key::Alpha1, Key::Z});
+  const int other = in.reserveKeys({Key::X});
+  EXPECT_GT(figure, 0);
+  EXPECT_NE(figure, other);
+  for (Key k : {Key::Z, Key::X, Key::Alpha1, Key::W}) in.keyEvent(k, true);
+  in.beginFrame(kDt);
+  for (Key k : {Key::Z, Key::X, Key::Alpha1}) {
+    EXPECT_TRUE(in.reserved(k));
+    EXPECT_FALSE(in.getKeyDown(k)) << static_cast<int>(k);
+    EXPECT_FALSE(in.getKey(k)) << static_cast<int>(k);
+    EXPECT_TRUE(in.getKeyDown(k, figure)) << "the holder reads it";
+    EXPECT_TRUE(in.getKey(k, figure));
+  }
+  EXPECT_TRUE(in.getKeyDown(Key::W)) << "keys nobody keeps reach the game";
+  EXPECT_FALSE(in.getKeyDown(Key::W, figure)) << "and a holder reads only its own";
+  EXPECT_FALSE(in.getKeyDown(Key::Z, other));
+  EXPECT_EQ(in.getAxisRaw("Vertical"), 1);
+
+  in.releaseKeys(figure);
+  EXPECT_TRUE(in.getKey(Key::Z)) << "released, the held key is the game's again";
+  EXPECT_FALSE(in.getKey(Key::X)) << "the other reservation still keeps X";
+  EXPECT_FALSE(in.getKey(Key::Z, figure)) << "a released token holds nothing";
+  in.releaseKeys(other);
+  in.releaseKeys(other);  // twice, or an unknown token: nothing
+  in.releaseKeys(12345);
+  EXPECT_TRUE(in.getKey(Key::X));
+  EXPECT_FALSE(in.reserved(Key::X));
+
+  // Typing into a field comes first, for a holder too.
+  const int again = in.reserveKeys({Key::Z});
+  in.setTextInputWanted(true);
+  EXPECT_FALSE(in.getKey(Key::Z, again));
+}
+
 TEST(InputTest, LockingTheCursorDropsTheMouseOfThatFrameAndTheNext) {
   Input in;
   in.mouseMotion({400, 30});

@@ -195,6 +195,106 @@ TEST_F(UiTest, AnInputFieldTakesTypingUntilReturn) {
   EXPECT_EQ(target->hits, 2);
 }
 
+// Fast typing puts several presses into one frame and a held key repeats:
+// each press of Backspace deletes one character, in its place among the
+// characters typed in the same frame; a held one deletes again after half a
+// second and then 25 times a second. Ctrl+A selects the whole text, which
+// the next character (or Backspace) replaces.
+TEST_F(UiTest, EveryBackspaceCountsAHeldOneRepeatsAndCtrlASelectsAll) {
+  buildObjects(canvas(R"([
+    {"name": "Name", "components": [
+      {"type": "RectTransform", "fields": {"sizeDelta": [400, 50]}}, {"type": "Image"},
+      {"type": "InputField", "fields": {"textComponent": "Canvas/Name/Text"}}],
+     "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}
+  ])"));
+  frame();
+  InputField* field = component<InputField>("Canvas/Name");
+  tap(pointOf("Canvas/Name"));
+  ASSERT_TRUE(field->isFocused());
+  frame();
+  auto backspace = [this] {
+    input().keyEvent(Key::Backspace, true);
+    input().keyEvent(Key::Backspace, false);
+  };
+
+  // Typed, then three presses of Backspace, all in one frame.
+  input().textEvent("pizza");
+  backspace();
+  backspace();
+  backspace();
+  frame();
+  EXPECT_EQ(field->text(), "pi");
+  // In the order they came: "ab", a Backspace, "c".
+  input().textEvent("ab");
+  backspace();
+  input().textEvent("c");
+  frame();
+  EXPECT_EQ(field->text(), "piac");
+
+  // Held: one at the press, none more before half a second, then 25 a second.
+  field->setText("abcdefghijklmnopqrstuvwxyz0123456789");
+  input().keyEvent(Key::Backspace, true);
+  frame();
+  EXPECT_EQ(field->text().size(), 35u);
+  frame(25);  // 0.43 s held
+  EXPECT_EQ(field->text().size(), 35u) << "no repeat before the delay";
+  frame(35);  // 1.0 s held: 0.5 s of repeats at 25 a second
+  size_t left = field->text().size();
+  EXPECT_GE(left, 35u - 14u);
+  EXPECT_LE(left, 35u - 12u);
+  input().keyEvent(Key::Backspace, false);
+  frame(30);
+  EXPECT_EQ(field->text().size(), left) << "released, it stops";
+
+  // Where the keyboard repeats the held key itself (a desktop window), each
+  // of its repeats deletes one and ours stays out of the way.
+  field->setText("abcdefghijklmnopqrstuvwxyz0123456789");
+  input().keyEvent(Key::Backspace, true);
+  frame();
+  for (int i = 0; i < 30; ++i) {
+    input().keyRepeatEvent(Key::Backspace);
+    frame(2);  // 30 repeats a second, for a second
+  }
+  input().keyEvent(Key::Backspace, false);
+  frame();
+  EXPECT_EQ(field->text().size(), 36u - 1u - 30u);
+  field->setText("abcdef");
+  left = field->text().size();
+
+  // Ctrl+A, then a character: the character is the whole text.
+  input().keyEvent(Key::LeftControl, true);
+  input().keyEvent(Key::A, true);
+  frame();
+  input().keyEvent(Key::A, false);
+  input().keyEvent(Key::LeftControl, false);
+  EXPECT_TRUE(field->allSelected());
+  EXPECT_EQ(field->text().size(), left) << "selecting changes nothing yet";
+  UiRect selection;
+  EXPECT_TRUE(field->selectionScreenRect(selection));
+  EXPECT_GT(selection.width(), 10.0f);
+  input().textEvent("x");
+  frame();
+  EXPECT_EQ(field->text(), "x");
+  EXPECT_FALSE(field->allSelected());
+  // Ctrl+A, then Backspace: empty.
+  input().textEvent("yz");
+  frame();
+  input().keyEvent(Key::RightControl, true);
+  input().keyEvent(Key::A, true);
+  input().keyEvent(Key::A, false);
+  input().keyEvent(Key::RightControl, false);
+  backspace();
+  frame();
+  EXPECT_EQ(field->text(), "");
+  // A plain A types; it does not select.
+  input().keyEvent(Key::A, true);
+  input().textEvent("a");
+  frame();
+  input().keyEvent(Key::A, false);
+  EXPECT_EQ(field->text(), "a");
+  EXPECT_FALSE(field->allSelected());
+}
+
 TEST_F(UiTest, AScrollListMovesByDragAndWheelAndItsItemsStillClick) {
   std::string items;
   for (int i = 0; i < 10; ++i) {

@@ -16,6 +16,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/ValueText.h"
 #include "engine/vehicle/CarController.h"
 #include "menus/MainMenuManager.h"
 #include "menus/SelectionHighlight.h"
@@ -182,6 +186,34 @@ TEST_F(ContentTest, EveryRowOfChoicesInTheToolMenuShowsItsChoiceThroughAButtonGr
     EXPECT_NE(row->getComponent<ButtonGroup>(), nullptr) << row->path();
   }
   EXPECT_GE(rows, 6) << "the tabs, a row of sub-tabs for each category of the catalogue, and the modes";
+}
+
+// A slider's value text says its unit: its widest value (either end of the
+// slider) with the unit fits its box on one line, in the map's panels and
+// the main menu's (a gravity of "-20.0 m/s²" used to wrap and lose its unit).
+TEST_F(ContentTest, EveryValueTextFitsItsSlidersWidestValueWithItsUnit) {
+  int checked = 0;
+  for (const char* sceneName : {"Sandbox", "Menu"}) {
+    Scene& s = open(sceneName);
+    for (GameObject* root : s.roots())
+      for (ValueText* value : root->getComponentsInChildren<ValueText>(true)) {
+        GameObject& row = *value->gameObject().transform().parent();
+        GameObject* sliderObject = row.transform().find("Slider");
+        Slider* slider = sliderObject ? sliderObject->getComponent<Slider>() : nullptr;
+        Text* text = value->gameObject().getComponent<Text>();
+        const RectTransform* box = value->gameObject().getComponent<RectTransform>();
+        if (!slider || !text || !box) continue;
+        const std::string was = text->text;
+        for (float end : {slider->minValue, slider->maxValue}) {
+          value->Show(end);
+          EXPECT_LE(text->preferredWidth(), box->rect().width())
+              << value->gameObject().path() << " shows \"" << text->text << "\"";
+          ++checked;
+        }
+        text->text = was;
+      }
+  }
+  EXPECT_GE(checked, 2 * 16) << "the tool menu's eleven and the settings panels' values";
 }
 
 TEST_F(ContentTest, CatalogueTemplatesAreBuildableBodiesWithMassCollidersAndMeshes) {

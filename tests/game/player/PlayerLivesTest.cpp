@@ -32,13 +32,16 @@ class PlayerLivesTest : public GameTest {
   Button& restart() { return comp<Button>("HUD/DeathMenu/Restart"); }
 };
 
-TEST_F(PlayerLivesTest, EveryHitFlashesTheOverlayForHalfASecond) {
+// The flash is the overlay's own colour (a translucent red in the scene),
+// fading out: never a white-out.
+TEST_F(PlayerLivesTest, EveryHitFlashesTheOverlayInItsOwnColourForHalfASecond) {
   player().GetDamage();
   EXPECT_EQ(player().lives(), 2);
   EXPECT_TRUE(overlay().activeSelf());
-  EXPECT_EQ(overlay().getComponent<Image>()->color, Color(1, 1, 1, 1));
+  EXPECT_EQ(overlay().getComponent<Image>()->color, Color(1, 0, 0, 0.5f));
   frames(1);
-  EXPECT_NEAR(overlayAlpha(), 1 - 2.0f / 60, 1e-4f);
+  EXPECT_NEAR(overlayAlpha(), 0.5f * (1 - 2.0f / 60), 1e-4f);
+  EXPECT_EQ(overlay().getComponent<Image>()->color.g, 0.0f);
   frames(27);
   EXPECT_TRUE(overlay().activeSelf());
   EXPECT_GT(overlayAlpha(), 0.0f);
@@ -52,7 +55,7 @@ TEST_F(PlayerLivesTest, OverlappingFlashesHideTheOverlayWhenTheFirstEnds) {
   player().GetDamage();
   frames(15);
   player().GetDamage();
-  EXPECT_EQ(overlayAlpha(), 1.0f);
+  EXPECT_EQ(overlayAlpha(), 0.5f) << "the overlay's own strength again, not a faded one";
   frames(16);
   EXPECT_FALSE(overlay().activeSelf());  // the first fade has ended
 }

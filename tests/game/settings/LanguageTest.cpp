@@ -32,7 +32,7 @@ class LanguageTest : public MenusTest {
     engine_.prefs().setString(kLanguagePref, "en");
     build(R"([{"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "Localizer"}], "children": [
         {"name": "Resume", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "Resume"}}]},
-        {"name": "Name", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "Crate Wood"}}]},
+        {"name": "Name", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "Crate Teak"}}]},
         {"name": "Tool", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "无"}}]},
         {"name": "Hidden", "active": false, "components": [{"type": "RectTransform"},
            {"type": "Text", "fields": {"text": "Quit"}}]},
@@ -62,7 +62,7 @@ TEST_F(LanguageTest, TheButtonsSwitchEveryCaptionHiddenOnesTooAndKeepTheChoice) 
   EXPECT_EQ(text("Panel/Resume"), "继续");
   EXPECT_EQ(text("Panel/Hidden"), "退出") << "a hidden caption is ready when it shows";
   EXPECT_EQ(text("Panel/Tool"), "无");
-  EXPECT_EQ(text("Panel/Name"), "Crate Wood") << "names that are not in the table stay as they are";
+  EXPECT_EQ(text("Panel/Name"), "Crate Teak") << "names that are not in the table stay as they are";
 
   // Code rewrites a caption: that is what it says from then on.
   at("Panel/Resume").getComponent<Text>()->text = "Save";

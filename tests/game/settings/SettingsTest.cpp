@@ -71,11 +71,19 @@ TEST_F(SettingsMenuTest, AFirstRunKeepsTheScenesSensitivityUntilTheSliderMoves) 
   EXPECT_EQ(slider().value(), 7);
 }
 
-TEST_F(SettingsMenuTest, TheSliderShowsAndGivesItsValueAndStoresItTruncatedForTheNextRun) {
+// A slider that allows fractions: the whole number kept is the one shown,
+// the one the player gets and the one the slider stands at.
+TEST_F(SettingsMenuTest, TheSliderShowsGivesAndStoresTheWholeNumberItKeepsForTheNextRun) {
   slider().setValue(12.7f);
-  EXPECT_EQ(shown(), "12.7");
-  EXPECT_FLOAT_EQ(camSpeed(), 12.7f);
+  EXPECT_EQ(shown(), "12");
+  EXPECT_FLOAT_EQ(camSpeed(), 12.0f);
   EXPECT_EQ(prefs().getInt(SettingsMenu::kSensitivityKey), 12);
+  EXPECT_EQ(slider().value(), 12.0f);
+  comp<SettingsMenu>("Settings").SetSensitivity(5.99f);
+  EXPECT_EQ(shown(), "5") << "toward zero";
+  EXPECT_FLOAT_EQ(camSpeed(), 5.0f);
+  EXPECT_EQ(slider().value(), 5.0f);
+  comp<SettingsMenu>("Settings").SetSensitivity(12.7f);
 
   restart();
   EXPECT_EQ(shown(), "12");
@@ -117,14 +125,14 @@ TEST_F(SettingsMenuTest, DefaultsSelectLevelFourEvenWhenShownAndStoreTen) {
 }
 
 TEST_F(SettingsMenuTest, ValuesThatAreNoSettingAreRefusedAndChangeNothing) {
-  slider().setValue(12.5f);
+  slider().setValue(12.5f);  // kept as 12
   SettingsMenu& menu = comp<SettingsMenu>("Settings");
   const int level = engine_.qualityLevel();
   for (int bad : {-1, Engine::kQualityLevels}) menu.SetQualityLevel(bad);
   EXPECT_EQ(engine_.qualityLevel(), level);
   menu.SetSensitivity(std::nanf(""));
-  EXPECT_EQ(camSpeed(), 12.5f);
-  EXPECT_EQ(shown(), "12.5");
+  EXPECT_EQ(camSpeed(), 12.0f);
+  EXPECT_EQ(shown(), "12");
   EXPECT_EQ(prefs().getInt(SettingsMenu::kSensitivityKey), 12);
   EXPECT_EQ(log_.count("SettingsMenu:"), 3);
 }

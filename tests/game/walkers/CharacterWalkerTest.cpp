@@ -112,7 +112,10 @@ TEST_F(CharacterWalkerTest, AirborneWalksAtHalfSpeedAndFliesAtDoubleIgnoringGrav
   EXPECT_FLOAT_EQ(walker_->speed(), 9.0f);
 }
 
-TEST_F(CharacterWalkerTest, AFallWithoutAJumpKeepsItsDownwardSpeedIntoTheNextFall) {
+// A landing ends the fall however it began: a walk off a ledge leaves no
+// downward speed for the next ledge to start with, as the landing of a jump
+// leaves none.
+TEST_F(CharacterWalkerTest, EveryLandingClearsTheDownwardSpeedWithOrWithoutAJump) {
   box("Ledge", {0, 1.5f, 0}, {4, 3, 4});  // top at 3 m
   capsule_->transform().setPosition({0, 3.92f, 0});
   frame();
@@ -121,26 +124,31 @@ TEST_F(CharacterWalkerTest, AFallWithoutAJumpKeepsItsDownwardSpeedIntoTheNextFal
   capsule_->transform().setPosition({0, 3.92f, 3.0f});
   frame();
   EXPECT_FALSE(capsule_->isGrounded());
-  for (int i = 0; i < 100 && !capsule_->isGrounded(); ++i) frame();
+  float fastest = 0;
+  for (int i = 0; i < 100 && !capsule_->isGrounded(); ++i) {
+    fastest = std::min(fastest, walker_->carriedVelocity().y);
+    frame();
+  }
   ASSERT_TRUE(capsule_->isGrounded());
+  EXPECT_LT(fastest, -6.0f);  // about sqrt(2 g h) on the way down
   EXPECT_NEAR(position().y, 0.9f, 0.05f);
-  const float landed = walker_->carriedVelocity().y;
-  EXPECT_LT(landed, -6.0f);  // about sqrt(2 g h)
-  for (int i = 0; i < 10; ++i) frame();  // standing still keeps pressing the capsule down
-  EXPECT_EQ(walker_->carriedVelocity().y, landed);
+  frame();
+  EXPECT_EQ(walker_->carriedVelocity().y, 0.0f) << "the landing cleared the fall's speed";
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(walker_->carriedVelocity().y, 0.0f);
   EXPECT_NEAR(position().y, 0.9f, 0.05f);
 
-  // The next fall starts at that speed, not from rest.
+  // The next fall starts from rest.
   capsule_->transform().setPosition({0, 3.92f, 0});
   frame();
   land();
   capsule_->transform().setPosition({0, 3.92f, 3.0f});
-  frame();  // still grounded from the last move: the capsule drops by the carried speed
+  frame();
   frame();
   EXPECT_FALSE(capsule_->isGrounded());
-  EXPECT_NEAR(walker_->carriedVelocity().y, landed - 9.81f * kDt, 1e-3f);
+  EXPECT_NEAR(walker_->carriedVelocity().y, -9.81f * kDt, 1e-3f) << "one frame of gravity from rest";
 
-  // Only the landing of a jump clears it.
+  // The landing of a jump clears it as before.
   land();
   press(Key::Space, kDt);
   EXPECT_TRUE(walker_->jumping());

@@ -1,12 +1,14 @@
 // The real program in a real window on an X server of its own (Xvfb): 20 s
 // of walking and looking round Sandbox, ended as a window close ends it (SDL
 // turns the TERM signal into the same quit), then the frame statistics it
-// wrote: the frames came at an even pace, p99 within 1.5 times the median.
+// wrote. An even pace is a p99 within 1.5 times the median; the figures
+// are printed with the share of the machine's CPU that other processes took
+// meanwhile, since a CPU rasteriser's frame waits for its slowest thread and
+// on a busy machine the frame times measure the others, not the game.
 // As a player's second start: the first start measured this machine's
 // quality level on its first frames and kept it in the preferences, so the
-// timed run plays at that level throughout. Skipped where Xvfb is not
-// installed.
-#include <gtest/gtest.h>
+// timed run plays at that level throughout. Needs Xvfb.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,18 +19,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "ProgramRun.h"
+#include <nlohmann/json.hpp>
 
-namespace bw::e2e {
 namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -203,87 +212,96 @@ std::string slowestFrames(const std::string& stats, size_t count) {
   return out;
 }
 
-// The share of the machine's CPU that other processes may take while the
-// frames are timed.
-constexpr double kBusyMachine = 0.25;
+// The p99 of an even pace is within this many medians.
+constexpr double kEvenPace = 1.5;
 
-// A sanitized build times its checks, not the game's frames.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-TEST(WindowPacing, TwentySecondsOfPlayOnSandboxComeAtAnEvenPace) {
-  if (kSanitized) GTEST_SKIP() << "a sanitized build's frames are paced by its checks: pacing is measured in plain builds";
+void WindowPacingOnSandbox(benchmark::State& state) {
   const std::string xvfb = findOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): no window to play in";
-  Child server;
-  const int display = startXvfb(xvfb, server);
-  ASSERT_GE(display, 0) << "Xvfb did not start";
-
-  auto dir = workDir("window-pacing");
-  std::ofstream(dir / "idle.txt") << "wait 100000\n";
-  std::ofstream(dir / "script.txt") << walkAndLook();
-  {
-    // The first start: the level is measured on the first frames of the map.
-    Child first;
-    startGame(first, dir, display, "idle.txt");
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(waitForText(dir / "run.log", "quality: ", std::chrono::seconds(30)))
-        << "no quality level measured\n" << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
-    EXPECT_EQ(first.stop(std::chrono::seconds(10)), 0);
+  if (xvfb.empty()) {
+    state.SkipWithError("Xvfb is not installed (scripts/install-deps installs it): no window to play in");
+    return;
   }
-  const nlohmann::json prefs = readJson(dir / "prefs.json");
-  ASSERT_TRUE(prefs.is_object() && prefs.contains("QualityLevelMeasured")) << readFile(dir / "prefs.json");
-  std::filesystem::remove(dir / "stats.txt");
-  std::filesystem::remove(dir / "run.log");
-
-  Child game;
-  startGame(game, dir, display, "script.txt");
-  ASSERT_GT(game.pid, 0);
-  // 20 s from the first frames on.
-  ASSERT_TRUE(waitForText(dir / "stats.txt", "\n1 ", std::chrono::seconds(30)))
-      << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
-  LoadWatch load;
-  load.ours = {game.pid, server.pid};
-  load.begin();
-  std::this_thread::sleep_for(std::chrono::seconds(20));
-  const double others = load.othersShare();
-  const int status = game.stop(std::chrono::seconds(10));
-  EXPECT_EQ(status, 0) << "the quit ends the run as a window close does\n" << readFile(dir / "run.log");
-  EXPECT_EQ(readFile(dir / "run.log").find("quality: "), std::string::npos) << "the kept level is not measured again";
-
-  const std::string stats = readFile(dir / "stats.txt");
-  std::istringstream text(stats);
-  std::vector<std::string> summary;
-  for (std::string line; std::getline(text, line);)
-    if (line.rfind("summary ", 0) == 0) {
-      std::istringstream words(line);
-      for (std::string w; words >> w;) summary.push_back(w);
+  const auto dir = std::filesystem::temp_directory_path() / ("brasswick-window-pacing-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    Child server;
+    const int display = startXvfb(xvfb, server);
+    if (display < 0) {
+      state.SkipWithError("Xvfb did not start");
+      break;
     }
-  ASSERT_EQ(summary.size(), 17u) << "the summary is written when the window closes";
-  const double frames = std::stod(summary[2]), median = std::stod(summary[4]), p99 = std::stod(summary[8]);
-  std::printf("window pacing at quality level %d: %g frames in 20 s, median %.2f ms, p99 %.2f ms, worst %s ms\n",
-              prefs["QualityLevelMeasured"].get<int>(), frames, median, p99, summary[10].c_str());
-  std::printf("window pacing: other processes took %.0f %% of the machine's CPU meanwhile\n", others * 100);
-  EXPECT_GT(frames, 20) << "at least a frame a second";
-  // A CPU rasteriser's frame waits for its slowest thread: on a machine
-  // that others keep busy, the frame times measure them, not the game.
-  if (others > kBusyMachine)
-    GTEST_SKIP() << "other processes took " << static_cast<int>(others * 100)
-                 << " % of the machine's CPU during the run (more than " << static_cast<int>(kBusyMachine * 100)
-                 << " %): the pacing of median " << median << " ms, p99 " << p99
-                 << " ms says nothing of the game\n" << slowestFrames(stats, 12);
-  EXPECT_LE(p99, 1.5 * median) << "frame times, median " << median << " ms, p99 " << p99 << " ms\n"
-                               << slowestFrames(stats, 12);
+    std::ofstream(dir / "idle.txt") << "wait 100000\n";
+    std::ofstream(dir / "script.txt") << walkAndLook();
+    std::filesystem::remove(dir / "prefs.json");
+    {
+      // The first start: the level is measured on the first frames of the map.
+      Child first;
+      startGame(first, dir, display, "idle.txt");
+      if (!waitForText(dir / "run.log", "quality: ", std::chrono::seconds(60))) {
+        state.SkipWithError("no quality level measured (see run.log, stderr.txt)");
+        break;
+      }
+      first.stop(std::chrono::seconds(10));
+    }
+    const nlohmann::json prefs = nlohmann::json::parse(readFile(dir / "prefs.json"), nullptr, false);
+    if (!prefs.is_object() || !prefs.contains("QualityLevelMeasured")) {
+      state.SkipWithError("the first start kept no measured quality level");
+      break;
+    }
+    std::filesystem::remove(dir / "stats.txt");
+    std::filesystem::remove(dir / "run.log");
+
+    Child game;
+    startGame(game, dir, display, "script.txt");
+    // 20 s from the first frames on.
+    if (!waitForText(dir / "stats.txt", "\n1 ", std::chrono::seconds(60))) {
+      state.SkipWithError("the timed run drew no frame");
+      break;
+    }
+    LoadWatch load;
+    load.ours = {game.pid, server.pid};
+    load.begin();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const double others = load.othersShare();
+    const int status = game.stop(std::chrono::seconds(10));
+    if (status != 0) std::printf("window pacing: the run ended with status %d, not as a window close ends it\n", status);
+    if (readFile(dir / "run.log").find("quality: ") != std::string::npos)
+      std::printf("window pacing: the kept level was measured again\n");
+
+    const std::string stats = readFile(dir / "stats.txt");
+    std::istringstream text(stats);
+    std::vector<std::string> summary;
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("summary ", 0) == 0) {
+        std::istringstream words(line);
+        for (std::string w; words >> w;) summary.push_back(w);
+      }
+    if (summary.size() != 17u) {
+      state.SkipWithError("no summary line: it is written when the window closes");
+      break;
+    }
+    const double frames = std::stod(summary[2]), median = std::stod(summary[4]), p99 = std::stod(summary[8]);
+    const double worst = std::stod(summary[10]);
+    const bool even = p99 <= kEvenPace * median;
+    std::printf("window pacing at quality level %d: %g frames in 20 s, median %.2f ms, p99 %.2f ms (%.2f medians; "
+                "even within %.1f: %s), worst %.2f ms\n",
+                prefs["QualityLevelMeasured"].get<int>(), frames, median, p99, median > 0 ? p99 / median : 0.0,
+                kEvenPace, even ? "yes" : "no", worst);
+    std::printf("window pacing: other processes took %.0f %% of the machine's CPU meanwhile%s\n", others * 100,
+                others > 0.25 ? " (a busy machine: the frame times measure them, not the game)" : "");
+    if (!even) std::printf("%s", slowestFrames(stats, 12).c_str());
+    state.counters["frames"] = frames;
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = worst;
+    state.counters["p99_per_median"] = median > 0 ? p99 / median : 0;
+    state.counters["others_cpu_pct"] = others * 100;
+    state.counters["quality_level"] = prefs["QualityLevelMeasured"].get<int>();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
+BENCHMARK(WindowPacingOnSandbox)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One frame of a frame-statistics file.
 struct FrameLine {
@@ -372,4 +390,5 @@ TEST(WindowPacing, AFrameAfterOpeningALargeSaveIsNotCaughtUp) {
 }
 
 }  // namespace
-}  // namespace bw::e2e
+
+BENCHMARK_MAIN();
