@@ -97,8 +97,12 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
     else
       makeStandalone(*s);
   }
-  if (b->inWorld) wakeAround(*b->rigid);
-  removeFromWorld(*b);
+  if (b->inWorld) {
+    retire(std::move(b->rigid), std::move(b->compound), true);
+    b->inWorld = false;
+  } else {
+    removeFromWorld(*b);
+  }
   if (b->inDirtyList) std::erase(dirtyBodies, b);
   Body* last = bodies.back();
   bodies[b->index] = last;
@@ -124,7 +128,7 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     b.solids[s.childIndex] = nullptr;
   std::erase(b.triggers, &s);
   if (s.object) {
-    if (s.inWorld) world.removeCollisionObject(s.object.get());
+    if (s.inWorld) retire(std::move(s.object), nullptr, false);
     s.object.reset();
   }
   s.inWorld = false;

@@ -37,6 +37,9 @@ enum Group : int {
   kKinematic = 1 << 3,      // kinematic bodies and character controllers
   kBodyTrigger = 1 << 4,    // trigger colliders riding on a body
   kAllGroups = 0x1f,
+  // An object on its way out of the world (PhysicsWorld::Impl::retire): in
+  // no group's mask, so it takes no new pairs and wakes nothing.
+  kLeaving = 1 << 5,
 };
 int maskOf(int group);
 
@@ -242,6 +245,10 @@ class World : public btDiscreteDynamicsWorld {
   int triggerObjects() const { return triggerObjects_; }
   // Contacts between moving bodies the last step bounded in depth.
   int deepContacts() const { return deepContacts_; }
+  // Takes `objects` (rigid bodies or not) out of the world at once: their
+  // pairs go in one sweep of the pair cache, the moving bodies' list is
+  // filtered once. Each is marked kLeaving on the way.
+  void removeTogether(const std::vector<btCollisionObject*>& objects);
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
@@ -252,6 +259,17 @@ class World : public btDiscreteDynamicsWorld {
   // The deepest point of each manifold deeper than the bound, this step and
   // the last.
   std::unordered_map<const btPersistentManifold*, float> deepNow_, deepLast_;
+};
+
+// Bullet's pair cache, told which objects leave together. Bullet takes an
+// object's pairs out by a sweep of every pair in the world, once for each
+// object removed: a map of 10,000 boxes, left, swept its 100,000 pairs
+// 20,000 times. Objects marked kLeaving had their pairs taken out in one
+// sweep for all of them (World::removeTogether): no sweep is needed again.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 };
 
 // Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the
@@ -270,7 +288,8 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::PairCache pairCache;  // outlives the broadphase that holds it
+  btDbvtBroadphase broadphase{&pairCache};
   physics_detail::TriggerTagFilter triggerTagFilter;  // outlives the world that asks it
   btSequentialImpulseConstraintSolver solver;
   physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
@@ -299,6 +318,16 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::Body*> waitingToJoin;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
+
+  // Bullet objects whose body or collider went, still in the world until the
+  // next flush or step takes them all out together (removeLeaving), with
+  // the compound shapes they use. Their user pointers are cleared: nothing
+  // may take them for a living body or collider.
+  struct Leaving {
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+  };
+  std::vector<Leaving> leaving;
 
   std::unordered_set<physics_detail::PairKey, physics_detail::PairHash> pairs;
   std::vector<physics_detail::TriggerEvent> events;   // gathered by the last step
@@ -342,6 +371,11 @@ struct PhysicsWorld::Impl {
   void joinWaiting();
   // Out of the world, or out of the bodies waiting to join it.
   void removeFromWorld(physics_detail::Body& b);
+  // Hands an object that goes for good (with the compound it uses) to the
+  // next removeLeaving; `wake`: what rests on it wakes now.
+  void retire(std::unique_ptr<btCollisionObject> object, std::unique_ptr<btCompoundShape> compound, bool wake);
+  // Takes every retired object out of the world together.
+  void removeLeaving();
   void buildJoint(physics_detail::JointSlot& j);
   void dropConstraint(physics_detail::JointSlot& j);
   void purgePairs(Collider& c);

@@ -145,25 +145,32 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  // Everything leaves the Bullet world before it goes, and every component
-  // forgets its record.
+  // Everything leaves the Bullet world before it goes, all together, and
+  // every component forgets its record.
   for (JointSlot* j : joints) {
     dropConstraint(*j);
     j->joint->slotId_ = {};
     jointPool.destroy(j->id);
   }
+  removeLeaving();
+  std::vector<btCollisionObject*> remaining;
+  for (Body* b : bodies) {
+    for (ColliderSlot* s : b->colliders)
+      if (s->object && s->inWorld) remaining.push_back(s->object.get());
+    if (b->inWorld) remaining.push_back(b->rigid.get());
+  }
+  for (ColliderSlot* s : standalones)
+    if (s->inWorld) remaining.push_back(s->object.get());
+  world.removeTogether(remaining);
   for (Body* b : bodies) {
     for (ColliderSlot* s : b->colliders) {
-      if (s->object && s->inWorld) world.removeCollisionObject(s->object.get());
       s->collider->slotId_ = {};
       colliderPool.destroy(s->id);
     }
-    if (b->inWorld) world.removeRigidBody(b->rigid.get());
     b->rb->bodyId_ = {};
     bodyPool.destroy(b->id);
   }
   for (ColliderSlot* s : standalones) {
-    if (s->inWorld) world.removeCollisionObject(s->object.get());
     s->collider->slotId_ = {};
     colliderPool.destroy(s->id);
   }
@@ -225,6 +232,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
+  removeLeaving();  // what went while the poses were pushed
   releaseWoken();
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
@@ -270,6 +278,7 @@ void PhysicsWorld::Impl::removeFallen() {
 // ---- pending changes --------------------------------------------------------
 
 void PhysicsWorld::Impl::flush() {
+  removeLeaving();
   buildPending();
   joinWaiting();
 }
