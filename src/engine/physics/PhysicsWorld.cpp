@@ -102,11 +102,19 @@ void World::solveConstraints(btContactSolverInfo& info) {
   // no parting but a load pressing a part into a thin one (a heavy plate on
   // a stool's seat): waking its bodies every step would keep a settled pile
   // simulated for good.
+  //
+  // Fast path: a manifold between two bodies asleep (or static) is passed
+  // over. The narrowphase refreshes no such manifold (Bullet leaves pairs of
+  // two inactive objects alone, and nothing falls asleep between it and
+  // here), and every refresh was bounded by the scan of its step: none of
+  // its points can be deeper than the bound, so the scan would do nothing.
   btDispatcher* d = getDispatcher();
+  const bool skipAsleep = Physics::fastPaths();
   deepContacts_ = 0;
   deepNow_.clear();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    if (skipAsleep && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
     if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
     float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
@@ -234,6 +242,11 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
   releaseWoken();
+  // Fast path: Bullet recomputes the bounds of awake objects only. Asleep or
+  // static, an object keeps its pose unless the game moves it, and every
+  // such move (pushTransforms, placeStandalone, a rebuild) wakes the body or
+  // updates the bounds itself.
+  world.setForceUpdateAllAabbs(!Physics::fastPaths());
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
