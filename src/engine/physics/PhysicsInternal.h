@@ -272,6 +272,40 @@ class PairCache : public btHashedOverlappingPairCache {
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 };
 
+// Bullet's two-tree broadphase with a third tree for the objects that never
+// pair with one another: map colliders (kStatic) and kinematic bodies
+// (kKinematic: frozen blocks, carried props, character capsules). Bullet
+// tests every new or moved object against everything its bounds overlap and
+// only then asks the filter: 8,000 frozen blocks saved at one spot cost 32
+// million such tests, each refused, and its tree of identical bounds grew
+// one deep chain. Objects of this tree are tested only against the other two
+// (dynamic bodies, triggers), where their pairs can be; those built together
+// by a load join as one balanced tree. Their leaves are made as fat as
+// Bullet's first update of the bounds would make them, so that a still one
+// is never moved in the tree.
+class Broadphase : public btDbvtBroadphase {
+ public:
+  explicit Broadphase(btOverlappingPairCache* cache) : btDbvtBroadphase(cache) {}
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // Objects in the still tree.
+  int stillObjects() const { return still_.m_leaves + static_cast<int>(joining_.size()); }
+
+ private:
+  void joinStill();
+  btDbvt still_;
+  std::vector<btDbvtProxy*> joining_;  // made in a deferred insertion, not yet in still_
+  btAlignedObjectArray<const btDbvtNode*> rayStack_;
+};
+
 // Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the
 // colliders of other objects, before Bullet's narrowphase ever sees them;
 // otherwise Bullet's own group and mask test.
@@ -289,7 +323,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   physics_detail::PairCache pairCache;  // outlives the broadphase that holds it
-  btDbvtBroadphase broadphase{&pairCache};
+  physics_detail::Broadphase broadphase{&pairCache};
   physics_detail::TriggerTagFilter triggerTagFilter;  // outlives the world that asks it
   btSequentialImpulseConstraintSolver solver;
   physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
