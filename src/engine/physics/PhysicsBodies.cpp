@@ -299,9 +299,11 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   } else {
     // A fresh compound each time: cheaper than emptying the old one, and the
     // pairs that cached the old one's children are cleaned below.
-    fresh = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    auto compound = std::make_unique<CompoundShape>(static_cast<int>(b.solids.size()));
     b.com = com;  // child frames are relative to the new centre of mass
-    for (ColliderSlot* s : b.solids) fresh->addChildShape(childTransform(b, *s), s->built.shape.get());
+    for (ColliderSlot* s : b.solids) compound->addChildShape(childTransform(b, *s), s->built.shape.get());
+    compound->buildChildTree();
+    fresh = std::move(compound);
     shape = fresh.get();
   }
   b.direct = direct;

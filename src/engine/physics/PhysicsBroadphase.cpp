@@ -1,5 +1,6 @@
 // The broadphase of PhysicsWorld: Bullet's, with a tree of its own for map
-// colliders and kinematic bodies (see Broadphase in PhysicsInternal.h).
+// colliders and kinematic bodies (see Broadphase in PhysicsInternal.h); and
+// the balanced trees of compound children (CompoundShape), built the same way.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -229,6 +230,28 @@ void Broadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const
   }
   aabbMin.setMin(v.Mins());
   aabbMax.setMax(v.Maxs());
+}
+
+void CompoundShape::buildChildTree() {
+  if (m_dynamicAabbTree || m_children.size() == 0) return;
+  m_dynamicAabbTree = new (btAlignedAlloc(sizeof(btDbvt), 16)) btDbvt();
+  std::vector<btDbvtNode*> leaves;
+  leaves.reserve(m_children.size());
+  for (int i = 0; i < m_children.size(); ++i) {
+    btCompoundShapeChild& child = m_children[i];
+    btVector3 lo, hi;
+    child.m_childShape->getAabb(child.m_transform, lo, hi);
+    btDbvtNode* leaf = makeNode();
+    leaf->volume = btDbvtVolume::FromMM(lo, hi);
+    leaf->data = reinterpret_cast<void*>(static_cast<size_t>(i));  // as Bullet marks a child's leaf
+    leaf->childs[1] = nullptr;
+    child.m_node = leaf;
+    leaves.push_back(leaf);
+  }
+  m_dynamicAabbTree->m_root = halve(leaves, 0, leaves.size());
+  m_dynamicAabbTree->m_root->parent = nullptr;
+  m_dynamicAabbTree->m_leaves = static_cast<int>(leaves.size());
+  m_dynamicAabbTree->optimizeTopDown(8);
 }
 
 }  // namespace bw

@@ -306,6 +306,16 @@ class Broadphase : public btDbvtBroadphase {
   btAlignedObjectArray<const btDbvtNode*> rayStack_;
 };
 
+// A body's compound, its children's tree built once, balanced, after every
+// child is in. Bullet inserts each child into the tree as it is added, and
+// children at one spot (a group welded at one local spot) grew it into one
+// deep chain: 16,000 members took 1.3 s to build.
+class CompoundShape : public btCompoundShape {
+ public:
+  explicit CompoundShape(int children) : btCompoundShape(false, children) {}
+  void buildChildTree();
+};
+
 // Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the
 // colliders of other objects, before Bullet's narrowphase ever sees them;
 // otherwise Bullet's own group and mask test.
