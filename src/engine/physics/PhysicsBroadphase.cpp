@@ -191,6 +191,8 @@ void Broadphase::joinStill() {
 
 void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   joinStill();
+  // Kept in shape as Bullet keeps its resting set: a hundredth of it a step.
+  if (still_.m_leaves > 0) still_.optimizeIncremental(1 + still_.m_leaves / 100);
   if (m_deferedcollide && still_.m_root && m_sets[0].m_root) {
     PairFinder finder;
     finder.broadphase = this;
