@@ -252,6 +252,7 @@ class World : public btDiscreteDynamicsWorld {
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   int triggerObjects_ = 0;

@@ -137,6 +137,26 @@ void World::solveConstraints(btContactSolverInfo& info) {
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void World::predictUnconstraintMotion(btScalar timeStep) {
+  if (!Physics::fastPaths()) {
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    return;
+  }
+  // Fast path: Bullet damps and predicts every moving body, asleep or not.
+  // A sleeping body without velocity is left as it is: damping keeps a zero
+  // velocity zero, and the pose predicted from it (its own, but for
+  // rounding) is read by nothing until it wakes, when this runs for it again
+  // before anything reads it.
+  const btVector3 still(0, 0, 0);
+  for (int i = 0, n = m_nonStaticRigidBodies.size(); i < n; ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (!body->isActive() && body->getLinearVelocity() == still && body->getAngularVelocity() == still) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 // ---- world ------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {}
