@@ -97,8 +97,12 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
     else
       makeStandalone(*s);
   }
-  if (b->inWorld) wakeAround(*b->rigid);
-  removeFromWorld(*b);
+  if (b->inWorld) {
+    retire(std::move(b->rigid), std::move(b->compound), true);
+    b->inWorld = false;
+  } else {
+    removeFromWorld(*b);
+  }
   if (b->inDirtyList) std::erase(dirtyBodies, b);
   Body* last = bodies.back();
   bodies[b->index] = last;
@@ -124,7 +128,7 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     b.solids[s.childIndex] = nullptr;
   std::erase(b.triggers, &s);
   if (s.object) {
-    if (s.inWorld) world.removeCollisionObject(s.object.get());
+    if (s.inWorld) retire(std::move(s.object), nullptr, false);
     s.object.reset();
   }
   s.inWorld = false;
@@ -295,9 +299,11 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   } else {
     // A fresh compound each time: cheaper than emptying the old one, and the
     // pairs that cached the old one's children are cleaned below.
-    fresh = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    auto compound = std::make_unique<CompoundShape>(static_cast<int>(b.solids.size()));
     b.com = com;  // child frames are relative to the new centre of mass
-    for (ColliderSlot* s : b.solids) fresh->addChildShape(childTransform(b, *s), s->built.shape.get());
+    for (ColliderSlot* s : b.solids) compound->addChildShape(childTransform(b, *s), s->built.shape.get());
+    compound->buildChildTree();
+    fresh = std::move(compound);
     shape = fresh.get();
   }
   b.direct = direct;

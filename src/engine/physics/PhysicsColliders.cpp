@@ -101,10 +101,7 @@ void PhysicsWorld::Impl::removeStandalone(ColliderSlot& s) {
     s.pendingStandalone = false;
   }
   if (s.standaloneIndex >= 0) {
-    if (s.inWorld) {
-      wakeAround(*s.object);
-      world.removeCollisionObject(s.object.get());
-    }
+    if (s.inWorld) retire(std::move(s.object), nullptr, true);
     ColliderSlot* last = standalones.back();
     standalones[s.standaloneIndex] = last;
     last->standaloneIndex = s.standaloneIndex;

@@ -37,6 +37,9 @@ enum Group : int {
   kKinematic = 1 << 3,      // kinematic bodies and character controllers
   kBodyTrigger = 1 << 4,    // trigger colliders riding on a body
   kAllGroups = 0x1f,
+  // An object on its way out of the world (PhysicsWorld::Impl::retire): in
+  // no group's mask, so it takes no new pairs and wakes nothing.
+  kLeaving = 1 << 5,
 };
 int maskOf(int group);
 
@@ -242,9 +245,14 @@ class World : public btDiscreteDynamicsWorld {
   int triggerObjects() const { return triggerObjects_; }
   // Contacts between moving bodies the last step bounded in depth.
   int deepContacts() const { return deepContacts_; }
+  // Takes `objects` (rigid bodies or not) out of the world at once: their
+  // pairs go in one sweep of the pair cache, the moving bodies' list is
+  // filtered once. Each is marked kLeaving on the way.
+  void removeTogether(const std::vector<btCollisionObject*>& objects);
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   int triggerObjects_ = 0;
@@ -252,6 +260,61 @@ class World : public btDiscreteDynamicsWorld {
   // The deepest point of each manifold deeper than the bound, this step and
   // the last.
   std::unordered_map<const btPersistentManifold*, float> deepNow_, deepLast_;
+};
+
+// Bullet's pair cache, told which objects leave together. Bullet takes an
+// object's pairs out by a sweep of every pair in the world, once for each
+// object removed: a map of 10,000 boxes, left, swept its 100,000 pairs
+// 20,000 times. Objects marked kLeaving had their pairs taken out in one
+// sweep for all of them (World::removeTogether): no sweep is needed again.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+};
+
+// Bullet's two-tree broadphase with a third tree for the objects that never
+// pair with one another: map colliders (kStatic) and kinematic bodies
+// (kKinematic: frozen blocks, carried props, character capsules). Bullet
+// tests every new or moved object against everything its bounds overlap and
+// only then asks the filter: 8,000 frozen blocks saved at one spot cost 32
+// million such tests, each refused, and its tree of identical bounds grew
+// one deep chain. Objects of this tree are tested only against the other two
+// (dynamic bodies, triggers), where their pairs can be; those built together
+// by a load join as one balanced tree. Their leaves are made as fat as
+// Bullet's first update of the bounds would make them, so that a still one
+// is never moved in the tree.
+class Broadphase : public btDbvtBroadphase {
+ public:
+  explicit Broadphase(btOverlappingPairCache* cache) : btDbvtBroadphase(cache) {}
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // Objects in the still tree.
+  int stillObjects() const { return still_.m_leaves + static_cast<int>(joining_.size()); }
+
+ private:
+  void joinStill();
+  btDbvt still_;
+  std::vector<btDbvtProxy*> joining_;  // made in a deferred insertion, not yet in still_
+  btAlignedObjectArray<const btDbvtNode*> rayStack_;
+};
+
+// A body's compound, its children's tree built once, balanced, after every
+// child is in. Bullet inserts each child into the tree as it is added, and
+// children at one spot (a group welded at one local spot) grew it into one
+// deep chain: 16,000 members took 1.3 s to build.
+class CompoundShape : public btCompoundShape {
+ public:
+  explicit CompoundShape(int children) : btCompoundShape(false, children) {}
+  void buildChildTree();
 };
 
 // Keeps a trigger with a tag (Collider::trigger_tag) from pairing with the
@@ -270,7 +333,8 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::PairCache pairCache;  // outlives the broadphase that holds it
+  physics_detail::Broadphase broadphase{&pairCache};
   physics_detail::TriggerTagFilter triggerTagFilter;  // outlives the world that asks it
   btSequentialImpulseConstraintSolver solver;
   physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
@@ -299,6 +363,16 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::Body*> waitingToJoin;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
+
+  // Bullet objects whose body or collider went, still in the world until the
+  // next flush or step takes them all out together (removeLeaving), with
+  // the compound shapes they use. Their user pointers are cleared: nothing
+  // may take them for a living body or collider.
+  struct Leaving {
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+  };
+  std::vector<Leaving> leaving;
 
   std::unordered_set<physics_detail::PairKey, physics_detail::PairHash> pairs;
   std::vector<physics_detail::TriggerEvent> events;   // gathered by the last step
@@ -342,6 +416,11 @@ struct PhysicsWorld::Impl {
   void joinWaiting();
   // Out of the world, or out of the bodies waiting to join it.
   void removeFromWorld(physics_detail::Body& b);
+  // Hands an object that goes for good (with the compound it uses) to the
+  // next removeLeaving; `wake`: what rests on it wakes now.
+  void retire(std::unique_ptr<btCollisionObject> object, std::unique_ptr<btCompoundShape> compound, bool wake);
+  // Takes every retired object out of the world together.
+  void removeLeaving();
   void buildJoint(physics_detail::JointSlot& j);
   void dropConstraint(physics_detail::JointSlot& j);
   void purgePairs(Collider& c);

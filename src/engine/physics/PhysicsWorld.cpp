@@ -102,11 +102,19 @@ void World::solveConstraints(btContactSolverInfo& info) {
   // no parting but a load pressing a part into a thin one (a heavy plate on
   // a stool's seat): waking its bodies every step would keep a settled pile
   // simulated for good.
+  //
+  // Fast path: a manifold between two bodies asleep (or static) is passed
+  // over. The narrowphase refreshes no such manifold (Bullet leaves pairs of
+  // two inactive objects alone, and nothing falls asleep between it and
+  // here), and every refresh was bounded by the scan of its step: none of
+  // its points can be deeper than the bound, so the scan would do nothing.
   btDispatcher* d = getDispatcher();
+  const bool skipAsleep = Physics::fastPaths();
   deepContacts_ = 0;
   deepNow_.clear();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    if (skipAsleep && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
     if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
     float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
@@ -129,6 +137,26 @@ void World::solveConstraints(btContactSolverInfo& info) {
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void World::predictUnconstraintMotion(btScalar timeStep) {
+  if (!Physics::fastPaths()) {
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    return;
+  }
+  // Fast path: Bullet damps and predicts every moving body, asleep or not.
+  // A sleeping body without velocity is left as it is: damping keeps a zero
+  // velocity zero, and the pose predicted from it (its own, but for
+  // rounding) is read by nothing until it wakes, when this runs for it again
+  // before anything reads it.
+  const btVector3 still(0, 0, 0);
+  for (int i = 0, n = m_nonStaticRigidBodies.size(); i < n; ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (!body->isActive() && body->getLinearVelocity() == still && body->getAngularVelocity() == still) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 // ---- world ------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {}
@@ -145,25 +173,32 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  // Everything leaves the Bullet world before it goes, and every component
-  // forgets its record.
+  // Everything leaves the Bullet world before it goes, all together, and
+  // every component forgets its record.
   for (JointSlot* j : joints) {
     dropConstraint(*j);
     j->joint->slotId_ = {};
     jointPool.destroy(j->id);
   }
+  removeLeaving();
+  std::vector<btCollisionObject*> remaining;
+  for (Body* b : bodies) {
+    for (ColliderSlot* s : b->colliders)
+      if (s->object && s->inWorld) remaining.push_back(s->object.get());
+    if (b->inWorld) remaining.push_back(b->rigid.get());
+  }
+  for (ColliderSlot* s : standalones)
+    if (s->inWorld) remaining.push_back(s->object.get());
+  world.removeTogether(remaining);
   for (Body* b : bodies) {
     for (ColliderSlot* s : b->colliders) {
-      if (s->object && s->inWorld) world.removeCollisionObject(s->object.get());
       s->collider->slotId_ = {};
       colliderPool.destroy(s->id);
     }
-    if (b->inWorld) world.removeRigidBody(b->rigid.get());
     b->rb->bodyId_ = {};
     bodyPool.destroy(b->id);
   }
   for (ColliderSlot* s : standalones) {
-    if (s->inWorld) world.removeCollisionObject(s->object.get());
     s->collider->slotId_ = {};
     colliderPool.destroy(s->id);
   }
@@ -225,7 +260,13 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
+  removeLeaving();  // what went while the poses were pushed
   releaseWoken();
+  // Fast path: Bullet recomputes the bounds of awake objects only. Asleep or
+  // static, an object keeps its pose unless the game moves it, and every
+  // such move (pushTransforms, placeStandalone, a rebuild) wakes the body or
+  // updates the bounds itself.
+  world.setForceUpdateAllAabbs(!Physics::fastPaths());
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
@@ -270,6 +311,7 @@ void PhysicsWorld::Impl::removeFallen() {
 // ---- pending changes --------------------------------------------------------
 
 void PhysicsWorld::Impl::flush() {
+  removeLeaving();
   buildPending();
   joinWaiting();
 }

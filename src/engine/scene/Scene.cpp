@@ -39,6 +39,7 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 }
 
 Scene::~Scene() {
+  ending_ = true;
   destroyAll();
   // Systems' state goes after every object that used it, newest first.
   for (size_t i = extensions_.size(); i-- > 0;) extensions_[i].ext.reset();

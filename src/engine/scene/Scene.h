@@ -39,6 +39,9 @@ class Scene {
   // The template store's holder scene: objects in it never run.
   bool holdsTemplates() const { return holdsTemplates_; }
   void setHoldsTemplates(bool holds) { holdsTemplates_ = holds; }
+  // The scene itself is going (its destructor runs): its objects are being
+  // destroyed for good and it will run no frame again.
+  bool isEnding() const { return ending_; }
   // The clock the scene runs by, given by the scene manager as it makes the
   // scene; not owned. Without one (a scene standing alone) time stands at zero.
   const Time* clock() const { return clock_; }
@@ -195,6 +198,7 @@ class Scene {
   std::string name_;
   int buildIndex_;
   bool holdsTemplates_ = false;
+  bool ending_ = false;
   const Time* clock_ = nullptr;
   float fallDepth_ = kDefaultFallDepth;
   int batchDepth_ = 0;

@@ -1,0 +1,237 @@
+// A world at rest is cheap with the fast paths on (bounds of sleeping
+// bodies not recomputed, contacts between sleeping bodies passed over): the
+// scenes a player meets around sleeping bodies come out the same with them
+// off. Each scene runs twice in a fresh map, once each way.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+namespace bw::physics_test {
+namespace {
+
+class StayCounter : public Component {
+  BW_COMPONENT(StayCounter)
+ public:
+  std::map<std::string, int> enters, stays, exits;
+  void onTriggerEnter(Collider& other) override { ++enters[other.gameObject().name()]; }
+  void onTriggerStay(Collider& other) override { ++stays[other.gameObject().name()]; }
+  void onTriggerExit(Collider& other) override { ++exits[other.gameObject().name()]; }
+};
+BW_REFLECT(StayCounter, Component)
+
+// A map of its own, stepped as the engine steps it: a physics step, the
+// trigger calls, then the end of the frame.
+struct Map {
+  explicit Map(bool fast) : before(Physics::fastPaths()) {
+    Physics::setFastPaths(fast);
+    GameObject* g = box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    (void)g;
+  }
+  ~Map() {
+    scene.reset();
+    Physics::setFastPaths(before);
+  }
+  GameObject* box(const std::string& name, const Vec3& at, const Vec3& size = {1, 1, 1}, float mass = 0) {
+    GameObject* o = scene->createObject(name);
+    o->transform().setPosition(at);
+    o->addComponent<BoxCollider>(size);
+    if (mass > 0) {
+      RigidbodyDesc d;
+      d.mass = mass;
+      o->addComponent<Rigidbody>(d);
+    }
+    return o;
+  }
+  void steps(int n) {
+    PhysicsWorld& w = PhysicsWorld::of(*scene);
+    for (int i = 0; i < n; ++i) {
+      w.step(0.02f, {0, -9.81f, 0});
+      w.deliverTriggers();
+      scene->flushDestroyed();
+    }
+  }
+  // A pile of boxes three high, put down touching, left to fall asleep.
+  std::vector<GameObject*> pile(const Vec3& corner, int side) {
+    std::vector<GameObject*> out;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+          out.push_back(box("Pile", corner + Vec3{x * 1.02f, 0.5f + y * 1.01f, z * 1.02f}, {1, 1, 1}, 2));
+    return out;
+  }
+  bool allAsleep(const std::vector<GameObject*>& objs) {
+    for (GameObject* o : objs)
+      if (!o->getComponent<Rigidbody>()->isSleeping()) return false;
+    return true;
+  }
+  bool before;
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>("Map", 2);
+};
+
+// What a player would notice of a run: where each named body ended, and
+// which moved.
+struct Outcome {
+  std::vector<Vec3> positions;
+  std::vector<bool> moved;
+  std::vector<float> shove;  // metres from where it started
+};
+
+class SleepingFastPath : public PhysicsTest {};
+
+void expectSame(const Outcome& plain, const Outcome& fast, float tolerance) {
+  ASSERT_EQ(plain.positions.size(), fast.positions.size());
+  for (size_t i = 0; i < plain.positions.size(); ++i) {
+    EXPECT_TRUE(near(fast.positions[i], plain.positions[i], tolerance)) << "body " << i;
+    EXPECT_EQ(fast.moved[i], plain.moved[i]) << "body " << i;
+  }
+}
+
+Outcome pileHitByAThrownBox(bool fast) {
+  Map map(fast);
+  std::vector<GameObject*> pile = map.pile({0, 0, 0}, 4);
+  map.steps(200);
+  EXPECT_TRUE(map.allAsleep(pile)) << (fast ? "fast" : "plain");
+  std::vector<Vec3> start;
+  for (GameObject* o : pile) start.push_back(o->transform().position());
+  GameObject* thrown = map.box("Thrown", {-4, 1.5f, 1.5f}, {1, 1, 1}, 10);
+  thrown->getComponent<Rigidbody>()->setVelocity({8, 0, 0});
+  map.steps(150);
+  Outcome out;
+  for (size_t i = 0; i < pile.size(); ++i) {
+    out.positions.push_back(pile[i]->transform().position());
+    out.shove.push_back((pile[i]->transform().position() - start[i]).length());
+    out.moved.push_back(out.shove.back() > 0.05f);
+  }
+  out.positions.push_back(thrown->transform().position());
+  out.moved.push_back(true);
+  out.shove.push_back(0);
+  return out;
+}
+
+TEST_F(SleepingFastPath, APileWokenByAThrownBoxIsShovedTheSameWay) {
+  Outcome plain = pileHitByAThrownBox(false), fast = pileHitByAThrownBox(true);
+  ASSERT_EQ(plain.positions.size(), fast.positions.size());
+  // The face it hits is shoved: a box shoved on one path moves on the other,
+  // the pile as a whole goes as far, every box ends on the same layer, and
+  // the thrown box ends where it did. (Which box of a shoved row ends a few tens of
+  // centimetres further is chaos: Bullet meets the pairs of bodies woken
+  // from sleep in another order when their bounds were not refreshed.)
+  int moved = 0;
+  Vec3 centrePlain, centreFast;
+  const size_t pile = plain.positions.size() - 1;
+  for (size_t i = 0; i < pile; ++i) {
+    moved += plain.moved[i];
+    // Shoved on one path, it moved on the other too.
+    if (plain.shove[i] > 0.15f) EXPECT_GT(fast.shove[i], 0.05f) << "box " << i;
+    if (fast.shove[i] > 0.15f) EXPECT_GT(plain.shove[i], 0.05f) << "box " << i;
+    EXPECT_NEAR(fast.positions[i].y, plain.positions[i].y, 0.05f) << "box " << i;
+    centrePlain += plain.positions[i] / float(pile);
+    centreFast += fast.positions[i] / float(pile);
+  }
+  EXPECT_GE(moved, 5);
+  EXPECT_TRUE(near(centreFast, centrePlain, 0.05f));
+  EXPECT_TRUE(near(fast.positions[pile], plain.positions[pile], 0.3f)) << "the thrown box";
+}
+
+Outcome stackLosesItsSupport(bool fast) {
+  Map map(fast);
+  GameObject* base = map.box("Base", {0, 0.5f, 0}, {1, 1, 1}, 5);
+  std::vector<GameObject*> stack{base};
+  for (int i = 1; i < 5; ++i) stack.push_back(map.box("Crate", {0, 0.5f + i * 1.0f, 0}, {1, 1, 1}, 5));
+  map.steps(200);
+  EXPECT_TRUE(map.allAsleep(stack)) << (fast ? "fast" : "plain");
+  map.scene->destroy(base);
+  map.scene->flushDestroyed();
+  map.steps(100);
+  Outcome out;
+  for (size_t i = 1; i < stack.size(); ++i) {
+    out.positions.push_back(stack[i]->transform().position());
+    out.moved.push_back(true);
+  }
+  return out;
+}
+
+TEST_F(SleepingFastPath, ASleepingStackWhoseSupportIsDeletedComesDownTheSameWay) {
+  Outcome plain = stackLosesItsSupport(false), fast = stackLosesItsSupport(true);
+  ASSERT_EQ(plain.positions.size(), 4u);
+  // Each crate came down by one box height.
+  for (size_t i = 0; i < plain.positions.size(); ++i) EXPECT_NEAR(plain.positions[i].y, 0.5f + i * 1.0f, 0.05f);
+  expectSame(plain, fast, 0.02f);
+}
+
+struct TriggerRun {
+  int staysAsleep = 0, exitsAsleep = 0, exitsAfterPush = 0;
+  bool sleptInside = false;
+  Vec3 end;
+};
+
+TriggerRun crateRestingInATrigger(bool fast) {
+  Map map(fast);
+  GameObject* zone = map.box("Zone", {0, 1, 0}, {4, 2, 4});
+  zone->getComponent<BoxCollider>()->setTrigger(true);
+  auto* counter = zone->addComponent<StayCounter>();
+  GameObject* crate = map.box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 5);
+  map.steps(100);
+  TriggerRun run;
+  run.sleptInside = crate->getComponent<Rigidbody>()->isSleeping();
+  const int staysBefore = counter->stays["Crate"];
+  map.steps(50);
+  run.staysAsleep = counter->stays["Crate"] - staysBefore;
+  run.exitsAsleep = counter->exits["Crate"];
+  // Pushed out of it.
+  crate->getComponent<Rigidbody>()->setVelocity({6, 0, 0});
+  map.steps(60);
+  run.exitsAfterPush = counter->exits["Crate"];
+  run.end = crate->transform().position();
+  return run;
+}
+
+TEST_F(SleepingFastPath, ATriggerHearsABodySleepingInItStayAndThenLeave) {
+  TriggerRun plain = crateRestingInATrigger(false), fast = crateRestingInATrigger(true);
+  for (const TriggerRun* r : {&plain, &fast}) {
+    EXPECT_TRUE(r->sleptInside);
+    EXPECT_EQ(r->staysAsleep, 50) << "a stay every step while it sleeps";
+    EXPECT_EQ(r->exitsAsleep, 0);
+    EXPECT_EQ(r->exitsAfterPush, 1);
+  }
+  EXPECT_TRUE(near(fast.end, plain.end, 0.01f));
+}
+
+struct TeleportRun {
+  bool hitAtNewPlace = false, hitAtOldPlace = false;
+  Vec3 end;
+};
+
+TeleportRun sleepingCrateMovedByTheGame(bool fast) {
+  Map map(fast);
+  GameObject* crate = map.box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 5);
+  GameObject* shelf = map.box("Shelf", {10, 2, 0}, {3, 0.2f, 3});
+  map.steps(100);
+  EXPECT_TRUE(crate->getComponent<Rigidbody>()->isSleeping());
+  // Put on the shelf by the game while asleep, and the shelf raised a little.
+  crate->transform().setPosition({10, 2.6f, 0});
+  shelf->transform().setPosition({10, 2.05f, 0});
+  map.steps(50);
+  TeleportRun run;
+  run.hitAtNewPlace = Physics::raycast(*map.scene, {10, 10, 0}, {0, -1, 0}).has_value() &&
+                      Physics::raycast(*map.scene, {10, 10, 0}, {0, -1, 0})->gameObject == crate;
+  run.hitAtOldPlace = Physics::raycast(*map.scene, {0, 10, 0}, {0, -1, 0})->gameObject == crate;
+  run.end = crate->transform().position();
+  return run;
+}
+
+TEST_F(SleepingFastPath, ASleepingBodyTheGameMovesIsFoundWhereItWasPut) {
+  TeleportRun plain = sleepingCrateMovedByTheGame(false), fast = sleepingCrateMovedByTheGame(true);
+  for (const TeleportRun* r : {&plain, &fast}) {
+    EXPECT_TRUE(r->hitAtNewPlace);
+    EXPECT_FALSE(r->hitAtOldPlace);
+    EXPECT_NEAR(r->end.y, 2.15f + 0.5f, 0.03f) << "it lies on the raised shelf";
+  }
+  EXPECT_TRUE(near(fast.end, plain.end, 0.01f));
+}
+
+}  // namespace
+}  // namespace bw::physics_test
