@@ -315,8 +315,7 @@ void Pile(benchmark::State& state) {
     }
     std::printf("pile of %d props on Sandbox: asleep at 10 s: ours %.1f %%, bare %.1f %%\n", kProps, 100 * asleep,
                 100 * bareAsleep);
-    std::printf("  at 10 s: %d bodies awake, %d resting on their own in awake islands, %d deep contacts\n",
-                at10.awakeBodies, at10.restingBodies, at10.deepContacts);
+    std::printf("  at 10 s: %d bodies awake, %d deep contacts\n", at10.awakeBodies, at10.deepContacts);
     std::printf("  the drop (first 10 s): ours %.3f ms/frame, bare %.3f ms/step\n", mean(dropOurs), mean(dropBare));
     std::printf("  settled: frame %.3f ms (median %.3f) = physics %.3f (pose sync %.3f) + components %.3f + UI %.3f\n",
                 mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));

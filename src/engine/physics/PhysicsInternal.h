@@ -53,18 +53,6 @@ constexpr float kSleepAngular = 0.6f;
 // sleeps once every body in it has. Bullet's 2 s kept piles of furniture
 // awake: in a pile something slips or settles within any 2 s.
 constexpr float kSleepDelay = 0.5f;
-// A body slow for this long in an island that stays awake comes to rest on
-// its own (PhysicsResting.cpp): one restless prop in a pile then no longer
-// keeps the whole pile simulated. A little over kSleepDelay, so that an
-// island that can sleep whole does so first, the ordinary way.
-constexpr float kRestDelay = 0.6f;
-// A resting body wakes when a body touching it, or about to, moves faster
-// than this where it touches, m/s. Slower ones stop against it; lower bounds
-// kept jittering piles from ever coming to rest.
-constexpr float kWakeLinear = 0.5f;
-// A kinematic body touching a resting one wakes it moving faster than this,
-// m/s: it would pass through a fixed body.
-constexpr float kWakeKinematic = 0.05f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -178,14 +166,6 @@ struct Body {
   Quat moveRotation;
   bool writeBack = false;  // a kinematic move this step: the transform follows after it
   bool fell = false;       // below the scene's fall depth: out of the world, its object going
-  // At rest on its own inside a busy island: held fixed (no mass for the
-  // solver) until something wakes it; the mass and inertia it gets back.
-  bool resting = false;
-  btScalar restingMass = 0;
-  btVector3 restingInertia{0, 0, 0};
-  bool touchesMover = false;  // scratch of settleResting
-  bool heldUp = false;        // scratch of settleResting: touches something below it
-  bool handedOut = false;     // given to an engine module (BulletAccess) that drives it: never held at rest
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -356,12 +336,6 @@ struct PhysicsWorld::Impl {
   void gatherTriggers();
   void checkBrokenJoints();
   void removeFallen();
-  // Resting bodies (PhysicsResting.cpp).
-  void releaseWoken();
-  void settleResting();
-  // Simulated again with its mass; `byContact`: woken by a body touching it,
-  // not by the game.
-  void unrest(physics_detail::Body& b, bool byContact = false);
   void deliver();
 
   // Pose helpers.

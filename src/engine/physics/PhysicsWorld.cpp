@@ -53,7 +53,6 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
     const btCollisionObject* self;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      // Dynamic bodies, the resting ones (held fixed) among them.
       if (o != self && (proxy->m_collisionFilterGroup & kDynamic)) o->activate(true);
       return true;
     }
@@ -80,16 +79,6 @@ void World::removeCollisionObject(btCollisionObject* o) {
   btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
-namespace {
-// The map and kinematic bodies; a body resting in its island is fixed for the
-// solver too, yet parts from a body in it as two moving bodies do.
-bool heldByWorld(const btCollisionObject* o) {
-  if (!o->isStaticOrKinematicObject()) return false;
-  const Body* b = solidBodyOf(o);
-  return !(b && b->resting);
-}
-}  // namespace
-
 void World::solveConstraints(btContactSolverInfo& info) {
   // The narrowphase has just measured every contact. One between two moving
   // bodies deeper than the bound counts as that deep: the split impulse still
@@ -107,7 +96,7 @@ void World::solveConstraints(btContactSolverInfo& info) {
   deepNow_.clear();
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-    if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
+    if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
     float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
@@ -225,11 +214,9 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
-  releaseWoken();
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
-  settleResting();
   pullPoses();
   auto t3 = Clock::now();
   // A world without triggers has no pairs to find; one that just lost its

@@ -47,12 +47,10 @@ bool refuseBeyond(const Rigidbody& rb, const char* what, float value, float limi
   return true;
 }
 
-// The Bullet body, built now if it is still waiting for the next flush, and
-// simulated again if it was at rest: what is done to it counts its mass.
+// The Bullet body, built now if it is still waiting for the next flush.
 btRigidBody* bulletBody(Body* body, const Rigidbody& rb) {
   if (!body) return nullptr;
   if (!body->rigid) PhysicsWorld::of(rb.scene()).impl().buildPending();
-  if (body->resting) PhysicsWorld::of(rb.scene()).impl().unrest(*body);
   return body->rigid.get();
 }
 
