@@ -135,14 +135,19 @@ Outcome pull(const std::string& name, double speed, bool plain) {
       << degreesPerFrame * std::min(i, carry) << ", 0]\nwait 1\ndump f" << i << ".json\n";
   s << "quit\n";
   RunResult run = runProgram(dir, s.str(), assetsWithTower(dir), plain ? "BRASSWICK_PLAIN_PHYSICS=1" : "");
-  EXPECT_EQ(run.status, 0) << run.log;
   Outcome out;
+  EXPECT_EQ(run.status, 0) << run.log;
+  if (run.status != 0) return out;
   out.carryFrames = carry;
   std::vector<Pose> last;
   std::vector<int> stillInAir(kCrates, 0);
   double bottomFrom = 0;
   for (int i = 1; i <= carry + kAfter; ++i) {
     json dump = readJson(dir / ("f" + std::to_string(i) + ".json"));
+    if (dump.is_discarded()) {
+      ADD_FAILURE() << "dump " << i << " unreadable";
+      break;
+    }
     std::vector<Pose> crates = cratesIn(dump);
     if (crates.empty()) {
       ADD_FAILURE() << "no crates in dump " << i;
