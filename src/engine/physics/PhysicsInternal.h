@@ -41,12 +41,13 @@ enum Group : int {
 int maskOf(int group);
 
 // Solver settings shared with the benchmarks' bare reference world.
-// Below these a body may fall asleep, m/s and rad/s. Chosen on bench/frame's
-// 1,000-prop pile beside a ten-crate tower: 0.1 / 0.1 left 74 % of the pile
-// asleep 10 s after the drop at 2.8 ms a settled step, 0.2 / 0.25 90 % at
-// 1.4 ms, 0.3 / 0.6 96 % at 0.8 ms, no better above (Bullet's 0.8 / 1.0:
-// 95 %, 0.8 ms); under each the tower stood and its top crate did not creep
-// (0.0 mm in 2 s). Past 0.3 m/s a slow slide or roll would visibly freeze.
+// Below these a body may fall asleep, m/s and rad/s; its island sleeps once
+// every body in it has been below them for kSleepDelay. Measured on
+// bench/frame's 1,000-prop pile beside a ten-crate tower (Thresholds): from
+// 0.1 / 0.1 to Bullet's 0.8 / 1.0 the pile is 1.9 to 3.5 % asleep 10 s after
+// the drop (it is one island, and something in it always slides or rolls),
+// the tower sleeps under each and its top crate does not creep (0.0 mm in
+// 2 s). Past 0.3 m/s a slow slide or roll would visibly freeze.
 constexpr float kSleepLinear = 0.3f;
 constexpr float kSleepAngular = 0.6f;
 // Seconds a body stays below both before it may fall asleep; its island
