@@ -1,7 +1,6 @@
 #pragma once
 // Inside the physics module only: the Bullet side of PhysicsWorld. Nothing
 // outside src/engine/physics includes this header.
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -9,7 +8,6 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -211,33 +209,6 @@ struct TriggerEvent {
 
 namespace physics_detail {
 
-// Islands of bodies that touch. Bullet joins two bodies into one island as
-// soon as their bounds overlap, so a pile is one island wherever its props'
-// boxes reach each other, and one prop still sliding at its edge keeps every
-// prop of it simulated. Here two bodies are joined only by a contact point
-// (or, as before, a joint): what touches nothing moving sleeps. A sleeping
-// body still wakes before anything passes into it: the narrowphase runs for a
-// moving body and a sleeping one whose bounds overlap, before the islands of
-// the step are made, so the first contact point joins them in that step and
-// the sleeping side is simulated with it.
-//
-// A body whose contact with another ends is not at rest, slow as it may be:
-// both sleep clocks start again, as when a crate is pulled from under a
-// tower and the one above it loses its support (its speed is still under the
-// thresholds in the first steps of its fall, and alone in its island it
-// would fall asleep in the air).
-class TouchIslands : public btSimulationIslandManager {
- public:
-  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
-  // `o` leaves the world: a contact it had ends without its being woken.
-  void forget(const btCollisionObject* o) { gone_.push_back(o); }
-
- private:
-  using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-  std::vector<Pair> touching_, touchingNow_, ended_;  // sorted, at most one entry a pair
-  std::vector<const btCollisionObject*> gone_;  // left the world since the last step
-};
-
 // Bullet's world with two additions of ours: it keeps count of its trigger
 // objects (a step with none skips the trigger gathering), and before the
 // solver runs it bounds how deep a contact may claim to be, so that bodies
@@ -245,12 +216,9 @@ class TouchIslands : public btSimulationIslandManager {
 // apart over a few steps instead of flying off.
 class World : public btDiscreteDynamicsWorld {
  public:
-  World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-        btCollisionConfiguration* config);
-  ~World() override;
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void addCollisionObject(btCollisionObject* o, int group, int mask) override;
   void removeCollisionObject(btCollisionObject* o) override;
-  void removeRigidBody(btRigidBody* body) override;
   // Trigger objects (no contact response) other than rigid bodies.
   int triggerObjects() const { return triggerObjects_; }
   // Contacts between moving bodies the last step bounded in depth.
@@ -260,7 +228,6 @@ class World : public btDiscreteDynamicsWorld {
   void solveConstraints(btContactSolverInfo& info) override;
 
  private:
-  TouchIslands islands_;
   int triggerObjects_ = 0;
   int deepContacts_ = 0;
   // The deepest point of each manifold deeper than the bound, this step and

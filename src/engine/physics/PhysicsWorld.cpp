@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -67,78 +66,13 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
 
 // ---- Bullet's world, with our additions ---------------------------------------
 
-World::World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-             btCollisionConfiguration* config)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
-  // Bullet's own island manager goes (it made it as its constructor does);
-  // ours lives in this world and outlives its steps.
-  if (m_ownsIslandManager) {
-    m_islandManager->~btSimulationIslandManager();
-    btAlignedFree(m_islandManager);
-  }
-  m_islandManager = &islands_;
-  m_ownsIslandManager = false;
-}
-
-World::~World() = default;
-
-void TouchIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
-  // As Bullet numbers them: each moving body gets its index in the union.
-  btCollisionObjectArray& objects = world->getCollisionObjectArray();
-  int index = 0;
-  for (int i = 0; i < objects.size(); ++i) {
-    btCollisionObject* o = objects[i];
-    if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
-    o->setCompanionId(-1);
-    o->setHitFraction(1);
-  }
-  initUnionFind(index);
-  touchingNow_.clear();
-  for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    if (m->getNumContacts() == 0) continue;
-    const btCollisionObject* a = m->getBody0();
-    const btCollisionObject* b = m->getBody1();
-    if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
-      getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) continue;
-    touchingNow_.push_back(a < b ? Pair{a, b} : Pair{b, a});
-  }
-  std::sort(touchingNow_.begin(), touchingNow_.end());
-  touchingNow_.erase(std::unique(touchingNow_.begin(), touchingNow_.end()), touchingNow_.end());
-  // The contacts of the last step that this one no longer has: both sides
-  // wake, but for a side that has left the world.
-  ended_.clear();
-  std::set_difference(touching_.begin(), touching_.end(), touchingNow_.begin(), touchingNow_.end(),
-                      std::back_inserter(ended_));
-  if (!ended_.empty()) {
-    std::sort(gone_.begin(), gone_.end());
-    auto wake = [this](const btCollisionObject* o) {
-      if (std::binary_search(gone_.begin(), gone_.end(), o)) return;
-      if (!o->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(o)->activate();
-    };
-    for (const Pair& p : ended_) {
-      wake(p.first);
-      wake(p.second);
-    }
-  }
-  gone_.clear();
-  std::swap(touching_, touchingNow_);
-}
-
 void World::addCollisionObject(btCollisionObject* o, int group, int mask) {
   if (!btRigidBody::upcast(o) && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
     ++triggerObjects_;
   btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
 }
 
-void World::removeRigidBody(btRigidBody* body) {
-  islands_.forget(body);
-  btDiscreteDynamicsWorld::removeRigidBody(body);
-}
-
 void World::removeCollisionObject(btCollisionObject* o) {
-  islands_.forget(o);
   // Rigid bodies leave through removeRigidBody, which does not come here.
   if (!btRigidBody::upcast(o) && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
     --triggerObjects_;

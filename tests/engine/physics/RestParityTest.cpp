@@ -191,9 +191,7 @@ TEST_F(RestParity, WhatAPlayerSeesIsTheSameWithAndWithoutTheFastPaths) {
       {"a crate pulled at 0.25 m/s from under a tower of ten crates moves out",
        [&](RestParity& t) {
          std::vector<Rigidbody*> tower = t.tower({0, 0, 0}, 10);
-         // Against the bottom crate's -z face: islands are of bodies that
-         // touch, and a neighbour 1 cm off shares none with the tower.
-         t.restless({0, 0, -0.65f});
+         t.restless({0, 0, -0.66f});
          t.steps(150);
          Vec3 from = tower[0]->position();
          t.drive(tower[0], {0.25f, 0, 0});
