@@ -4,6 +4,7 @@
 // program ends. When a test failed it is kept, and its path printed, so that
 // the files it names ("see .../run.txt") can still be read.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,9 +19,18 @@ namespace bw::test {
 namespace detail {
 class TempRoot {
  public:
-  TempRoot()
-      : path_(std::filesystem::temp_directory_path() / ("brasswick-test-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
+  // The process id alone is not unique on a machine whose test runs live in
+  // different process namespaces sharing one /tmp: a run that ended would
+  // remove another's files. mkdtemp adds a part no other run has.
+  TempRoot() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("brasswick-test-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) {
+      path_ = pattern;
+    } else {
+      path_ = std::filesystem::temp_directory_path() / ("brasswick-test-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(path_);
+    }
   }
   ~TempRoot() {
     if (!::testing::UnitTest::GetInstance()->Passed()) {

@@ -4,13 +4,16 @@
 // two sides alternate which goes first.
 //
 //   Pile        10 s of the drop, then 250 frames of the settled pile: the
-//               share asleep at 10 s (ours and bare), the frame and its split
-//               (physics, of which pose sync, components, UI), the bare step,
-//               the median per-frame ratios; then what is still awake, by
-//               template.
+//               share asleep at 10 s (ours and bare), what is still awake at
+//               10 s by template, the frame and its split (physics, of which
+//               pose sync, components, UI), the bare step, the median
+//               per-frame ratios. Run with the physics' fast paths on (/1)
+//               and off (/0): the bare side does the plain work, so the
+//               goal (settled frame <= 1.1 x bare) is judged on /0.
 //   Thresholds  the pile and a tower of ten crates under several sleep
-//               thresholds and delays (the first row Bullet's 2 s): the
-//               share asleep at 10 s, the settled step cost, and how far the
+//               thresholds and delays (the first row Bullet's 2 s), with the
+//               sleeping the game ships (the fast paths on): the share
+//               asleep at 10 s, the settled step cost, and how far the
 //               tower's top crate moved: since it was set down, and in the
 //               2 s after the 10 s (creep).
 //
@@ -34,6 +37,7 @@
 #include "engine/app/Engine.h"
 #include "engine/fx/FxSystem.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -289,6 +293,9 @@ FrameCost frameBoth(Game& game, Bare& bare, int i) {
 }
 
 void Pile(benchmark::State& state) {
+  const bool fast = state.range(0) != 0;
+  const bool engineFast = bw::Physics::fastPaths();
+  bw::Physics::setFastPaths(fast);
   for (auto _ : state) {
     Game game;
     game.dropPile(kProps);
@@ -301,28 +308,7 @@ void Pile(benchmark::State& state) {
     }
     double asleep = game.asleepShare(), bareAsleep = bare.asleepShare();
     bw::PhysicsWorld::Stats at10 = game.world().stats();
-    std::vector<double> frame, physics, ui, pose, components, ref, ratioFrame, ratioPhysics;
-    for (int i = 0; i < kSettledFrames; ++i) {
-      FrameCost c = frameBoth(game, bare, i);
-      frame.push_back(c.frame);
-      physics.push_back(c.physics);
-      ui.push_back(c.ui);
-      pose.push_back(c.poseSync);
-      components.push_back(c.frame - c.physics - c.ui);
-      ref.push_back(c.bare);
-      ratioFrame.push_back(c.frame / c.bare);
-      ratioPhysics.push_back(c.physics / c.bare);
-    }
-    std::printf("pile of %d props on Sandbox: asleep at 10 s: ours %.1f %%, bare %.1f %%\n", kProps, 100 * asleep,
-                100 * bareAsleep);
-    std::printf("  at 10 s: %d bodies awake, %d resting on their own in awake islands, %d deep contacts\n",
-                at10.awakeBodies, at10.restingBodies, at10.deepContacts);
-    std::printf("  the drop (first 10 s): ours %.3f ms/frame, bare %.3f ms/step\n", mean(dropOurs), mean(dropBare));
-    std::printf("  settled: frame %.3f ms (median %.3f) = physics %.3f (pose sync %.3f) + components %.3f + UI %.3f\n",
-                mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));
-    std::printf("  settled: bare %.3f ms/step; median ratio frame/bare %.3f, physics/bare %.3f\n", mean(ref),
-                median(ratioFrame), median(ratioPhysics));
-    // What is still awake, by kind.
+    // What is still awake at 10 s, by kind.
     std::map<std::string, std::pair<int, int>> byKind;  // awake, total
     std::map<std::string, std::pair<double, double>> fastest;  // m/s, deg/s
     for (size_t i = 0; i < game.props.size(); ++i) {
@@ -336,10 +322,30 @@ void Pile(benchmark::State& state) {
       f.first = std::max(f.first, static_cast<double>(rb->velocity().length()));
       f.second = std::max(f.second, static_cast<double>(rb->angularVelocity().length()));
     }
+    std::vector<double> frame, physics, ui, pose, components, ref, ratioFrame, ratioPhysics;
+    for (int i = 0; i < kSettledFrames; ++i) {
+      FrameCost c = frameBoth(game, bare, i);
+      frame.push_back(c.frame);
+      physics.push_back(c.physics);
+      ui.push_back(c.ui);
+      pose.push_back(c.poseSync);
+      components.push_back(c.frame - c.physics - c.ui);
+      ref.push_back(c.bare);
+      ratioFrame.push_back(c.frame / c.bare);
+      ratioPhysics.push_back(c.physics / c.bare);
+    }
+    std::printf("pile of %d props on Sandbox, fast paths %s: asleep at 10 s: ours %.1f %%, bare %.1f %% (target >= 90 %%)\n",
+                kProps, fast ? "on" : "off", 100 * asleep, 100 * bareAsleep);
+    std::printf("  at 10 s: %d bodies awake, %d deep contacts\n", at10.awakeBodies, at10.deepContacts);
     for (const auto& [name, k] : byKind)
       if (k.first)
-        std::printf("  awake after 15 s: %-14s %3d of %3d, up to %.2f m/s, %.1f deg/s\n", name.c_str(), k.first,
+        std::printf("  awake at 10 s: %-14s %3d of %3d, up to %.2f m/s, %.1f deg/s\n", name.c_str(), k.first,
                     k.second, fastest[name].first, fastest[name].second);
+    std::printf("  the drop (first 10 s): ours %.3f ms/frame, bare %.3f ms/step\n", mean(dropOurs), mean(dropBare));
+    std::printf("  settled: frame %.3f ms (median %.3f) = physics %.3f (pose sync %.3f) + components %.3f + UI %.3f\n",
+                mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));
+    std::printf("  settled: bare %.3f ms/step; median ratio frame/bare %.3f (target <= 1.1), physics/bare %.3f\n",
+                mean(ref), median(ratioFrame), median(ratioPhysics));
     state.counters["asleep_pct"] = 100 * asleep;
     state.counters["frame_ms"] = mean(frame);
     state.counters["physics_ms"] = mean(physics);
@@ -347,8 +353,9 @@ void Pile(benchmark::State& state) {
     state.counters["ratio_frame"] = median(ratioFrame);
     state.counters["ratio_physics"] = median(ratioPhysics);
   }
+  bw::Physics::setFastPaths(engineFast);
 }
-BENCHMARK(Pile)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pile)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Thresholds(benchmark::State& state) {
   struct Candidate {

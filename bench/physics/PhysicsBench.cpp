@@ -4,7 +4,9 @@
 // (ours / bare) is printed. The bare world's bodies lie in one block of
 // memory, as Bullet's own programs keep them.
 //
-//   settle/N   step cost of N boxes dropped onto a ground slab, first 3 s
+//   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s,
+//              with the physics' fast paths on (F = 1) and off (F = 0): the
+//              bare side does the plain work, so the goal is judged on F = 0
 //   growth     mean step cost from 100 to 10,000 boxes; log-log slope of each
 //   rays       500 ray casts on the 3,000-box scene after it settled
 //   chairs     1,000 six-box chairs (seat, back, four legs: one compound body
@@ -203,6 +205,9 @@ void fill(Ours& ours, Bare& bare, int n) {
 
 void Settle(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
+  const bool fast = state.range(1) != 0;
+  const bool engineFast = bw::Physics::fastPaths();
+  bw::Physics::setFastPaths(fast);
   for (auto _ : state) {
     Ours ours;
     Bare bare;
@@ -218,11 +223,19 @@ void Settle(benchmark::State& state) {
     state.counters["ours_ms"] = mean(o);
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
-    std::printf("settle %5d boxes: ours %.3f ms/step, bare %.3f ms/step, median ratio %.3f (target <= 1.10)\n", n,
-                mean(o), mean(b), r);
+    std::printf("settle %5d boxes, fast paths %s: ours %.3f ms/step, bare %.3f ms/step, median ratio %.3f "
+                "(target <= 1.05 with them off)\n",
+                n, fast ? "on " : "off", mean(o), mean(b), r);
   }
+  bw::Physics::setFastPaths(engineFast);
 }
-BENCHMARK(Settle)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Settle)
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Args({3000, 1})
+    ->Args({3000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A chair as the catalogue once built it: seat, back and four thin legs.
 struct ChairPart {

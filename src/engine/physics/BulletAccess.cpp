@@ -11,11 +11,7 @@ btRigidBody* BulletAccess::body(const Rigidbody& rb) {
   if (!rb.isSimulated()) return nullptr;
   PhysicsWorld::Impl& impl = *PhysicsWorld::of(rb.scene()).impl_;
   physics_detail::Body* b = impl.bodyOf(rb);
-  if (!b) return nullptr;
-  // Its user drives it through Bullet, which a body held at rest ignores.
-  impl.unrest(*b);
-  b->handedOut = true;
-  return b->rigid.get();
+  return b ? b->rigid.get() : nullptr;
 }
 
 Vec3 BulletAccess::centreOfMass(const Rigidbody& rb) {

@@ -216,7 +216,6 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
     b.waitsToJoin = false;
   }
   if (!b.inWorld) return;
-  unrest(b);  // leaves as the dynamic body it is
   world.removeRigidBody(b.rigid.get());
   b.inWorld = false;
 }
@@ -376,7 +375,6 @@ void PhysicsWorld::Impl::rebuildBody(Body& b) {
   else
     flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
   r.setCollisionFlags(flags);
-  b.resting = false;
   r.setMassProps(mass, inertia);
   r.updateInertiaTensor();
   b.group = group;
@@ -431,7 +429,6 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {
     markDirty(b);
     return;
   }
-  unrest(b);
   const RigidbodySettings& d = b.rb->settings_;
   btRigidBody& r = *b.rigid;
   r.setDamping(bulletDamping(d.drag, lastStep), bulletDamping(d.angularDrag, lastStep));

@@ -138,7 +138,7 @@ void PhysicsWorld::Impl::buildStandalone(ColliderSlot& s) {
   s.proxy = {Proxy::Standalone, nullptr, &s};
   o.setUserPointer(&s.proxy);
   int group = s.character ? kKinematic : (trigger ? kStaticTrigger : kStatic);
-  // Static objects never wake: a resting body on them sleeps as it would on
+  // Static objects never wake: a body asleep on them sleeps as it would on
   // Bullet's own static bodies.
   o.setActivationState(s.character ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   world.addCollisionObject(&o, group, maskOf(group));

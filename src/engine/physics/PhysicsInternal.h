@@ -44,30 +44,19 @@ enum Group : int {
 int maskOf(int group);
 
 // Solver settings shared with the benchmarks' bare reference world.
-// Below these a body may fall asleep, m/s and rad/s. Chosen on bench/frame's
-// 1,000-prop pile beside a ten-crate tower: 0.1 / 0.1 left 74 % of the pile
-// asleep 10 s after the drop at 2.8 ms a settled step, 0.2 / 0.25 90 % at
-// 1.4 ms, 0.3 / 0.6 96 % at 0.8 ms, no better above (Bullet's 0.8 / 1.0:
-// 95 %, 0.8 ms); under each the tower stood and its top crate did not creep
-// (0.0 mm in 2 s). Past 0.3 m/s a slow slide or roll would visibly freeze.
+// Below these a body may fall asleep, m/s and rad/s; its island sleeps once
+// every body in it has been below them for kSleepDelay. Measured on
+// bench/frame's 1,000-prop pile beside a ten-crate tower (Thresholds): from
+// 0.1 / 0.1 to Bullet's 0.8 / 1.0 the pile is 1.9 to 3.5 % asleep 10 s after
+// the drop (it is one island, and something in it always slides or rolls),
+// the tower sleeps under each and its top crate does not creep (0.0 mm in
+// 2 s). Past 0.3 m/s a slow slide or roll would visibly freeze.
 constexpr float kSleepLinear = 0.3f;
 constexpr float kSleepAngular = 0.6f;
 // Seconds a body stays below both before it may fall asleep; its island
 // sleeps once every body in it has. Bullet's 2 s kept piles of furniture
 // awake: in a pile something slips or settles within any 2 s.
 constexpr float kSleepDelay = 0.5f;
-// A body slow for this long in an island that stays awake comes to rest on
-// its own (PhysicsResting.cpp): one restless prop in a pile then no longer
-// keeps the whole pile simulated. A little over kSleepDelay, so that an
-// island that can sleep whole does so first, the ordinary way.
-constexpr float kRestDelay = 0.6f;
-// A resting body wakes when a body touching it, or about to, moves faster
-// than this where it touches, m/s. Slower ones stop against it; lower bounds
-// kept jittering piles from ever coming to rest.
-constexpr float kWakeLinear = 0.5f;
-// A kinematic body touching a resting one wakes it moving faster than this,
-// m/s: it would pass through a fixed body.
-constexpr float kWakeKinematic = 0.05f;
 // The deepest a contact between two moving bodies may count for the solver,
 // metres: the push that separates them is at most about 0.8 of it a step.
 constexpr float kMaxPenetration = 0.05f;
@@ -181,14 +170,6 @@ struct Body {
   Quat moveRotation;
   bool writeBack = false;  // a kinematic move this step: the transform follows after it
   bool fell = false;       // below the scene's fall depth: out of the world, its object going
-  // At rest on its own inside a busy island: held fixed (no mass for the
-  // solver) until something wakes it; the mass and inertia it gets back.
-  bool resting = false;
-  btScalar restingMass = 0;
-  btVector3 restingInertia{0, 0, 0};
-  bool touchesMover = false;  // scratch of settleResting
-  bool heldUp = false;        // scratch of settleResting: touches something below it
-  bool handedOut = false;     // given to an engine module (BulletAccess) that drives it: never held at rest
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -435,12 +416,6 @@ struct PhysicsWorld::Impl {
   void gatherTriggers();
   void checkBrokenJoints();
   void removeFallen();
-  // Resting bodies (PhysicsResting.cpp).
-  void releaseWoken();
-  void settleResting();
-  // Simulated again with its mass; `byContact`: woken by a body touching it,
-  // not by the game.
-  void unrest(physics_detail::Body& b, bool byContact = false);
   void deliver();
 
   // Pose helpers.

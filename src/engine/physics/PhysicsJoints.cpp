@@ -135,9 +135,6 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
   }
   btTransform fa = btTransform(btQuaternion::getIdentity(), -a->com) * js.frameA;
   btTransform fb = toWorld ? js.frameB : btTransform(btQuaternion::getIdentity(), -bb->com) * js.frameB;
-  // Jointed bodies are simulated whole; neither may stay held at rest.
-  unrest(*a);
-  if (bb) unrest(*bb);
   btRigidBody& ra = *a->rigid;
   btRigidBody& rbody = toWorld ? btTypedConstraint::getFixedBody() : *bb->rigid;
   std::unique_ptr<btTypedConstraint> c;

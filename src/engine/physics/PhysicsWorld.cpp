@@ -53,7 +53,6 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
     const btCollisionObject* self;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      // Dynamic bodies, the resting ones (held fixed) among them.
       if (o != self && (proxy->m_collisionFilterGroup & kDynamic)) o->activate(true);
       return true;
     }
@@ -80,16 +79,6 @@ void World::removeCollisionObject(btCollisionObject* o) {
   btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
-namespace {
-// The map and kinematic bodies; a body resting in its island is fixed for the
-// solver too, yet parts from a body in it as two moving bodies do.
-bool heldByWorld(const btCollisionObject* o) {
-  if (!o->isStaticOrKinematicObject()) return false;
-  const Body* b = solidBodyOf(o);
-  return !(b && b->resting);
-}
-}  // namespace
-
 void World::solveConstraints(btContactSolverInfo& info) {
   // The narrowphase has just measured every contact. One between two moving
   // bodies deeper than the bound counts as that deep: the split impulse still
@@ -115,7 +104,7 @@ void World::solveConstraints(btContactSolverInfo& info) {
   for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = d->getManifoldByIndexInternal(i);
     if (skipAsleep && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
-    if (heldByWorld(m->getBody0()) || heldByWorld(m->getBody1())) continue;
+    if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
     float deepest = 0;
     for (int k = 0, c = m->getNumContacts(); k < c; ++k) {
       btManifoldPoint& pt = m->getContactPoint(k);
@@ -261,7 +250,6 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
-  releaseWoken();
   // Fast path: Bullet recomputes the bounds of awake objects only. Asleep or
   // static, an object keeps its pose unless the game moves it, and every
   // such move (pushTransforms, placeStandalone, a rebuild) wakes the body or
@@ -270,7 +258,6 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();
-  settleResting();
   pullPoses();
   auto t3 = Clock::now();
   // A world without triggers has no pairs to find; one that just lost its

@@ -69,7 +69,6 @@ class PhysicsWorld : public SceneExtension {
     int awakeBodies = 0;  // dynamic bodies the last step simulated (not asleep)
     int removedBelow = 0;  // bodies removed for falling below the fall depth
     int deepContacts = 0;  // contacts between moving bodies deeper than the solver may count
-    int restingBodies = 0;  // of the asleep, those at rest on their own in an island still awake
     // Where the last step's time went, milliseconds.
     double pushMs = 0;      // poses the game set, to Bullet
     double simulateMs = 0;  // Bullet's step

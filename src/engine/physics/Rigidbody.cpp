@@ -56,12 +56,10 @@ double lengthOf(const Vec3& v) {
   return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
 }
 
-// The Bullet body, built now if it is still waiting for the next flush, and
-// simulated again if it was at rest: what is done to it counts its mass.
+// The Bullet body, built now if it is still waiting for the next flush.
 btRigidBody* bulletBody(Body* body, const Rigidbody& rb) {
   if (!body) return nullptr;
   if (!body->rigid) PhysicsWorld::of(rb.scene()).impl().buildPending();
-  if (body->resting) PhysicsWorld::of(rb.scene()).impl().unrest(*body);
   return body->rigid.get();
 }
 
