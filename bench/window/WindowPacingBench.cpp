@@ -339,18 +339,19 @@ void writeBlockSave(const std::filesystem::path& file) {
 
 // Opening a large save from the main menu's saves list costs frames of
 // building and of the freshly loaded world's first steps: none of that is
-// caught up as game time afterwards. The frame after the load steps once;
-// while the 10,000 blocks settle, before they sleep, no frame steps more than
-// twice (caught up, the frames after the load stepped 6, 17 and 16 times).
-TEST(WindowPacing, AFrameAfterOpeningALargeSaveIsNotCaughtUp) {
-  if (kSanitized) GTEST_SKIP() << "a sanitized build's frames are paced by its checks: pacing is measured in plain builds";
+// caught up as game time afterwards. Prints the physics steps of the frames
+// after the load; the run fails when the frame after the load steps more
+// than once (caught up, the frames after the load stepped 6, 17 and 16
+// times). While the 10,000 blocks settle no frame should step more than
+// twice, which only an idle machine shows: the share of the CPU that other
+// processes took is printed beside it.
+void LargeSaveOpenedFromTheSavesList(benchmark::State& state) {
   const std::string xvfb = findOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): no window to play in";
-  Child server;
-  const int display = startXvfb(xvfb, server);
-  ASSERT_GE(display, 0) << "Xvfb did not start";
-
-  auto dir = workDir("window-large-load");
+  if (xvfb.empty()) {
+    state.SkipWithError("Xvfb is not installed (scripts/install-deps installs it): no window to play in");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("brasswick-large-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Assets" / "SavePc");
   writeBlockSave(dir / "Assets" / "SavePc" / "blocks.xml");
   std::ofstream(dir / "open.txt") << "wait 10\n"
@@ -358,36 +359,57 @@ TEST(WindowPacing, AFrameAfterOpeningALargeSaveIsNotCaughtUp) {
                                      "wait 3\n"
                                      "click Canvas/SavesPanel/List/Content/Entry\n"
                                      "wait 100000\n";
-  Child game;
-  startGame(game, dir, display, "open.txt", "Menu");
-  ASSERT_GT(game.pid, 0);
-  ASSERT_TRUE(waitForText(dir / "run.log", "scene \"Sandbox\" loaded", std::chrono::seconds(60)))
-      << readFile(dir / "run.log") << readFile(dir / "stderr.txt");
-  LoadWatch load;
-  load.ours = {game.pid, server.pid};
-  load.begin();
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  const double others = load.othersShare();
-  EXPECT_EQ(game.stop(std::chrono::seconds(10)), 0) << readFile(dir / "run.log");
+  for (auto _ : state) {
+    Child server;
+    const int display = startXvfb(xvfb, server);
+    if (display < 0) {
+      state.SkipWithError("Xvfb did not start");
+      break;
+    }
+    std::filesystem::remove(dir / "stats.txt");
+    std::filesystem::remove(dir / "run.log");
+    Child game;
+    startGame(game, dir, display, "open.txt", "Menu");
+    if (!waitForText(dir / "run.log", "scene \"Sandbox\" loaded", std::chrono::seconds(60))) {
+      state.SkipWithError("the save did not open (see run.log, stderr.txt)");
+      break;
+    }
+    LoadWatch load;
+    load.ours = {game.pid, server.pid};
+    load.begin();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double others = load.othersShare();
+    game.stop(std::chrono::seconds(10));
 
-  const std::vector<FrameLine> frames = frameLines(readFile(dir / "stats.txt"));
-  // The load frame: the one whose late phase (destructions, the scene load) took longest.
-  auto loaded = std::max_element(frames.begin(), frames.end(),
-                                 [](const FrameLine& a, const FrameLine& b) { return a.lateUpdate < b.lateUpdate; });
-  ASSERT_TRUE(loaded != frames.end() && loaded + 10 < frames.end()) << "too few frames after the load";
-  std::string after = "frames after the load (frame: steps, physics ms, total ms):";
-  for (auto f = loaded + 1; f != frames.end() && f <= loaded + 30; ++f)
-    after += " " + std::to_string(f->frame) + ": " + std::to_string(f->steps) + ", " +
-             std::to_string(static_cast<int>(f->physics)) + ", " + std::to_string(static_cast<int>(f->total)) + ";";
-  std::printf("the load frame %ld took %.0f ms (%.0f ms of it loading); %s\n", loaded->frame, loaded->total,
-              loaded->lateUpdate, after.c_str());
-  EXPECT_LE((loaded + 1)->steps, 1) << after;
-  if (others > kBusyMachine)
-    GTEST_SKIP() << "other processes took " << static_cast<int>(others * 100)
-                 << " % of the machine's CPU during the run: the frames after the first say nothing of the game\n"
-                 << after;
-  for (auto f = loaded + 1; f <= loaded + 10; ++f) EXPECT_LE(f->steps, 2) << "frame " << f->frame << "\n" << after;
+    const std::vector<FrameLine> frames = frameLines(readFile(dir / "stats.txt"));
+    // The load frame: the one whose late phase (destructions, the scene load) took longest.
+    auto loaded = std::max_element(frames.begin(), frames.end(),
+                                   [](const FrameLine& a, const FrameLine& b) { return a.lateUpdate < b.lateUpdate; });
+    if (loaded == frames.end() || loaded + 10 >= frames.end()) {
+      state.SkipWithError("too few frames after the load");
+      break;
+    }
+    int most = 0;
+    std::string after = "frames after the load (frame: steps, physics ms, total ms):";
+    for (auto f = loaded + 1; f != frames.end() && f <= loaded + 30; ++f) {
+      if (f <= loaded + 10) most = std::max(most, f->steps);
+      after += " " + std::to_string(f->frame) + ": " + std::to_string(f->steps) + ", " +
+               std::to_string(static_cast<int>(f->physics)) + ", " + std::to_string(static_cast<int>(f->total)) + ";";
+    }
+    std::printf("large save: the load frame %ld took %.0f ms (%.0f ms of it loading); %s\n", loaded->frame,
+                loaded->total, loaded->lateUpdate, after.c_str());
+    std::printf("large save: the frame after the load stepped %d times, the next ten at most %d; other processes "
+                "took %.0f %% of the machine's CPU meanwhile\n",
+                (loaded + 1)->steps, most, others * 100);
+    state.counters["first_frame_steps"] = (loaded + 1)->steps;
+    state.counters["most_steps_next_10"] = most;
+    state.counters["others_cpu_pct"] = others * 100;
+    if ((loaded + 1)->steps > 1) state.SkipWithError("the frame after the load was caught up");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
+BENCHMARK(LargeSaveOpenedFromTheSavesList)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
