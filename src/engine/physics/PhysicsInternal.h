@@ -133,6 +133,7 @@ struct ColliderSlot {
 struct Body {
   SlotId id;  // in Impl::bodyPool
   Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;  // rb's object's, read every step without the way through the component
   std::unique_ptr<btRigidBody> rigid;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> colliders;  // every collider it owns
@@ -278,6 +279,14 @@ struct PhysicsWorld::Impl {
   // Bodies built within an insertion hold, in the order they were built.
   int insertionHolds = 0;
   std::vector<physics_detail::Body*> waitingToJoin;
+  // The dynamic bodies the last step simulated (awake), in the order of
+  // `bodies`: the fall check after the step looks at these alone.
+  std::vector<physics_detail::Body*> awake;
+  // The bodies with a rigid body on an object above theirs: the only ones
+  // whose poses another body's written pose can carry along. Found again
+  // when bodies come or go or objects change parents.
+  std::vector<physics_detail::Body*> nested;
+  bool nestedStale = true;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
 
@@ -334,6 +343,7 @@ struct PhysicsWorld::Impl {
   void flush();
   void pushTransforms();
   void pullPoses();
+  void findNested();
   void gatherTriggers();
   void checkBrokenJoints();
   void removeFallen();

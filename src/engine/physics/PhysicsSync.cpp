@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -47,7 +48,7 @@ void PhysicsWorld::Impl::pushTransforms() {
   for (Body* bp : bodies) {
     Body& b = *bp;
     if (!b.rigid) continue;
-    Transform& t = b.rb->transform();
+    Transform& t = *b.transform;
     if (t.version() != b.seenVersion) {
       Vec3 scale = t.lossyScale();
       if (!(scale == b.seenScale)) {
@@ -113,7 +114,7 @@ void PhysicsWorld::Impl::pullPoses() {
     Vec3 p;
     Quat q;
     objectPoseOf(b, p, q);
-    Transform& t = b.rb->transform();
+    Transform& t = *b.transform;
     if (!p.isFinite() || !q.isFinite()) {
       Log::error("physics: \"" + b.rb->gameObject().name() + "\" left the finite world; put back at rest");
       b.rigid->setCenterOfMassTransform(bodyTransformFor(b, b.seenPosition, b.seenRotation));
@@ -131,6 +132,7 @@ void PhysicsWorld::Impl::pullPoses() {
     b.currPosition = p;
     b.currRotation = q;
   };
+  awake.clear();
   for (Body* bp : bodies) {
     Body& b = *bp;
     if (!b.rigid || !b.inWorld) continue;
@@ -143,25 +145,47 @@ void PhysicsWorld::Impl::pullPoses() {
     }
     if (b.rigid->isActive()) {
       write(b);
+      awake.push_back(&b);
     } else {
       b.prevPosition = b.currPosition;
       b.prevRotation = b.currRotation;
     }
   }
   // A body below another moved with it when that one was written: put it
-  // back where its own simulation has it.
-  for (int pass = 0; pass < 8; ++pass) {
+  // back where its own simulation has it. Only a body with a body above it
+  // can have moved so, unless a step hook moved objects since the poses
+  // went to Bullet: then every body is looked at.
+  const bool nestedOnly = Physics::fastPaths() && stepHooks.empty();
+  if (nestedOnly && nestedStale) findNested();
+  const std::vector<Body*>& candidates = nestedOnly ? nested : bodies;
+  for (int pass = 0; pass < 8 && !candidates.empty(); ++pass) {
     bool any = false;
-    for (Body* bp : bodies) {
+    for (Body* bp : candidates) {
       Body& b = *bp;
       if (!b.rigid || !b.inWorld || b.builtKinematic) continue;
-      if (b.rb->transform().version() != b.seenVersion) {
+      if (b.transform->version() != b.seenVersion) {
         write(b);
         any = true;
       }
     }
     if (!any) break;
   }
+}
+
+void PhysicsWorld::Impl::findNested() {
+  nestedStale = false;
+  nested.clear();
+  auto hasBody = [this](const GameObject& o) {
+    for (auto& c : o.components())
+      if (auto* rb = componentCast<Rigidbody>(c.get()); rb && bodyOf(*rb)) return true;
+    return false;
+  };
+  for (Body* b : bodies)
+    for (GameObject* o = b->transform->parent(); o; o = o->transform().parent())
+      if (hasBody(*o)) {
+        nested.push_back(b);
+        break;
+      }
 }
 
 }  // namespace bw
