@@ -28,6 +28,10 @@ bool nearlyEqual(const Quat& a, const Quat& b) {
   return within(a, b) || within(a, Quat{-b.x, -b.y, -b.z, -b.w});
 }
 
+// A transform's version, without the call for an object with no parent
+// (most bodies), whose version is its own local one.
+uint64_t versionOf(const Transform& t) { return t.parent() ? t.version() : t.localVersion(); }
+
 }  // namespace
 
 void PhysicsWorld::Impl::pushTransforms() {
@@ -49,7 +53,7 @@ void PhysicsWorld::Impl::pushTransforms() {
     Body& b = *bp;
     if (!b.rigid) continue;
     Transform& t = *b.transform;
-    if (t.version() != b.seenVersion) {
+    if (versionOf(t) != b.seenVersion) {
       Vec3 scale = t.lossyScale();
       if (!(scale == b.seenScale)) {
         b.seenScale = scale;
@@ -163,7 +167,7 @@ void PhysicsWorld::Impl::pullPoses() {
     for (Body* bp : candidates) {
       Body& b = *bp;
       if (!b.rigid || !b.inWorld || b.builtKinematic) continue;
-      if (b.transform->version() != b.seenVersion) {
+      if (versionOf(*b.transform) != b.seenVersion) {
         write(b);
         any = true;
       }
