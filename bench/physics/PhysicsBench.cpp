@@ -9,9 +9,11 @@
 // the same trajectory to the bit: each settle run prints how many bodies
 // ended elsewhere on the two sides.
 //
-//   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s,
-//              with the physics' fast paths on (F = 1) and off (F = 0): the
-//              bare side does the plain work, so the goal is judged on F = 0
+//   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s
+//              (all asleep after about 1.4 s), with the physics' fast paths
+//              on (F = 1) and off (F = 0): the goal is judged on F = 0, the
+//              plain path; a fast path that changed the simulation would
+//              show as bodies ending elsewhere than the bare side's
 //   growth     mean step cost from 100 to 10,000 boxes; log-log slope of each
 //   rays       500 ray casts on the 3,000-box scene after it settled
 //   chairs     1,000 six-box chairs (seat, back, four legs: one compound body
