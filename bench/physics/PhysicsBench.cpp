@@ -2,11 +2,18 @@
 // shapes, solver settings and step, side by side in one run: each pair of
 // measurements alternates the two, and the median of the pair ratios
 // (ours / bare) is printed. The bare world's bodies lie in one block of
-// memory, as Bullet's own programs keep them.
+// memory, as Bullet's own programs keep them. It bounds contact depth as our
+// world does (a game that drops bodies into each other needs the bound; the
+// boxes here start a few centimetres into their turned neighbours), and its
+// boxes start from the very poses ours start from, so that both sides follow
+// the same trajectory to the bit: each settle run prints how many bodies
+// ended elsewhere on the two sides.
 //
-//   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s,
-//              with the physics' fast paths on (F = 1) and off (F = 0): the
-//              bare side does the plain work, so the goal is judged on F = 0
+//   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s
+//              (all asleep after about 1.4 s), with the physics' fast paths
+//              on (F = 1) and off (F = 0): the goal is judged on F = 0, the
+//              plain path; a fast path that changed the simulation would
+//              show as bodies ending elsewhere than the bare side's
 //   growth     mean step cost from 100 to 10,000 boxes; log-log slope of each
 //   rays       500 ray casts on the 3,000-box scene after it settled
 //   chairs     1,000 six-box chairs (seat, back, four legs: one compound body
@@ -27,6 +34,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/app/Engine.h"
@@ -107,6 +115,41 @@ struct Ours {
   void step() { engine->frame(kStep); }
 };
 
+// Bullet's world with the bound on contact depth our world keeps, written as
+// a program of its own would: before the solver, a contact between two moving
+// bodies deeper than the bound counts as that deep, and the two bodies' sleep
+// clocks start again while such a contact is new or parting.
+struct DepthBoundWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  std::unordered_map<const btPersistentManifold*, float> deepNow, deepLast;
+  void solveConstraints(btContactSolverInfo& info) override {
+    using bw::physics_detail::kMaxPenetration;
+    deepNow.clear();
+    btDispatcher* d = getDispatcher();
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+      btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+      if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
+      float deepest = 0;
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        btManifoldPoint& pt = m->getContactPoint(k);
+        if (pt.m_distance1 < -kMaxPenetration) {
+          deepest = std::min(deepest, pt.m_distance1);
+          pt.m_distance1 = -kMaxPenetration;
+        }
+      }
+      if (deepest == 0) continue;
+      deepNow[m] = deepest;
+      auto before = deepLast.find(m);
+      if (before == deepLast.end() || deepest > before->second + bw::physics_detail::kPartingProgress) {
+        m->getBody0()->activate();
+        m->getBody1()->activate();
+      }
+    }
+    std::swap(deepNow, deepLast);
+    btDiscreteDynamicsWorld::solveConstraints(info);
+  }
+};
+
 // Bare Bullet as a program of its own would set it up: its bodies side by
 // side in one block of memory, not spread among our allocations.
 struct Bare {
@@ -115,7 +158,7 @@ struct Bare {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DepthBoundWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
   btBoxShape slab{btVector3(200, 0.5f, 200)};
   btRigidBody* block = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * kCapacity, 16));
@@ -148,11 +191,16 @@ struct Bare {
     btVector3 p;
     btQuaternion q;
     boxPose(i, n, p, q);
+    return box(btTransform(q, p));
+  }
+  // A box at `start` (where one of ours starts: our transforms keep a
+  // normalised rotation, which differs from boxPose's in its last bits).
+  btRigidBody* box(const btTransform& start) {
     btVector3 inertia;
     unit.calculateLocalInertia(1, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &unit, inertia);
+    info.m_startWorldTransform = start;
     btRigidBody* body = make(info);
-    body->setWorldTransform(btTransform(q, p));
     body->setSleepingThresholds(bw::physics_detail::kSleepLinear, bw::physics_detail::kSleepAngular);
     body->setDamping(0, bw::physics_detail::bulletDamping(bw::RigidbodyDesc{}.angularDrag, kStep));
     world.addRigidBody(body);
@@ -193,14 +241,38 @@ std::vector<Pair> stepBoth(Ours& ours, Bare& bare, int steps) {
   return out;
 }
 
+// Bullet's objects of our world: the ground slab first, then the bodies in
+// the order they were made, as the bare world holds its own.
+btCollisionObjectArray& oursObjects(Ours& ours) {
+  return bw::PhysicsWorld::of(ours.scene()).impl().world.getCollisionObjectArray();
+}
+
 void fill(Ours& ours, Bare& bare, int n) {
   ours.ground();
-  for (int i = 0; i < n; ++i) {
-    ours.box(i, n);
-    bare.box(i, n);
-  }
+  for (int i = 0; i < n; ++i) ours.box(i, n);
   // Build our side's Bullet objects outside the timing, as the bare side's are.
   bw::PhysicsWorld::of(ours.scene()).flushChanges();
+  btCollisionObjectArray& objects = oursObjects(ours);
+  for (int i = 1; i < objects.size(); ++i) bare.box(objects[i]->getWorldTransform());
+}
+
+// How many bodies stand elsewhere on the two sides (to the bit), and the
+// greatest distance between the two poses of one, metres.
+struct Divergence {
+  int bodies = 0;
+  float furthest = 0;
+};
+Divergence divergence(Ours& ours, const Bare& bare) {
+  btCollisionObjectArray& objects = oursObjects(ours);
+  Divergence d;
+  for (int i = 1; i < objects.size() && i < bare.used; ++i) {
+    const btTransform& a = objects[i]->getWorldTransform();
+    const btTransform& b = bare.block[i].getWorldTransform();
+    if (a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis()) continue;
+    ++d.bodies;
+    d.furthest = std::max(d.furthest, a.getOrigin().distance(b.getOrigin()));
+  }
+  return d;
 }
 
 void Settle(benchmark::State& state) {
@@ -220,12 +292,15 @@ void Settle(benchmark::State& state) {
       b.push_back(p.bare);
     }
     double r = median(ratios);
+    Divergence apart = divergence(ours, bare);
     state.counters["ours_ms"] = mean(o);
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
-    std::printf("settle %5d boxes, fast paths %s: ours %.3f ms/step, bare %.3f ms/step, median ratio %.3f "
-                "(target <= 1.05 with them off)\n",
-                n, fast ? "on " : "off", mean(o), mean(b), r);
+    state.counters["bodies_apart"] = apart.bodies;
+    std::printf("settle %5d boxes, fast paths %s: ours %.3f ms/step, bare %.3f ms/step, median ratio %.3f, "
+                "ratio of means %.3f (target <= 1.05 with them off); bodies in other poses at the end %d "
+                "(furthest %.4f m)\n",
+                n, fast ? "on " : "off", mean(o), mean(b), r, mean(o) / mean(b), apart.bodies, apart.furthest);
   }
   bw::Physics::setFastPaths(engineFast);
 }

@@ -43,6 +43,8 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
   auto [id, b] = bodyPool.create();
   b->id = id;
   b->rb = &rb;
+  b->transform = &rb.transform();
+  nestedStale = true;
   b->proxy.kind = Proxy::BodySolid;
   b->proxy.body = b;
   b->index = static_cast<int>(bodies.size());
@@ -89,6 +91,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
   }
   rb.bodyId_ = {};
   rb.transform().setChangeBoundary(false);
+  nestedStale = true;
   // Its colliders go to the next body above, or become static.
   for (ColliderSlot* s : std::vector<ColliderSlot*>(b->colliders)) {
     detach(*s);

@@ -52,6 +52,7 @@ void PhysicsWorld::Impl::colliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::Impl::parentChanged(GameObject& obj) {
+  nestedStale = true;
   // Colliders below `obj` (down to the next body) may now belong elsewhere.
   if (simulatedBodyOn(obj)) return;
   std::vector<GameObject*> stack{&obj};

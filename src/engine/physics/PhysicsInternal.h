@@ -134,42 +134,46 @@ struct ColliderSlot {
 
 // A simulated rigid body.
 struct Body {
+  // What every step reads of every body comes first, so that a world's
+  // passes over thousands of bodies touch as few cache lines as they can.
   SlotId id;  // in Impl::bodyPool
   Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;  // rb's object's, read every step without the way through the component
   std::unique_ptr<btRigidBody> rigid;
+  // The object pose last exchanged with the scene: its transform version.
+  uint64_t seenVersion = ~0ull;
+  std::vector<ColliderSlot*> triggers;  // its trigger colliders (each with a follower object)
+  bool inWorld = false;
+  bool builtKinematic = false;
+  bool childColliders = false;  // some collider sits on another object than the body's
+  bool hasMove = false;         // a move for the next step (movePosition/moveRotation)
+  bool writeBack = false;       // a kinematic move this step: the transform follows after it
+  bool fell = false;            // below the scene's fall depth: out of the world, its object going
+  // Fixed-step poses for rendering interpolation (object frame).
+  Vec3 prevPosition, currPosition;
+  Quat prevRotation, currRotation;
+
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> colliders;  // every collider it owns
   std::vector<ColliderSlot*> solids;     // compound child index -> collider (one entry when direct)
-  std::vector<ColliderSlot*> triggers;   // its trigger colliders (each with a follower object)
   btCollisionShape* activeShape = nullptr;
   bool direct = false;
   btVector3 com{0, 0, 0};  // centre of mass in the object's frame (rotation only), metres
-  bool childColliders = false;  // some collider sits on another object than the body's
   // The body object's belowVersion when its colliders' chains were last
   // looked at: unchanged, nothing between it and its colliders moved.
   uint64_t seenBelowVersion = ~0ull;
   bool dirty = true;
   bool inDirtyList = false;
-  bool inWorld = false;
   bool waitsToJoin = false;  // built within an insertion hold, in Impl::waitingToJoin
-  bool builtKinematic = false;
   int group = kDynamic;
   uint32_t revision = 0;  // bumped when the centre of mass moves (joints re-anchor their frames)
   int index = -1;         // in Impl::bodies
-  // The object pose last exchanged with the scene, and its transform version.
-  uint64_t seenVersion = ~0ull;
+  // The object pose last exchanged with the scene (its version is above).
   Vec3 seenPosition;
   Quat seenRotation;
   Vec3 seenScale{1, 1, 1};
-  // Fixed-step poses for rendering interpolation (object frame).
-  Vec3 prevPosition, currPosition;
-  Quat prevRotation, currRotation;
-  // A move for the next step (movePosition/moveRotation).
-  bool hasMove = false;
   Vec3 movePosition;
   Quat moveRotation;
-  bool writeBack = false;  // a kinematic move this step: the transform follows after it
-  bool fell = false;       // below the scene's fall depth: out of the world, its object going
   std::vector<JointSlot*> joints;  // joints that use this body, as either side
   Proxy proxy;
 };
@@ -342,6 +346,14 @@ struct PhysicsWorld::Impl {
   // Bodies built within an insertion hold, in the order they were built.
   int insertionHolds = 0;
   std::vector<physics_detail::Body*> waitingToJoin;
+  // The dynamic bodies the last step simulated (awake), in the order of
+  // `bodies`: the fall check after the step looks at these alone.
+  std::vector<physics_detail::Body*> awake;
+  // The bodies with a rigid body on an object above theirs: the only ones
+  // whose poses another body's written pose can carry along. Found again
+  // when bodies come or go or objects change parents.
+  std::vector<physics_detail::Body*> nested;
+  bool nestedStale = true;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
 
@@ -413,6 +425,7 @@ struct PhysicsWorld::Impl {
   void flush();
   void pushTransforms();
   void pullPoses();
+  void findNested();
   void gatherTriggers();
   void checkBrokenJoints();
   void removeFallen();

@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -27,6 +28,10 @@ bool nearlyEqual(const Quat& a, const Quat& b) {
   return within(a, b) || within(a, Quat{-b.x, -b.y, -b.z, -b.w});
 }
 
+// A transform's version, without the call for an object with no parent
+// (most bodies), whose version is its own local one.
+uint64_t versionOf(const Transform& t) { return t.parent() ? t.version() : t.localVersion(); }
+
 }  // namespace
 
 void PhysicsWorld::Impl::pushTransforms() {
@@ -47,8 +52,8 @@ void PhysicsWorld::Impl::pushTransforms() {
   for (Body* bp : bodies) {
     Body& b = *bp;
     if (!b.rigid) continue;
-    Transform& t = b.rb->transform();
-    if (t.version() != b.seenVersion) {
+    Transform& t = *b.transform;
+    if (versionOf(t) != b.seenVersion) {
       Vec3 scale = t.lossyScale();
       if (!(scale == b.seenScale)) {
         b.seenScale = scale;
@@ -113,7 +118,7 @@ void PhysicsWorld::Impl::pullPoses() {
     Vec3 p;
     Quat q;
     objectPoseOf(b, p, q);
-    Transform& t = b.rb->transform();
+    Transform& t = *b.transform;
     if (!p.isFinite() || !q.isFinite()) {
       Log::error("physics: \"" + b.rb->gameObject().name() + "\" left the finite world; put back at rest");
       b.rigid->setCenterOfMassTransform(bodyTransformFor(b, b.seenPosition, b.seenRotation));
@@ -131,6 +136,7 @@ void PhysicsWorld::Impl::pullPoses() {
     b.currPosition = p;
     b.currRotation = q;
   };
+  awake.clear();
   for (Body* bp : bodies) {
     Body& b = *bp;
     if (!b.rigid || !b.inWorld) continue;
@@ -143,25 +149,47 @@ void PhysicsWorld::Impl::pullPoses() {
     }
     if (b.rigid->isActive()) {
       write(b);
+      awake.push_back(&b);
     } else {
       b.prevPosition = b.currPosition;
       b.prevRotation = b.currRotation;
     }
   }
   // A body below another moved with it when that one was written: put it
-  // back where its own simulation has it.
-  for (int pass = 0; pass < 8; ++pass) {
+  // back where its own simulation has it. Only a body with a body above it
+  // can have moved so, unless a step hook moved objects since the poses
+  // went to Bullet: then every body is looked at.
+  const bool nestedOnly = Physics::fastPaths() && stepHooks.empty();
+  if (nestedOnly && nestedStale) findNested();
+  const std::vector<Body*>& candidates = nestedOnly ? nested : bodies;
+  for (int pass = 0; pass < 8 && !candidates.empty(); ++pass) {
     bool any = false;
-    for (Body* bp : bodies) {
+    for (Body* bp : candidates) {
       Body& b = *bp;
       if (!b.rigid || !b.inWorld || b.builtKinematic) continue;
-      if (b.rb->transform().version() != b.seenVersion) {
+      if (versionOf(*b.transform) != b.seenVersion) {
         write(b);
         any = true;
       }
     }
     if (!any) break;
   }
+}
+
+void PhysicsWorld::Impl::findNested() {
+  nestedStale = false;
+  nested.clear();
+  auto hasBody = [this](const GameObject& o) {
+    for (auto& c : o.components())
+      if (auto* rb = componentCast<Rigidbody>(c.get()); rb && bodyOf(*rb)) return true;
+    return false;
+  };
+  for (Body* b : bodies)
+    for (GameObject* o = b->transform->parent(); o; o = o->transform().parent())
+      if (hasBody(*o)) {
+        nested.push_back(b);
+        break;
+      }
 }
 
 }  // namespace bw

@@ -276,11 +276,13 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
 
 void PhysicsWorld::Impl::removeFallen() {
   const float depth = owner.scene().fallDepth();
-  int awake = 0;
-  for (Body* bp : bodies) {
+  // The bodies the step simulated, as the poses came back: nothing since
+  // has woken a body or put one to sleep.
+  int awakeCount = 0;
+  for (Body* bp : awake) {
     Body& b = *bp;
     if (!b.rigid || !b.inWorld || b.builtKinematic || b.fell || !b.rigid->isActive()) continue;
-    ++awake;
+    ++awakeCount;
     if (!(b.rigid->getCenterOfMassPosition().y() < depth)) continue;
     // A body that is not to be removed (the player's) is the game's to bring back.
     if (!b.rb->removeBelowFallDepth()) continue;
@@ -292,7 +294,8 @@ void PhysicsWorld::Impl::removeFallen() {
     owner.scene().destroy(&obj);
     ++stats.removedBelow;
   }
-  stats.awakeBodies = awake;
+  awake.clear();
+  stats.awakeBodies = awakeCount;
 }
 
 // ---- pending changes --------------------------------------------------------
