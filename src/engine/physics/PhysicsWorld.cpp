@@ -250,11 +250,6 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
-  // Fast path: Bullet recomputes the bounds of awake objects only. Asleep or
-  // static, an object keeps its pose unless the game moves it, and every
-  // such move (pushTransforms, placeStandalone, a rebuild) wakes the body or
-  // updates the bounds itself.
-  world.setForceUpdateAllAabbs(!Physics::fastPaths());
   auto t1 = Clock::now();
   world.stepSimulation(dt, 0, dt);
   auto t2 = Clock::now();

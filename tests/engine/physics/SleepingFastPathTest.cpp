@@ -1,5 +1,5 @@
-// A world at rest is cheap with the fast paths on (bounds of sleeping
-// bodies not recomputed, contacts between sleeping bodies passed over): the
+// A world at rest is cheap with the fast paths on (sleeping bodies not
+// damped and predicted, contacts between sleeping bodies passed over): the
 // scenes a player meets around sleeping bodies come out the same with them
 // off. Each scene runs twice in a fresh map, once each way.
 #include <map>
@@ -114,26 +114,14 @@ Outcome pileHitByAThrownBox(bool fast) {
 TEST_F(SleepingFastPath, APileWokenByAThrownBoxIsShovedTheSameWay) {
   Outcome plain = pileHitByAThrownBox(false), fast = pileHitByAThrownBox(true);
   ASSERT_EQ(plain.positions.size(), fast.positions.size());
-  // The face it hits is shoved: a box shoved on one path moves on the other,
-  // the pile as a whole goes as far, every box ends on the same layer, and
-  // the thrown box ends where it did. (Which box of a shoved row ends a few tens of
-  // centimetres further is chaos: Bullet meets the pairs of bodies woken
-  // from sleep in another order when their bounds were not refreshed.)
+  // The face it hits is shoved, and every box, the thrown one too, ends
+  // where the plain path puts it: the fast paths skip work, not physics.
   int moved = 0;
-  Vec3 centrePlain, centreFast;
-  const size_t pile = plain.positions.size() - 1;
-  for (size_t i = 0; i < pile; ++i) {
+  for (size_t i = 0; i < plain.positions.size(); ++i) {
     moved += plain.moved[i];
-    // Shoved on one path, it moved on the other too.
-    if (plain.shove[i] > 0.15f) EXPECT_GT(fast.shove[i], 0.05f) << "box " << i;
-    if (fast.shove[i] > 0.15f) EXPECT_GT(plain.shove[i], 0.05f) << "box " << i;
-    EXPECT_NEAR(fast.positions[i].y, plain.positions[i].y, 0.05f) << "box " << i;
-    centrePlain += plain.positions[i] / float(pile);
-    centreFast += fast.positions[i] / float(pile);
+    EXPECT_TRUE(near(fast.positions[i], plain.positions[i], 1e-5f)) << "box " << i;
   }
   EXPECT_GE(moved, 5);
-  EXPECT_TRUE(near(centreFast, centrePlain, 0.05f));
-  EXPECT_TRUE(near(fast.positions[pile], plain.positions[pile], 0.3f)) << "the thrown box";
 }
 
 Outcome stackLosesItsSupport(bool fast) {
