@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/ObjectModel.h"
 #include "core/ScriptHelper.h"
@@ -69,7 +70,28 @@ void HoverBall::start() {
   hub_.reset(hub);
 }
 
+namespace {
+// The balls enabled in any scene: a group's balls are found among them, not
+// by walking a thousand-part group every step for each ball.
+std::vector<HoverBall*>& enabledBalls() {
+  static std::vector<HoverBall*> balls;
+  return balls;
+}
+void forget(HoverBall* ball) {
+  auto& balls = enabledBalls();
+  balls.erase(std::remove(balls.begin(), balls.end(), ball), balls.end());
+}
+}  // namespace
+
+HoverBall::~HoverBall() { forget(this); }
+
+void HoverBall::onEnable() {
+  forget(this);
+  enabledBalls().push_back(this);
+}
+
 void HoverBall::onDisable() {
+  forget(this);
   ::ButtonEvent* hub = hub_.get();
   if (!hub) return;
   hub->PressButton.remove(this, &HoverBall::Up);
@@ -124,8 +146,7 @@ HoverBall::GroupAir HoverBall::groupAir() const {
   GroupAir air;
   Rigidbody* group = liveParent();
   if (!group) return air;
-  GameObject* root = GetParentObject(const_cast<GameObject*>(&gameObject()));
-  for (HoverBall* ball : root->getComponentsInChildren<HoverBall>(false)) {
+  for (const HoverBall* ball : enabledBalls()) {
     if (!ball->isActiveAndEnabled() || ball->liveParent() != group) continue;
     const float r = std::isfinite(ball->air_resistance) ? std::clamp(ball->air_resistance, 0.0f, kMaxAirResistance) : 0.0f;
     if (r > air.resistance) air = {r, ball};

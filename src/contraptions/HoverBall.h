@@ -79,8 +79,10 @@ class HoverBall : public Component {
 
   void fixedUpdate() override;
 
+  ~HoverBall() override;
   void start() override;
   void update() override;
+  void onEnable() override;
   void onDisable() override;
 
  private:
