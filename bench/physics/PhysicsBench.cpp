@@ -22,6 +22,7 @@
 //              removed, compound rebuilt; cost per weld as the group grows
 #include <benchmark/benchmark.h>
 
+#include "BareBullet.h"
 #include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
@@ -34,7 +35,6 @@
 #include <new>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/Engine.h"
@@ -51,6 +51,8 @@ namespace {
 using bench::Clock;
 using bench::millis;
 using bench::median;
+using bench::DepthBoundWorld;
+using bench::Divergence;
 using bench::mean;
 constexpr float kStep = 0.02f;
 
@@ -113,41 +115,6 @@ struct Ours {
     return o;
   }
   void step() { engine->frame(kStep); }
-};
-
-// Bullet's world with the bound on contact depth our world keeps, written as
-// a program of its own would: before the solver, a contact between two moving
-// bodies deeper than the bound counts as that deep, and the two bodies' sleep
-// clocks start again while such a contact is new or parting.
-struct DepthBoundWorld : btDiscreteDynamicsWorld {
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  std::unordered_map<const btPersistentManifold*, float> deepNow, deepLast;
-  void solveConstraints(btContactSolverInfo& info) override {
-    using bw::physics_detail::kMaxPenetration;
-    deepNow.clear();
-    btDispatcher* d = getDispatcher();
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-      btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-      if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
-      float deepest = 0;
-      for (int k = 0; k < m->getNumContacts(); ++k) {
-        btManifoldPoint& pt = m->getContactPoint(k);
-        if (pt.m_distance1 < -kMaxPenetration) {
-          deepest = std::min(deepest, pt.m_distance1);
-          pt.m_distance1 = -kMaxPenetration;
-        }
-      }
-      if (deepest == 0) continue;
-      deepNow[m] = deepest;
-      auto before = deepLast.find(m);
-      if (before == deepLast.end() || deepest > before->second + bw::physics_detail::kPartingProgress) {
-        m->getBody0()->activate();
-        m->getBody1()->activate();
-      }
-    }
-    std::swap(deepNow, deepLast);
-    btDiscreteDynamicsWorld::solveConstraints(info);
-  }
 };
 
 // Bare Bullet as a program of its own would set it up: its bodies side by
@@ -256,22 +223,12 @@ void fill(Ours& ours, Bare& bare, int n) {
   for (int i = 1; i < objects.size(); ++i) bare.box(objects[i]->getWorldTransform());
 }
 
-// How many bodies stand elsewhere on the two sides (to the bit), and the
-// greatest distance between the two poses of one, metres.
-struct Divergence {
-  int bodies = 0;
-  float furthest = 0;
-};
+// How far the two sides' bodies ended apart.
 Divergence divergence(Ours& ours, const Bare& bare) {
   btCollisionObjectArray& objects = oursObjects(ours);
   Divergence d;
-  for (int i = 1; i < objects.size() && i < bare.used; ++i) {
-    const btTransform& a = objects[i]->getWorldTransform();
-    const btTransform& b = bare.block[i].getWorldTransform();
-    if (a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis()) continue;
-    ++d.bodies;
-    d.furthest = std::max(d.furthest, a.getOrigin().distance(b.getOrigin()));
-  }
+  for (int i = 1; i < objects.size() && i < bare.used; ++i)
+    d.compare(objects[i]->getWorldTransform(), bare.block[i].getWorldTransform());
   return d;
 }
 
