@@ -5,9 +5,11 @@
 // memory, as Bullet's own programs keep them. It bounds contact depth as our
 // world does (a game that drops bodies into each other needs the bound; the
 // boxes here start a few centimetres into their turned neighbours), and its
-// boxes start from the very poses ours start from, so that both sides follow
-// the same trajectory to the bit: each settle run prints how many bodies
-// ended elsewhere on the two sides.
+// boxes start from the very poses ours start from and sweep fast motion as
+// ours do. Each settle run prints how many bodies ended elsewhere on the two
+// sides: our broadphase keeps the ground in a tree of its own, so the solver
+// meets the same contacts in another order and the two piles part at
+// Bullet's rounding from the first step on.
 //
 //   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s
 //              (all asleep after about 1.4 s), with the physics' fast paths
@@ -220,7 +222,13 @@ void fill(Ours& ours, Bare& bare, int n) {
   // Build our side's Bullet objects outside the timing, as the bare side's are.
   bw::PhysicsWorld::of(ours.scene()).flushChanges();
   btCollisionObjectArray& objects = oursObjects(ours);
-  for (int i = 1; i < objects.size(); ++i) bare.box(objects[i]->getWorldTransform());
+  for (int i = 1; i < objects.size(); ++i) {
+    btRigidBody* body = bare.box(objects[i]->getWorldTransform());
+    if (const btRigidBody* r = btRigidBody::upcast(objects[i])) {
+      body->setCcdMotionThreshold(r->getCcdMotionThreshold());
+      body->setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
+    }
+  }
 }
 
 // How far the two sides' bodies ended apart.
