@@ -13,9 +13,9 @@
 //               bare world bounds contact depth as ours does and starts
 //               from our bodies' very poses; the run prints how many bodies
 //               stand elsewhere on the two sides at the start, at 10 s and
-//               at the end (a mixed pile parts at Bullet's rounding: the two
-//               sides' broadphases hand the solver its contacts in other
-//               orders).
+//               at the end (the two part at Bullet's rounding: our
+//               broadphase, with map colliders in a tree of their own, hands
+//               the solver its contacts in another order).
 //   Thresholds  the pile and a tower of ten crates under several sleep
 //               thresholds and delays (the first row Bullet's 2 s), with the
 //               sleeping the game ships (the fast paths on): the share

@@ -7,9 +7,9 @@
 // boxes here start a few centimetres into their turned neighbours), and its
 // boxes start from the very poses ours start from and sweep fast motion as
 // ours do. Each settle run prints how many bodies ended elsewhere on the two
-// sides: our broadphase keeps the ground in a tree of its own, so the solver
-// meets the same contacts in another order and the two piles part at
-// Bullet's rounding from the first step on.
+// sides. They part at Bullet's rounding from the first step on: after it both
+// worlds hold the same contacts, but the solver meets them in another order
+// (our broadphase keeps map colliders in a tree of their own).
 //
 //   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s
 //              (all asleep after about 1.4 s), with the physics' fast paths
