@@ -6,8 +6,10 @@
 // ticks, then one physics step; single-threaded, as the game runs. The
 // reference is the same bodies in a bare Bullet world: one compound of the
 // same shapes about the same centre of mass, the same ten balls and joints,
-// the same forces and speeds set by hand before each step, and as many steps
-// before the thrusters light as ours takes. Each frame alternates which side
+// the same forces and speeds set by hand before each step (and the air
+// resistance the balls give their group), and as many steps before the
+// thrusters light as ours takes; its world bounds contact depth between
+// moving bodies as ours does. Each frame alternates which side
 // goes first; the median of the per-frame ratios (ours / bare) is printed
 // with the absolute frame times. Both sides must fly the same course: the
 // run fails when their end velocities differ by more than 1 %, or when the
@@ -17,6 +19,7 @@
 // does.
 #include <benchmark/benchmark.h>
 
+#include "BareBullet.h"
 #include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
@@ -157,6 +160,11 @@ struct Ours {
   }
   void frame() { engine->frame(kStep); }
   bw::Rigidbody* group() { return engine->scene().find("Group")->getComponent<bw::Rigidbody>(); }
+  // The air resistance the balls give the group, 1/s (the strongest of theirs).
+  float airResistance() {
+    bw::HoverBall* ball = engine->scene().find("Group")->getComponentInChildren<bw::HoverBall>(false);
+    return ball ? ball->groupAirResistance() : 0;
+  }
 };
 
 struct Bare {
@@ -164,7 +172,7 @@ struct Bare {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  bench::DepthBoundWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
   btBoxShape nozzle{btVector3(0.17f, 0.17f, 0.22f)};
   btSphereShape ballShape{kBallRadius};
@@ -177,12 +185,14 @@ struct Bare {
   std::vector<btRigidBody*> balls;
   std::vector<float> heights;
   float force = 0;
+  float air = 0;  // 1/s: the air resistance our balls give the group
 
   // Steps without thrust before the timed frames: as many as ours takes (its
   // first frame, and the one in which the keypad first raises the key).
   static constexpr int kUnthrustedSteps = 2;
 
-  Bare(const btVector3& origin, float thrusterForce) : force(thrusterForce) {
+  Bare(const btVector3& origin, float thrusterForce, float airResistance)
+      : force(thrusterForce), air(airResistance) {
     world.setGravity(btVector3(0, -9.81f, 0));
     btRigidBody::btRigidBodyConstructionInfo ground(0, nullptr, &slab);
     bodies.push_back(std::make_unique<btRigidBody>(ground));
@@ -265,6 +275,21 @@ struct Bare {
       float err = std::clamp(heights[k] - ball->getWorldTransform().getOrigin().y(), -1.0f, 1.0f);
       ball->setLinearVelocity(btVector3(v.x(), 30 * err, v.z()));
     }
+    // The air our balls give their group: the group and every ball lose the
+    // same share of their speed and spin a step (a ball keeps the vertical
+    // speed its height control set); bodies at rest are left alone.
+    if (air > 0) {
+      const float keep = std::max(0.0f, 1.0f - air * kStep);
+      constexpr float kStill = 1e-4f;
+      auto slow = [keep](btRigidBody& b, bool keepVertical) {
+        const btVector3 v = b.getLinearVelocity(), w = b.getAngularVelocity();
+        if (v.length() > kStill)
+          b.setLinearVelocity(btVector3(v.x() * keep, keepVertical ? v.y() : v.y() * keep, v.z() * keep));
+        if (w.length() > kStill) b.setAngularVelocity(w * keep);
+      };
+      slow(*group, false);
+      for (btRigidBody* ball : balls) slow(*ball, true);
+    }
     world.stepSimulation(kStep, 0, kStep);
   }
 };
@@ -296,7 +321,7 @@ void DrivenBuild(benchmark::State& state) {
   const float force = grounded ? kGroundForce : kForce;
   for (auto _ : state) {
     Ours ours(origin, force, flames);
-    Bare bare(origin, force);
+    Bare bare(origin, force, ours.airResistance());
     Course ourCourse{ours.group()->worldCenterOfMass().y}, bareCourse{bare.group->getCenterOfMassPosition().y()};
     std::vector<double> o, b, ratios;
     for (int f = 0; f < kFrames; ++f) {
@@ -333,9 +358,9 @@ void DrivenBuild(benchmark::State& state) {
     state.counters["bare_ms"] = mean(b);
     state.counters["ratio_median"] = r;
     state.counters["velocity_apart"] = apart;
-    std::printf("driven build %s, 1000 welded boxes, 50 thrusters of %.0f N held%s, 10 hover balls: ours %.3f ms/frame "
+    std::printf("driven build %s, 1000 welded boxes, 50 thrusters of %.0f N held%s, 10 hover balls (air resistance %.2f /s): ours %.3f ms/frame "
                 "(median %.3f), bare %.3f ms/frame (median %.3f), median ratio %.3f (goal <= 1.2)\n",
-                grounded ? "on the ground" : "in the air", force, flames ? "" : " without flames", mean(o), median(o),
+                grounded ? "on the ground" : "in the air", force, flames ? "" : " without flames", bare.air, mean(o), median(o),
                 mean(b), median(b), r);
     std::printf("after %d frames the group moves at (%.3f, %.3f, %.3f) m/s here, (%.3f, %.3f, %.3f) m/s bare: "
                 "%.3f %% apart (at most 1 %%); its centre is at (%.2f, %.2f, %.2f) m here, (%.2f, %.2f, %.2f) m bare\n",

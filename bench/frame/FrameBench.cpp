@@ -9,7 +9,13 @@
 //               pose sync, components, UI), the bare step, the median
 //               per-frame ratios. Run with the physics' fast paths on (/1)
 //               and off (/0): the bare side does the plain work, so the
-//               goal (settled frame <= 1.1 x bare) is judged on /0.
+//               goal (settled frame <= 1.1 x bare) is judged on /0. The
+//               bare world bounds contact depth as ours does and starts
+//               from our bodies' very poses; the run prints how many bodies
+//               stand elsewhere on the two sides at the start, at 10 s and
+//               at the end (the two part at Bullet's rounding: our
+//               broadphase, with map colliders in a tree of their own, hands
+//               the solver its contacts in another order).
 //   Thresholds  the pile and a tower of ten crates under several sleep
 //               thresholds and delays (the first row Bullet's 2 s), with the
 //               sleeping the game ships (the fast paths on): the share
@@ -20,6 +26,7 @@
 // Run it on two cores, as a phone would: taskset -c 0,1 bench_frame
 #include <benchmark/benchmark.h>
 
+#include "BareBullet.h"
 #include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
@@ -163,37 +170,54 @@ struct Game {
 };
 
 // Bare Bullet with copies of every object of our world, sharing its shapes:
-// bodies in one block of memory, static objects in another.
+// bodies in one block of memory, static objects in another, added to the
+// world in our world's order and at our bodies' very poses (read from our
+// Bullet bodies, so nothing of our transforms' rounding comes between). Its
+// world bounds contact depth as ours does.
 struct Bare {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  bench::DepthBoundWorld world{&dispatcher, &broadphase, &solver, &config};
   btRigidBody* bodies = nullptr;
   int bodyCount = 0;
   btCollisionObject* statics = nullptr;
   int staticCount = 0;
   std::vector<int> propIndex;  // bodies[] index of each of our props, -1 when none
+  std::vector<const btRigidBody*> source;  // our body each of bodies[] copies
+  int joints = 0;  // our world's joints, which the copy leaves out
 
   Bare(bw::PhysicsWorld& ours, const std::vector<bw::Rigidbody*>& props) {
     btDiscreteDynamicsWorld& from = ours.impl().world;
     world.setGravity(from.getGravity());
     world.getSolverInfo() = from.getSolverInfo();
+    joints = from.getNumConstraints();
     btCollisionObjectArray& objects = from.getCollisionObjectArray();
-    std::vector<btRigidBody*> dynamic;
-    std::vector<btCollisionObject*> fixed;
+    auto moving = [](btCollisionObject* o) {
+      btRigidBody* r = btRigidBody::upcast(o);
+      return r && !r->isStaticOrKinematicObject() ? r : nullptr;
+    };
+    // Trigger volumes are ours alone: bare Bullet has nothing to tell.
+    auto solid = [](btCollisionObject* o) {
+      return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    };
+    int dynamic = 0, fixed = 0;
     for (int i = 0; i < objects.size(); ++i) {
-      btRigidBody* r = btRigidBody::upcast(objects[i]);
-      if (r && !r->isStaticOrKinematicObject())
-        dynamic.push_back(r);
-      else if (!(objects[i]->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-        fixed.push_back(objects[i]);  // trigger volumes are ours alone: bare Bullet has nothing to tell
+      if (moving(objects[i]))
+        ++dynamic;
+      else if (solid(objects[i]))
+        ++fixed;
     }
-    bodies = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * dynamic.size(), 16));
-    statics = static_cast<btCollisionObject*>(btAlignedAlloc(sizeof(btCollisionObject) * fixed.size(), 16));
+    bodies = static_cast<btRigidBody*>(btAlignedAlloc(sizeof(btRigidBody) * dynamic, 16));
+    statics = static_cast<btCollisionObject*>(btAlignedAlloc(sizeof(btCollisionObject) * fixed, 16));
     std::map<const btCollisionObject*, int> indexOf;
-    for (btRigidBody* r : dynamic) {
+    for (int i = 0; i < objects.size(); ++i) {
+      btRigidBody* r = moving(objects[i]);
+      if (!r) {
+        if (solid(objects[i])) addStatic(objects[i]);
+        continue;
+      }
       btScalar mass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
       btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r->getCollisionShape(), r->getLocalInertia());
       btRigidBody* b = new (&bodies[bodyCount]) btRigidBody(info);
@@ -212,19 +236,14 @@ struct Bare {
       b->setCcdMotionThreshold(r->getCcdMotionThreshold());
       b->setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
       b->setFlags(r->getFlags());
+      b->setContactProcessingThreshold(r->getContactProcessingThreshold());
       const btBroadphaseProxy* h = r->getBroadphaseHandle();
       world.addRigidBody(b, h->m_collisionFilterGroup, h->m_collisionFilterMask);
       b->setGravity(r->getGravity());
-    }
-    for (btCollisionObject* o : fixed) {
-      btCollisionObject* c = new (&statics[staticCount++]) btCollisionObject();
-      c->setCollisionShape(o->getCollisionShape());
-      c->setCollisionFlags(o->getCollisionFlags());
-      c->setWorldTransform(o->getWorldTransform());
-      c->setFriction(o->getFriction());
-      c->setActivationState(o->getActivationState());
-      const btBroadphaseProxy* h = o->getBroadphaseHandle();
-      world.addCollisionObject(c, h->m_collisionFilterGroup, h->m_collisionFilterMask);
+      // The map's bodies that came to rest before the drop sleep on both sides.
+      b->forceActivationState(r->getActivationState());
+      b->setDeactivationTime(r->getDeactivationTime());
+      source.push_back(r);
     }
     for (bw::Rigidbody* rb : props) {
       int at = -1;
@@ -235,6 +254,19 @@ struct Bare {
       }
       propIndex.push_back(at);
     }
+  }
+  void addStatic(btCollisionObject* o) {
+    btCollisionObject* c = new (&statics[staticCount++]) btCollisionObject();
+    c->setCollisionShape(o->getCollisionShape());
+    c->setCollisionFlags(o->getCollisionFlags());
+    c->setWorldTransform(o->getWorldTransform());
+    c->setFriction(o->getFriction());
+    c->setRestitution(o->getRestitution());
+    c->setRollingFriction(o->getRollingFriction());
+    c->setSpinningFriction(o->getSpinningFriction());
+    c->setActivationState(o->getActivationState());
+    const btBroadphaseProxy* h = o->getBroadphaseHandle();
+    world.addCollisionObject(c, h->m_collisionFilterGroup, h->m_collisionFilterMask);
   }
   ~Bare() {
     for (int i = bodyCount - 1; i >= 0; --i) {
@@ -257,6 +289,12 @@ struct Bare {
         asleep += !bodies[i].isActive();
       }
     return n ? static_cast<double>(asleep) / n : 0;
+  }
+  // How far the copies stand from our bodies.
+  bench::Divergence divergence() const {
+    bench::Divergence d;
+    for (int i = 0; i < bodyCount; ++i) d.compare(source[i]->getWorldTransform(), bodies[i].getWorldTransform());
+    return d;
   }
 };
 
@@ -300,6 +338,7 @@ void Pile(benchmark::State& state) {
     Game game;
     game.dropPile(kProps);
     Bare bare(game.world(), game.props);
+    const bench::Divergence atStart = bare.divergence();
     std::vector<double> dropOurs, dropBare;
     for (int i = 0; i < kDropFrames; ++i) {
       FrameCost c = frameBoth(game, bare, i);
@@ -307,6 +346,8 @@ void Pile(benchmark::State& state) {
       dropBare.push_back(c.bare);
     }
     double asleep = game.asleepShare(), bareAsleep = bare.asleepShare();
+    const bench::Divergence apart10 = bare.divergence();
+    const int bareDeep10 = bare.world.deepContacts;
     bw::PhysicsWorld::Stats at10 = game.world().stats();
     // What is still awake at 10 s, by kind.
     std::map<std::string, std::pair<int, int>> byKind;  // awake, total
@@ -336,7 +377,8 @@ void Pile(benchmark::State& state) {
     }
     std::printf("pile of %d props on Sandbox, fast paths %s: asleep at 10 s: ours %.1f %%, bare %.1f %% (target >= 90 %%)\n",
                 kProps, fast ? "on" : "off", 100 * asleep, 100 * bareAsleep);
-    std::printf("  at 10 s: %d bodies awake, %d deep contacts\n", at10.awakeBodies, at10.deepContacts);
+    std::printf("  at 10 s: %d bodies awake, %d deep contacts (bare %d)\n", at10.awakeBodies, at10.deepContacts,
+                bareDeep10);
     for (const auto& [name, k] : byKind)
       if (k.first)
         std::printf("  awake at 10 s: %-14s %3d of %3d, up to %.2f m/s, %.1f deg/s\n", name.c_str(), k.first,
@@ -346,6 +388,13 @@ void Pile(benchmark::State& state) {
                 mean(frame), median(frame), mean(physics), mean(pose), mean(components), mean(ui));
     std::printf("  settled: bare %.3f ms/step; median ratio frame/bare %.3f (target <= 1.1), physics/bare %.3f\n",
                 mean(ref), median(ratioFrame), median(ratioPhysics));
+    const bench::Divergence apart = bare.divergence();
+    std::printf("  same trajectory? of %d bodies, in other poses on the two sides (to the bit): %d at the start, "
+                "%d at 10 s (furthest %.3f m), %d at the end (furthest %.3f m); our world's joints left out of the "
+                "copy: %d\n",
+                bare.bodyCount, atStart.bodies, apart10.bodies, apart10.furthest, apart.bodies, apart.furthest,
+                bare.joints);
+    state.counters["bodies_apart"] = apart.bodies;
     state.counters["asleep_pct"] = 100 * asleep;
     state.counters["frame_ms"] = mean(frame);
     state.counters["physics_ms"] = mean(physics);

@@ -5,9 +5,11 @@
 // memory, as Bullet's own programs keep them. It bounds contact depth as our
 // world does (a game that drops bodies into each other needs the bound; the
 // boxes here start a few centimetres into their turned neighbours), and its
-// boxes start from the very poses ours start from, so that both sides follow
-// the same trajectory to the bit: each settle run prints how many bodies
-// ended elsewhere on the two sides.
+// boxes start from the very poses ours start from and sweep fast motion as
+// ours do. Each settle run prints how many bodies ended elsewhere on the two
+// sides. They part at Bullet's rounding from the first step on: after it both
+// worlds hold the same contacts, but the solver meets them in another order
+// (our broadphase keeps map colliders in a tree of their own).
 //
 //   settle/N/F step cost of N boxes dropped onto a ground slab, first 3 s
 //              (all asleep after about 1.4 s), with the physics' fast paths
@@ -22,6 +24,7 @@
 //              removed, compound rebuilt; cost per weld as the group grows
 #include <benchmark/benchmark.h>
 
+#include "BareBullet.h"
 #include "BenchCommon.h"
 #include <btBulletDynamicsCommon.h>
 
@@ -34,7 +37,6 @@
 #include <new>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/Engine.h"
@@ -51,6 +53,8 @@ namespace {
 using bench::Clock;
 using bench::millis;
 using bench::median;
+using bench::DepthBoundWorld;
+using bench::Divergence;
 using bench::mean;
 constexpr float kStep = 0.02f;
 
@@ -113,41 +117,6 @@ struct Ours {
     return o;
   }
   void step() { engine->frame(kStep); }
-};
-
-// Bullet's world with the bound on contact depth our world keeps, written as
-// a program of its own would: before the solver, a contact between two moving
-// bodies deeper than the bound counts as that deep, and the two bodies' sleep
-// clocks start again while such a contact is new or parting.
-struct DepthBoundWorld : btDiscreteDynamicsWorld {
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  std::unordered_map<const btPersistentManifold*, float> deepNow, deepLast;
-  void solveConstraints(btContactSolverInfo& info) override {
-    using bw::physics_detail::kMaxPenetration;
-    deepNow.clear();
-    btDispatcher* d = getDispatcher();
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-      btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-      if (m->getBody0()->isStaticOrKinematicObject() || m->getBody1()->isStaticOrKinematicObject()) continue;
-      float deepest = 0;
-      for (int k = 0; k < m->getNumContacts(); ++k) {
-        btManifoldPoint& pt = m->getContactPoint(k);
-        if (pt.m_distance1 < -kMaxPenetration) {
-          deepest = std::min(deepest, pt.m_distance1);
-          pt.m_distance1 = -kMaxPenetration;
-        }
-      }
-      if (deepest == 0) continue;
-      deepNow[m] = deepest;
-      auto before = deepLast.find(m);
-      if (before == deepLast.end() || deepest > before->second + bw::physics_detail::kPartingProgress) {
-        m->getBody0()->activate();
-        m->getBody1()->activate();
-      }
-    }
-    std::swap(deepNow, deepLast);
-    btDiscreteDynamicsWorld::solveConstraints(info);
-  }
 };
 
 // Bare Bullet as a program of its own would set it up: its bodies side by
@@ -253,25 +222,21 @@ void fill(Ours& ours, Bare& bare, int n) {
   // Build our side's Bullet objects outside the timing, as the bare side's are.
   bw::PhysicsWorld::of(ours.scene()).flushChanges();
   btCollisionObjectArray& objects = oursObjects(ours);
-  for (int i = 1; i < objects.size(); ++i) bare.box(objects[i]->getWorldTransform());
+  for (int i = 1; i < objects.size(); ++i) {
+    btRigidBody* body = bare.box(objects[i]->getWorldTransform());
+    if (const btRigidBody* r = btRigidBody::upcast(objects[i])) {
+      body->setCcdMotionThreshold(r->getCcdMotionThreshold());
+      body->setCcdSweptSphereRadius(r->getCcdSweptSphereRadius());
+    }
+  }
 }
 
-// How many bodies stand elsewhere on the two sides (to the bit), and the
-// greatest distance between the two poses of one, metres.
-struct Divergence {
-  int bodies = 0;
-  float furthest = 0;
-};
+// How far the two sides' bodies ended apart.
 Divergence divergence(Ours& ours, const Bare& bare) {
   btCollisionObjectArray& objects = oursObjects(ours);
   Divergence d;
-  for (int i = 1; i < objects.size() && i < bare.used; ++i) {
-    const btTransform& a = objects[i]->getWorldTransform();
-    const btTransform& b = bare.block[i].getWorldTransform();
-    if (a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis()) continue;
-    ++d.bodies;
-    d.furthest = std::max(d.furthest, a.getOrigin().distance(b.getOrigin()));
-  }
+  for (int i = 1; i < objects.size() && i < bare.used; ++i)
+    d.compare(objects[i]->getWorldTransform(), bare.block[i].getWorldTransform());
   return d;
 }
 
