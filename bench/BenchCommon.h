@@ -1,7 +1,7 @@
 #pragma once
 // What every benchmark program shares: milliseconds of a clock's span, the
-// median and mean of a run's samples, and a main that keeps the engine's log
-// off the report.
+// median and mean of a run's samples, the physics' fast paths set for a
+// scope, and a main that keeps the engine's log off the report.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/physics/Physics.h"
 
 namespace bench {
 
@@ -28,6 +29,13 @@ inline double mean(const std::vector<double>& v) {
   for (double x : v) s += x;
   return v.empty() ? 0 : s / v.size();
 }
+
+// The physics' fast paths on or off for a scope, as they were after it.
+struct FastPaths {
+  bool before = bw::Physics::fastPaths();
+  explicit FastPaths(bool on) { bw::Physics::setFastPaths(on); }
+  ~FastPaths() { bw::Physics::setFastPaths(before); }
+};
 
 // Runs the registered benchmarks with the engine's log lines kept off stderr.
 inline int runQuietly(int argc, char** argv) {

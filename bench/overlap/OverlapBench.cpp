@@ -119,12 +119,6 @@ void weldPile(pugi::xml_document& doc, int n, bool oneSpot) {
   }
 }
 
-struct FastPaths {
-  bool before = bw::Physics::fastPaths();
-  explicit FastPaths(bool on) { bw::Physics::setFastPaths(on); }
-  ~FastPaths() { bw::Physics::setFastPaths(before); }
-};
-
 std::map<std::string, std::map<int, double>>& series() {
   static std::map<std::string, std::map<int, double>> s;
   return s;
@@ -134,7 +128,7 @@ void run(benchmark::State& state, const char* what, void (*make)(pugi::xml_docum
   bw::Log::setStderrEnabled(false);
   const int count = static_cast<int>(state.range(0));
   const bool fast = state.range(1) != 0;
-  FastPaths paths(fast);
+  bench::FastPaths paths(fast);
   for (auto _ : state) {
     double total[2] = {0, 0};
     for (bool oneSpot : {true, false}) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -180,17 +181,11 @@ std::map<std::string, std::map<int, double>>& series() {
   return s;
 }
 
-struct FastPaths {
-  bool before = bw::Physics::fastPaths();
-  explicit FastPaths(bool on) { bw::Physics::setFastPaths(on); }
-  ~FastPaths() { bw::Physics::setFastPaths(before); }
-};
-
 void LeaveMap(benchmark::State& state) {
   bw::Log::setStderrEnabled(false);
   const int count = static_cast<int>(state.range(0));
   const bool fast = state.range(1) != 0;
-  FastPaths paths(fast);
+  bench::FastPaths paths(fast);
   for (auto _ : state) {
     double leave = 0, objectsAlone = 0;
     int pairs = 0;
@@ -223,7 +218,7 @@ void MassDelete(benchmark::State& state) {
   bw::Log::setStderrEnabled(false);
   const int count = static_cast<int>(state.range(0));
   const bool fast = state.range(1) != 0;
-  FastPaths paths(fast);
+  bench::FastPaths paths(fast);
   for (auto _ : state) {
     Map map;
     std::vector<bw::GameObject*> doomed;

@@ -133,17 +133,11 @@ std::map<std::string, std::map<int, double>>& series() {
   return s;
 }
 
-struct FastPaths {
-  bool before = bw::Physics::fastPaths();
-  explicit FastPaths(bool on) { bw::Physics::setFastPaths(on); }
-  ~FastPaths() { bw::Physics::setFastPaths(before); }
-};
-
 void Sleeping(benchmark::State& state) {
   bw::Log::setStderrEnabled(false);
   const int n = static_cast<int>(state.range(0));
   const bool fast = state.range(1) != 0;
-  FastPaths paths(fast);
+  bench::FastPaths paths(fast);
   for (auto _ : state) {
     Ours ours(n);
     Bare bare(n);
