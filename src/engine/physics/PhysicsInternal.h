@@ -240,6 +240,13 @@ class World : public btDiscreteDynamicsWorld {
   void removeTogether(const std::vector<btCollisionObject*>& objects);
   // What a step leaves of our additions when no body moves: the scan of
   // deep contacts finds none.
+  void touchAllAabbs() {
+    for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (btBroadphaseProxy* p = o->getBroadphaseHandle())
+        getBroadphase()->setAabb(p, p->m_aabbMin, p->m_aabbMax, m_dispatcher1);
+    }
+  }
   void restStep() {
     deepContacts_ = 0;
     deepLast_.clear();

@@ -262,11 +262,14 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
-  // Fast path: Bullet recomputes the bounds of awake objects only. Asleep or
-  // static, an object keeps its pose unless the game moves it, and every
-  // such move (pushTransforms, placeStandalone, a rebuild) wakes the body or
-  // updates the bounds itself.
-  world.setForceUpdateAllAabbs(!Physics::fastPaths());
+  // Bullet refreshes the bounds of every object each step, asleep or not.
+  // Refreshing only the awake ones is not exact: a body's bounds would stay
+  // as they were before the step it fell asleep in, and its broadphase leaf,
+  // no longer touched, would move to Bullet's resting set; a body that later
+  // meets it then finds its pairs in another order, and a shoved pile ends
+  // otherwise. A world wholly at rest skips the refresh with the rest of the
+  // step (below).
+  world.setForceUpdateAllAabbs(true);
   // Fast path: a world at rest. When the last step began at rest too (so
   // Bullet has already seen every pose as it is now) and nothing changed
   // since, Bullet's step would integrate no body, solve no island, wake
@@ -279,7 +282,10 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   stirred = false;
   auto t1 = Clock::now();
   if (skip) {
-    world.updateAabbs();
+    // The bounds are as the last step left them (nothing moved); their leaves
+    // are touched as Bullet's refresh touches them, so the broadphase keeps
+    // house as it would.
+    world.touchAllAabbs();
     world.computeOverlappingPairs();
     world.restStep();
   } else {
