@@ -192,12 +192,14 @@ btTransform PhysicsWorld::Impl::childTransform(const Body& b, const ColliderSlot
 }
 
 void PhysicsWorld::Impl::addToWorld(Body& b) {
+  stirred = true;
   world.addRigidBody(b.rigid.get(), b.group, maskOf(b.group));
   b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::joinWaiting() {
   if (waitingToJoin.empty()) return;
+  stirred = true;
   auto waiting = std::move(waitingToJoin);
   waitingToJoin.clear();
   // Their pairs are found by one pass of the broadphase's tree against
@@ -212,6 +214,7 @@ void PhysicsWorld::Impl::joinWaiting() {
 }
 
 void PhysicsWorld::Impl::removeFromWorld(Body& b) {
+  stirred = true;
   if (b.waitsToJoin) {
     // Most often the body built last.
     auto it = std::find(waitingToJoin.rbegin(), waitingToJoin.rend(), &b);
@@ -224,6 +227,7 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b) {
 }
 
 void PhysicsWorld::Impl::rebuildBody(Body& b) {
+  stirred = true;
   b.dirty = false;
   Rigidbody& rb = *b.rb;
   const RigidbodySettings& settings = rb.settings_;

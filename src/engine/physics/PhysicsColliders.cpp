@@ -97,6 +97,7 @@ void PhysicsWorld::Impl::makeStandalone(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::removeStandalone(ColliderSlot& s) {
+  stirred = true;
   if (s.pendingStandalone) {
     std::erase(pendingStandalones, &s);
     s.pendingStandalone = false;
@@ -125,6 +126,7 @@ btTransform PhysicsWorld::Impl::colliderWorldFrame(const ColliderSlot& s) const 
 }
 
 void PhysicsWorld::Impl::buildStandalone(ColliderSlot& s) {
+  stirred = true;
   s.pendingStandalone = false;
   const Transform& t = s.collider->transform();
   bool trigger = s.collider->isTrigger();
@@ -157,6 +159,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderSlot& s) {
   if ((frame.getOrigin() - now.getOrigin()).length2() < 1e-12f &&
       std::fabs(frame.getRotation().dot(now.getRotation())) > 1.0f - 1e-9f)
     return;  // re-parented in place, or a parent's version bumped without a move
+  stirred = true;
   if (!s.character) wakeAround(*s.object);  // what rested on it
   s.object->setWorldTransform(frame);
   world.updateSingleAabb(s.object.get());

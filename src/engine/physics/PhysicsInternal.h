@@ -105,6 +105,9 @@ struct ColliderSlot {
   SlotId id;  // in Impl::colliderPool
   Collider* collider = nullptr;
   CharacterController* character = nullptr;
+  // A character's capsule as the last simulated step left it: moved since,
+  // the next step must simulate.
+  btTransform steppedFrame = btTransform::getIdentity();
   Body* owner = nullptr;  // the body it belongs to; null when standalone
   int ownerIndex = -1;    // in owner->colliders
   bool trigger = false;   // as last built
@@ -230,10 +233,24 @@ class World : public btDiscreteDynamicsWorld {
   int triggerObjects() const { return triggerObjects_; }
   // Contacts between moving bodies the last step bounded in depth.
   int deepContacts() const { return deepContacts_; }
+  const btAlignedObjectArray<btRigidBody*>& nonStaticBodies() const { return m_nonStaticRigidBodies; }
   // Takes `objects` (rigid bodies or not) out of the world at once: their
   // pairs go in one sweep of the pair cache, the moving bodies' list is
   // filtered once. Each is marked kLeaving on the way.
   void removeTogether(const std::vector<btCollisionObject*>& objects);
+  // What a step leaves of our additions when no body moves: the scan of
+  // deep contacts finds none.
+  void touchAllAabbs() {
+    for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (btBroadphaseProxy* p = o->getBroadphaseHandle())
+        getBroadphase()->setAabb(p, p->m_aabbMin, p->m_aabbMax, m_dispatcher1);
+    }
+  }
+  void restStep() {
+    deepContacts_ = 0;
+    deepLast_.clear();
+  }
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
@@ -356,6 +373,14 @@ struct PhysicsWorld::Impl {
   bool nestedStale = true;
   Stats stats;
   std::vector<PhysicsWorld::StepHook*> stepHooks;
+  // Whether the game changed the world since the last step (built, removed,
+  // moved or re-shaped something, made or broke a joint, set a kinematic
+  // body's velocity), and whether the last step began at rest: the rest
+  // step below relies on both.
+  bool stirred = true;
+  bool restBefore = false;
+  bool restSteps = true;  // off: a world at rest is simulated (for tests comparing the two)
+  float restStepLength = 0;
 
   // Bullet objects whose body or collider went, still in the world until the
   // next flush or step takes them all out together (removeLeaving), with
@@ -426,7 +451,13 @@ struct PhysicsWorld::Impl {
   void pushTransforms();
   void pullPoses();
   void findNested();
-  void gatherTriggers();
+  // The trigger pairs of the manifolds, told as entered, staying or left;
+  // `unchanged`: the manifolds are those of the last gathering (a rest
+  // step), so its pairs all stay.
+  void gatherTriggers(bool unchanged = false);
+  // Whether Bullet's step would change nothing: every dynamic body asleep
+  // without velocity or force, no character moved, nothing stirred.
+  bool atRest(float dt, bool gravityChanged);
   void checkBrokenJoints();
   void removeFallen();
   void deliver();

@@ -50,6 +50,7 @@ void PhysicsWorld::Impl::jointChanged(Joint& j, bool reanchor) {
 }
 
 void PhysicsWorld::Impl::dropConstraint(JointSlot& j) {
+  stirred = true;
   if (j.constraint) {
     world.removeConstraint(j.constraint.get());
     j.constraint.reset();
@@ -83,6 +84,7 @@ btMatrix3x3 basisAlong(const Vec3& dirIn, int primary, const Vec3& hintIn) {
 }  // namespace
 
 void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
+  stirred = true;
   js.dirty = false;
   dropConstraint(js);
   if (js.broken) return;

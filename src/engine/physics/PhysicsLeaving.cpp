@@ -77,6 +77,7 @@ void PhysicsWorld::Impl::retire(std::unique_ptr<btCollisionObject> object, std::
 
 void PhysicsWorld::Impl::removeLeaving() {
   if (leaving.empty()) return;
+  stirred = true;
   std::vector<btCollisionObject*> objects;
   objects.reserve(leaving.size());
   for (Leaving& l : leaving) objects.push_back(l.object.get());

@@ -63,6 +63,7 @@ void PhysicsWorld::Impl::pushTransforms() {
       Vec3 p = t.position();
       Quat q = t.rotation();
       if (!nearlyEqual(p, b.seenPosition) || !nearlyEqual(q, b.seenRotation)) {
+        stirred = true;
         if (b.builtKinematic) {
           // The game carries it: travel there, pushing what is in the way
           // (Bullet derives the velocity from the pose it comes from).
@@ -98,6 +99,7 @@ void PhysicsWorld::Impl::pushTransforms() {
     }
     if (b.hasMove) {
       b.hasMove = false;
+      stirred = true;
       btTransform target = bodyTransformFor(b, b.movePosition, b.moveRotation);
       if (b.builtKinematic) {
         b.rigid->setWorldTransform(target);  // Bullet derives the velocity from the last pose

@@ -44,9 +44,10 @@ void PhysicsWorld::Impl::purgePairs(Collider& c) {
   }
 }
 
-void PhysicsWorld::Impl::gatherTriggers() {
+void PhysicsWorld::Impl::gatherTriggers(bool unchanged) {
   std::unordered_set<PairKey, PairHash> now;
-  int n = dispatcher.getNumManifolds();
+  if (unchanged) now = pairs;
+  int n = unchanged ? 0 : dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const btCollisionObject* o0 = m->getBody0();

@@ -58,6 +58,7 @@ void PhysicsWorld::Impl::wakeAround(const btCollisionObject& obj) {
     }
   } waker;
   waker.self = &obj;
+  stirred = true;
   if (!obj.getBroadphaseHandle()) return;
   btVector3 lo = obj.getBroadphaseHandle()->m_aabbMin - btVector3(0.05f, 0.05f, 0.05f);
   btVector3 hi = obj.getBroadphaseHandle()->m_aabbMax + btVector3(0.05f, 0.05f, 0.05f);
@@ -241,24 +242,68 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   lastStep = dt;
-  if (!(g == gravity)) {
+  const bool gravityChanged = !(g == gravity);
+  if (gravityChanged) {
     gravity = g;
     world.setGravity(toBt(gravity));
+    // Bullet hands the new gravity to awake bodies only: one asleep would
+    // hang under the old one, and fall by it when something woke it. Every
+    // body that falls is woken to fall the new way.
+    const btAlignedObjectArray<btRigidBody*>& moving = world.nonStaticBodies();
+    for (int i = 0, n = moving.size(); i < n; ++i) {
+      btRigidBody& r = *moving[i];
+      if (r.isStaticOrKinematicObject() || (r.getFlags() & BT_DISABLE_WORLD_GRAVITY)) continue;
+      r.setGravity(toBt(gravity));
+      r.activate(true);
+    }
   }
   auto t0 = Clock::now();
   flush();
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
+  // Bullet refreshes the bounds of every object each step, asleep or not.
+  // Refreshing only the awake ones is not exact: a body's bounds would stay
+  // as they were before the step it fell asleep in, and its broadphase leaf,
+  // no longer touched, would move to Bullet's resting set; a body that later
+  // meets it then finds its pairs in another order, and a shoved pile ends
+  // otherwise. A world wholly at rest skips the refresh with the rest of the
+  // step (below).
+  world.setForceUpdateAllAabbs(true);
+  // Fast path: a world at rest. When the last step began at rest too (so
+  // Bullet has already seen every pose as it is now) and nothing changed
+  // since, Bullet's step would integrate no body, solve no island, wake
+  // nothing and find every contact as it was; only its broadphase keeps
+  // house, and that part runs as it would. Our passes have nothing to write
+  // back: every body is asleep, and its poses for drawing are already equal.
+  const bool rest = atRest(dt, gravityChanged);
+  const bool skip = rest && restBefore && restSteps && Physics::fastPaths();
+  restBefore = rest;
+  stirred = false;
   auto t1 = Clock::now();
-  world.stepSimulation(dt, 0, dt);
+  if (skip) {
+    // The bounds are as the last step left them (nothing moved); their leaves
+    // are touched as Bullet's refresh touches them, so the broadphase keeps
+    // house as it would.
+    world.touchAllAabbs();
+    world.computeOverlappingPairs();
+    world.restStep();
+  } else {
+    world.stepSimulation(dt, 0, dt);
+  }
   auto t2 = Clock::now();
-  pullPoses();
+  if (skip)
+    awake.clear();
+  else
+    pullPoses();
   auto t3 = Clock::now();
   // A world without triggers has no pairs to find; one that just lost its
   // last trigger still ends the pairs it had.
-  if (world.triggerObjects() > 0 || !pairs.empty()) gatherTriggers();
+  if (world.triggerObjects() > 0 || !pairs.empty()) gatherTriggers(skip);
   auto t4 = Clock::now();
+  if (!skip)
+    for (ColliderSlot* s : standalones)
+      if (s->character && s->object) s->steppedFrame = s->object->getWorldTransform();
   checkBrokenJoints();
   removeFallen();
   stats.pushMs = ms(t0, t1);
@@ -267,6 +312,28 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   stats.triggerMs = ms(t3, t4);
   stats.deepContacts = world.deepContacts();
   ++stats.steps;
+  stats.restSteps += skip;
+}
+
+bool PhysicsWorld::Impl::atRest(float dt, bool gravityChanged) {
+  if (stirred || gravityChanged || !stepHooks.empty() || !(dt == restStepLength)) {
+    restStepLength = dt;
+    return false;
+  }
+  const btVector3 still(0, 0, 0);
+  const btAlignedObjectArray<btRigidBody*>& moving = world.nonStaticBodies();
+  for (int i = 0, n = moving.size(); i < n; ++i) {
+    const btRigidBody& r = *moving[i];
+    // A kinematic body is always awake; unmoved (a move stirs the world),
+    // Bullet derives the same velocity for it every step.
+    if (!r.isKinematicObject() && r.isActive()) return false;
+    if (!(r.getTotalForce() == still) || !(r.getTotalTorque() == still)) return false;
+    if (!r.isKinematicObject() && (!(r.getLinearVelocity() == still) || !(r.getAngularVelocity() == still)))
+      return false;
+  }
+  for (ColliderSlot* s : standalones)
+    if (s->character && s->object && !(s->object->getWorldTransform() == s->steppedFrame)) return false;
+  return true;
 }
 
 void PhysicsWorld::Impl::removeFallen() {
@@ -304,6 +371,7 @@ void PhysicsWorld::Impl::flush() {
 void PhysicsWorld::Impl::buildPending() {
   if (!anyPending) return;
   anyPending = false;
+  stirred = true;
   auto pending = std::move(pendingStandalones);
   pendingStandalones.clear();
   for (ColliderSlot* s : pending)

@@ -69,6 +69,7 @@ class PhysicsWorld : public SceneExtension {
     int awakeBodies = 0;  // dynamic bodies the last step simulated (not asleep)
     int removedBelow = 0;  // bodies removed for falling below the fall depth
     int deepContacts = 0;  // contacts between moving bodies deeper than the solver may count
+    uint64_t restSteps = 0;  // steps of a world at rest that Bullet was not asked to simulate
     // Where the last step's time went, milliseconds.
     double pushMs = 0;      // poses the game set, to Bullet
     double simulateMs = 0;  // Bullet's step

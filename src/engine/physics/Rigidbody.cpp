@@ -178,6 +178,7 @@ void Rigidbody::setVelocity(const Vec3& v) {
   Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, *this)) {
     r->setLinearVelocity(toBt(v));
+    PhysicsWorld::of(scene()).impl().stirred = true;  // a kinematic body's stays unwoken
     if (!body->builtKinematic && v.sqrLength() > 0.0f) r->activate(true);
   } else {
     initial_.velocity = v;
@@ -197,6 +198,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
   Body* body = simBody();
   if (btRigidBody* r = bulletBody(body, *this)) {
     r->setAngularVelocity(toBt(w * kDegToRad));
+    PhysicsWorld::of(scene()).impl().stirred = true;
     if (!body->builtKinematic && w.sqrLength() > 0.0f) r->activate(true);
   } else {
     initial_.angularVelocity = w;
