@@ -175,20 +175,36 @@ Outcome pull(const std::string& name, double speed, bool plain) {
 
 }  // namespace
 
-TEST(TowerPull, TheTowerComesDownWithItsBaseCarriedOutByTheGravityGun) {
-  const double halfHeight = kCrates * kCrate / 2;
-  for (double speed : {0.15, 0.35})
-    for (bool plain : {false, true}) {
-      std::string what = std::to_string(speed).substr(0, 4) + " m/s, " + (plain ? "plain path" : "fast paths on");
-      SCOPED_TRACE(what);
-      Outcome o = pull("tower-pull-" + std::to_string(static_cast<int>(speed * 100)) + (plain ? "-plain" : "-fast"),
-                       speed, plain);
-      ASSERT_EQ(o.frames, o.carryFrames + kAfter);
-      EXPECT_TRUE(o.taken) << "the gun holds the bottom crate";
-      EXPECT_GT(o.bottomMoved, kCarry * 0.7) << "m: the carried crate went with the gun";
-      EXPECT_LT(o.lowestTop, halfHeight) << "m: the top crate's lowest height within 6 s of the end of the carry";
-      EXPECT_TRUE(o.hung.empty()) << o.hung << " hung still in the air for more than 0.1 s";
-    }
+// One run of the program a case, so that each keeps within a test's time
+// on a slow machine: both speeds, each with the fast paths on and off.
+struct PullCase {
+  double speed;  // m/s
+  bool plain;
+};
+void PrintTo(const PullCase& c, std::ostream* os) {
+  *os << c.speed << " m/s, " << (c.plain ? "plain path" : "fast paths on");
 }
+
+class TowerPull : public ::testing::TestWithParam<PullCase> {};
+
+TEST_P(TowerPull, TheTowerComesDownWithItsBaseCarriedOutByTheGravityGun) {
+  const double halfHeight = kCrates * kCrate / 2;
+  const PullCase c = GetParam();
+  Outcome o = pull("tower-pull-" + std::to_string(static_cast<int>(c.speed * 100)) + (c.plain ? "-plain" : "-fast"),
+                   c.speed, c.plain);
+  ASSERT_EQ(o.frames, o.carryFrames + kAfter);
+  EXPECT_TRUE(o.taken) << "the gun holds the bottom crate";
+  EXPECT_GT(o.bottomMoved, kCarry * 0.7) << "m: the carried crate went with the gun";
+  EXPECT_LT(o.lowestTop, halfHeight) << "m: the top crate's lowest height within 6 s of the end of the carry";
+  EXPECT_TRUE(o.hung.empty()) << o.hung << " hung still in the air for more than 0.1 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndPaths, TowerPull,
+                         ::testing::Values(PullCase{0.15, false}, PullCase{0.15, true}, PullCase{0.35, false},
+                                           PullCase{0.35, true}),
+                         [](const ::testing::TestParamInfo<PullCase>& info) {
+                           return std::to_string(static_cast<int>(info.param.speed * 100)) + "cmPerSecond" +
+                                  (info.param.plain ? "Plain" : "FastPaths");
+                         });
 
 }  // namespace bw::e2e
