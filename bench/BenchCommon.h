@@ -1,11 +1,15 @@
 #pragma once
 // What every benchmark program shares: milliseconds of a clock's span, the
 // median and mean of a run's samples, the physics' fast paths set for a
-// scope, and a main that keeps the engine's log off the report.
+// scope, growth series, and a main that keeps the engine's log off the report.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -36,6 +40,22 @@ struct FastPaths {
   explicit FastPaths(bool on) { bw::Physics::setFastPaths(on); }
   ~FastPaths() { bw::Physics::setFastPaths(before); }
 };
+
+// Milliseconds by case name and body count, gathered by a benchmark's runs
+// and printed at its end as the growth from the smallest count to the largest.
+inline std::map<std::string, std::map<int, double>>& series() {
+  static std::map<std::string, std::map<int, double>> s;
+  return s;
+}
+inline void printGrowth(const char* note = "") {
+  for (const auto& [name, points] : series()) {
+    if (points.size() < 2 || points.begin()->second <= 0) continue;
+    const auto first = *points.begin(), last = *points.rbegin();
+    const double slope = std::log(last.second / first.second) / std::log(double(last.first) / first.first);
+    std::printf("%s: %.3f ms at %d, %.3f ms at %d, exponent %.2f%s\n", name.c_str(), first.second, first.first,
+                last.second, last.first, slope, note);
+  }
+}
 
 // Runs the registered benchmarks with the engine's log lines kept off stderr.
 inline int runQuietly(int argc, char** argv) {

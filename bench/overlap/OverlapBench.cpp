@@ -119,11 +119,6 @@ void weldPile(pugi::xml_document& doc, int n, bool oneSpot) {
   }
 }
 
-std::map<std::string, std::map<int, double>>& series() {
-  static std::map<std::string, std::map<int, double>> s;
-  return s;
-}
-
 void run(benchmark::State& state, const char* what, void (*make)(pugi::xml_document&, int, bool)) {
   bw::Log::setStderrEnabled(false);
   const int count = static_cast<int>(state.range(0));
@@ -146,7 +141,7 @@ void run(benchmark::State& state, const char* what, void (*make)(pugi::xml_docum
                   count, oneSpot ? "one spot" : "grid", fast ? "on" : "off", load, frames, load + frames, map.pairs());
     }
     state.SetIterationTime(total[1] / 1000);
-    series()[std::string(what) + " at one spot, fast paths " + (fast ? "on" : "off")][count] = total[1];
+    bench::series()[std::string(what) + " at one spot, fast paths " + (fast ? "on" : "off")][count] = total[1];
   }
 }
 
@@ -170,13 +165,7 @@ int main(int argc, char** argv) {
   bw::Log::setStderrEnabled(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  for (const auto& [name, points] : series()) {
-    if (points.size() < 2) continue;
-    const auto first = *points.begin(), last = *points.rbegin();
-    const double slope = std::log(last.second / first.second) / std::log(double(last.first) / first.first);
-    std::printf("%s: %.1f ms at %d, %.1f ms at %d, exponent %.2f\n", name.c_str(), first.second, first.first,
-                last.second, last.first, slope);
-  }
+  bench::printGrowth();
   benchmark::Shutdown();
   return 0;
 }

@@ -175,12 +175,6 @@ struct Map {
   }
 };
 
-// Milliseconds of each case by name and box count, for the slopes.
-std::map<std::string, std::map<int, double>>& series() {
-  static std::map<std::string, std::map<int, double>> s;
-  return s;
-}
-
 void LeaveMap(benchmark::State& state) {
   bw::Log::setStderrEnabled(false);
   const int count = static_cast<int>(state.range(0));
@@ -210,7 +204,7 @@ void LeaveMap(benchmark::State& state) {
     state.counters["pairs"] = pairs;
     std::printf("leave map %5d boxes, fast paths %-3s: %8.2f ms (%d pairs; the objects alone %.2f ms)\n", count,
                 fast ? "on" : "off", leave, pairs, objectsAlone);
-    series()[std::string("leave map, fast paths ") + (fast ? "on" : "off")][count] = leave;
+    bench::series()[std::string("leave map, fast paths ") + (fast ? "on" : "off")][count] = leave;
   }
 }
 
@@ -241,7 +235,7 @@ void MassDelete(benchmark::State& state) {
         "mass delete %5d of %5d boxes, fast paths %-3s: deleting frame %8.2f ms, next %8.2f ms, plain frame before "
         "%6.2f ms (%d pairs)\n",
         count, 2 * count, fast ? "on" : "off", deleting, next, plain, pairs);
-    series()[std::string("mass delete (both frames), fast paths ") + (fast ? "on" : "off")][count] = deleting + next;
+    bench::series()[std::string("mass delete (both frames), fast paths ") + (fast ? "on" : "off")][count] = deleting + next;
   }
 }
 
@@ -264,12 +258,7 @@ BENCHMARK(MassDelete)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  for (const auto& [name, points] : series()) {
-    if (!points.count(2500) || !points.count(10000) || points.at(2500) <= 0) continue;
-    const double slope = std::log(points.at(10000) / points.at(2500)) / std::log(4.0);
-    std::printf("%s: %.2f ms at 2,500, %.2f ms at 10,000, exponent %.2f (target <= 1.1)\n", name.c_str(),
-                points.at(2500), points.at(10000), slope);
-  }
+  bench::printGrowth(" (target <= 1.1)");
   benchmark::Shutdown();
   return 0;
 }

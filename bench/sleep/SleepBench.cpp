@@ -128,11 +128,6 @@ struct Bare {
   void step() { world.stepSimulation(kStep, 0, kStep); }
 };
 
-std::map<std::string, std::map<int, double>>& series() {
-  static std::map<std::string, std::map<int, double>> s;
-  return s;
-}
-
 void Sleeping(benchmark::State& state) {
   bw::Log::setStderrEnabled(false);
   const int n = static_cast<int>(state.range(0));
@@ -166,8 +161,8 @@ void Sleeping(benchmark::State& state) {
         "%.3f ms (median %.3f); awake after 3 s: ours %d, bare %d; at the end: ours %d, bare %d\n",
         n, fast ? "on" : "off", mean(frames), median(frames), mean(simulate), mean(bareSteps), median(bareSteps),
         settledOurs, settledBare, ours.awake(), bare.awake());
-    series()[std::string("sleeping frame, fast paths ") + (fast ? "on" : "off")][n] = mean(frames);
-    series()["bare Bullet step"][n] = mean(bareSteps);
+    bench::series()[std::string("sleeping frame, fast paths ") + (fast ? "on" : "off")][n] = mean(frames);
+    bench::series()["bare Bullet step"][n] = mean(bareSteps);
   }
 }
 
@@ -182,12 +177,7 @@ BENCHMARK(Sleeping)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  for (const auto& [name, points] : series()) {
-    if (!points.count(2500) || !points.count(10000) || points.at(2500) <= 0) continue;
-    const double slope = std::log(points.at(10000) / points.at(2500)) / std::log(4.0);
-    std::printf("%s: %.3f ms at 2,500, %.3f ms at 10,000, exponent %.2f\n", name.c_str(), points.at(2500),
-                points.at(10000), slope);
-  }
+  bench::printGrowth();
   std::printf("(target: 10,000 sleeping boxes <= 1.5 ms a frame with the fast paths on, exponent <= 1.1)\n");
   benchmark::Shutdown();
   return 0;
