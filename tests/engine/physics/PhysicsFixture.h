@@ -67,4 +67,55 @@ inline ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float tol) 
                                        << " of (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
+// A map of its own for comparing the fast paths with the plain path: the
+// switch set for its life, a ground, boxes and piles, and steps as the
+// engine takes them (a physics step, the trigger calls, the end of the
+// frame).
+struct FastPathMap {
+  explicit FastPathMap(bool fast) : before(Physics::fastPaths()) {
+    Physics::setFastPaths(fast);
+    box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+  }
+  ~FastPathMap() {
+    scene.reset();
+    Physics::setFastPaths(before);
+  }
+  GameObject* box(const std::string& name, const Vec3& at, const Vec3& size = {1, 1, 1}, float mass = 0) {
+    GameObject* o = scene->createObject(name);
+    o->transform().setPosition(at);
+    o->addComponent<BoxCollider>(size);
+    if (mass > 0) {
+      RigidbodyDesc d;
+      d.mass = mass;
+      o->addComponent<Rigidbody>(d);
+    }
+    return o;
+  }
+  PhysicsWorld& world() { return PhysicsWorld::of(*scene); }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) {
+      world().step(0.02f, gravity);
+      world().deliverTriggers();
+      scene->flushDestroyed();
+    }
+  }
+  // A pile of boxes three high, put down touching, left to fall asleep.
+  std::vector<GameObject*> pile(const Vec3& corner, int side) {
+    std::vector<GameObject*> out;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+          out.push_back(box("Pile", corner + Vec3{x * 1.02f, 0.5f + y * 1.01f, z * 1.02f}, {1, 1, 1}, 2));
+    return out;
+  }
+  bool allAsleep(const std::vector<GameObject*>& objs) {
+    for (GameObject* o : objs)
+      if (!o->getComponent<Rigidbody>()->isSleeping()) return false;
+    return true;
+  }
+  bool before;
+  Vec3 gravity{0, -9.81f, 0};
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>("Map", 2);
+};
+
 }  // namespace bw::physics_test

@@ -34,51 +34,9 @@ struct Nudger : PhysicsWorld::StepHook {
   }
 };
 
-struct RestMap {
-  RestMap(bool fast, bool restSteps) : before(Physics::fastPaths()) {
-    Physics::setFastPaths(fast);
-    world().impl().restSteps = restSteps;
-    box("Ground", {0, -0.5f, 0}, {100, 1, 100});
-  }
-  ~RestMap() {
-    scene.reset();
-    Physics::setFastPaths(before);
-  }
-  GameObject* box(const std::string& name, const Vec3& at, const Vec3& size = {1, 1, 1}, float mass = 0) {
-    GameObject* o = scene->createObject(name);
-    o->transform().setPosition(at);
-    o->addComponent<BoxCollider>(size);
-    if (mass > 0) {
-      RigidbodyDesc d;
-      d.mass = mass;
-      o->addComponent<Rigidbody>(d);
-    }
-    return o;
-  }
-  PhysicsWorld& world() { return PhysicsWorld::of(*scene); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) {
-      world().step(0.02f, gravity);
-      world().deliverTriggers();
-      scene->flushDestroyed();
-    }
-  }
-  std::vector<GameObject*> pile(const Vec3& corner, int side) {
-    std::vector<GameObject*> out;
-    for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < side; ++x)
-        for (int z = 0; z < side; ++z)
-          out.push_back(box("Pile", corner + Vec3{x * 1.02f, 0.5f + y * 1.01f, z * 1.02f}, {1, 1, 1}, 2));
-    return out;
-  }
-  bool allAsleep(const std::vector<GameObject*>& objs) {
-    for (GameObject* o : objs)
-      if (!o->getComponent<Rigidbody>()->isSleeping()) return false;
-    return true;
-  }
-  bool before;
-  Vec3 gravity{0, -9.81f, 0};
-  std::unique_ptr<Scene> scene = std::make_unique<Scene>("Map", 2);
+// The map with the skip of whole steps at rest on or off alone.
+struct RestMap : FastPathMap {
+  RestMap(bool fast, bool restSteps) : FastPathMap(fast) { world().impl().restSteps = restSteps; }
 };
 
 struct RestRun {

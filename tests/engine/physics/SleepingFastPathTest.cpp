@@ -22,54 +22,7 @@ class StayCounter : public Component {
 };
 BW_REFLECT(StayCounter, Component)
 
-// A map of its own, stepped as the engine steps it: a physics step, the
-// trigger calls, then the end of the frame.
-struct Map {
-  explicit Map(bool fast) : before(Physics::fastPaths()) {
-    Physics::setFastPaths(fast);
-    GameObject* g = box("Ground", {0, -0.5f, 0}, {100, 1, 100});
-    (void)g;
-  }
-  ~Map() {
-    scene.reset();
-    Physics::setFastPaths(before);
-  }
-  GameObject* box(const std::string& name, const Vec3& at, const Vec3& size = {1, 1, 1}, float mass = 0) {
-    GameObject* o = scene->createObject(name);
-    o->transform().setPosition(at);
-    o->addComponent<BoxCollider>(size);
-    if (mass > 0) {
-      RigidbodyDesc d;
-      d.mass = mass;
-      o->addComponent<Rigidbody>(d);
-    }
-    return o;
-  }
-  void steps(int n) {
-    PhysicsWorld& w = PhysicsWorld::of(*scene);
-    for (int i = 0; i < n; ++i) {
-      w.step(0.02f, {0, -9.81f, 0});
-      w.deliverTriggers();
-      scene->flushDestroyed();
-    }
-  }
-  // A pile of boxes three high, put down touching, left to fall asleep.
-  std::vector<GameObject*> pile(const Vec3& corner, int side) {
-    std::vector<GameObject*> out;
-    for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < side; ++x)
-        for (int z = 0; z < side; ++z)
-          out.push_back(box("Pile", corner + Vec3{x * 1.02f, 0.5f + y * 1.01f, z * 1.02f}, {1, 1, 1}, 2));
-    return out;
-  }
-  bool allAsleep(const std::vector<GameObject*>& objs) {
-    for (GameObject* o : objs)
-      if (!o->getComponent<Rigidbody>()->isSleeping()) return false;
-    return true;
-  }
-  bool before;
-  std::unique_ptr<Scene> scene = std::make_unique<Scene>("Map", 2);
-};
+using Map = FastPathMap;
 
 // What a player would notice of a run: where each named body ended, and
 // which moved.
