@@ -157,6 +157,14 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerTagFilter);
   gravity = Physics::gravity();
   world.setGravity(toBt(gravity));
+  // Bullet refreshes the bounds of every object each step, asleep or not.
+  // Refreshing only the awake ones is not exact: a body's bounds would stay
+  // as they were before the step it fell asleep in, and its broadphase leaf,
+  // no longer touched, would move to Bullet's resting set; a body that later
+  // meets it then finds its pairs in another order, and a shoved pile ends
+  // otherwise. A world wholly at rest skips the refresh with the rest of the
+  // step (see step).
+  world.setForceUpdateAllAabbs(true);
   // Bullet keeps the sleep delay in one global: every world of the program
   // (the benchmarks' bare references too) shares it.
   gDeactivationTime = kSleepDelay;
@@ -262,22 +270,14 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
-  // Bullet refreshes the bounds of every object each step, asleep or not.
-  // Refreshing only the awake ones is not exact: a body's bounds would stay
-  // as they were before the step it fell asleep in, and its broadphase leaf,
-  // no longer touched, would move to Bullet's resting set; a body that later
-  // meets it then finds its pairs in another order, and a shoved pile ends
-  // otherwise. A world wholly at rest skips the refresh with the rest of the
-  // step (below).
-  world.setForceUpdateAllAabbs(true);
   // Fast path: a world at rest. When the last step began at rest too (so
   // Bullet has already seen every pose as it is now) and nothing changed
   // since, Bullet's step would integrate no body, solve no island, wake
   // nothing and find every contact as it was; only its broadphase keeps
   // house, and that part runs as it would. Our passes have nothing to write
   // back: every body is asleep, and its poses for drawing are already equal.
-  const bool rest = atRest(dt, gravityChanged);
-  const bool skip = rest && restBefore && restSteps && Physics::fastPaths();
+  const bool rest = Physics::fastPaths() && restSteps && atRest(dt, gravityChanged);
+  const bool skip = rest && restBefore;
   restBefore = rest;
   stirred = false;
   auto t1 = Clock::now();
