@@ -35,12 +35,12 @@ void Dynamite::start() {
     Log::warning("Dynamite on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
     return;
   }
-  hub->PressButton.add(this, &Dynamite::ExplodeEvent);
+  hub->PressButton.addListener(this, &Dynamite::ExplodeEvent);
   hub_.reset(hub);
 }
 
 void Dynamite::onDisable() {
-  if (::ButtonEvent* hub = hub_.get()) hub->PressButton.remove(this, &Dynamite::ExplodeEvent);
+  if (::ButtonEvent* hub = hub_.get()) hub->PressButton.removeListener(this, &Dynamite::ExplodeEvent);
   hub_.reset();
 }
 

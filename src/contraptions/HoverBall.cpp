@@ -65,8 +65,8 @@ void HoverBall::start() {
     Log::warning("HoverBall on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
     return;
   }
-  hub->PressButton.add(this, &HoverBall::Up);
-  hub->PressButton.add(this, &HoverBall::Down);
+  hub->PressButton.addListener(this, &HoverBall::Up);
+  hub->PressButton.addListener(this, &HoverBall::Down);
   hub_.reset(hub);
 }
 
@@ -94,8 +94,8 @@ void HoverBall::onDisable() {
   forget(this);
   ::ButtonEvent* hub = hub_.get();
   if (!hub) return;
-  hub->PressButton.remove(this, &HoverBall::Up);
-  hub->PressButton.remove(this, &HoverBall::Down);
+  hub->PressButton.removeListener(this, &HoverBall::Up);
+  hub->PressButton.removeListener(this, &HoverBall::Down);
   hub_.reset();
 }
 

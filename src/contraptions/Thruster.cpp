@@ -55,20 +55,20 @@ void Thruster::start() {
     Log::warning("Thruster on \"" + gameObject().path() + "\": the scene has no numbered-button hub; no button drives it");
     return;
   }
-  hub->PressButton.add(this, &Thruster::Push);
-  hub->UpButton.add(this, &Thruster::NotPush);
-  hub->PressButton.add(this, &Thruster::Pull);
-  hub->UpButton.add(this, &Thruster::NotPull);
+  hub->PressButton.addListener(this, &Thruster::Push);
+  hub->UpButton.addListener(this, &Thruster::NotPush);
+  hub->PressButton.addListener(this, &Thruster::Pull);
+  hub->UpButton.addListener(this, &Thruster::NotPull);
   hub_.reset(hub);
 }
 
 void Thruster::onDisable() {
   ::ButtonEvent* hub = hub_.get();
   if (!hub) return;
-  hub->PressButton.remove(this, &Thruster::Push);
-  hub->UpButton.remove(this, &Thruster::NotPush);
-  hub->PressButton.remove(this, &Thruster::Pull);
-  hub->UpButton.remove(this, &Thruster::NotPull);
+  hub->PressButton.removeListener(this, &Thruster::Push);
+  hub->UpButton.removeListener(this, &Thruster::NotPush);
+  hub->PressButton.removeListener(this, &Thruster::Pull);
+  hub->UpButton.removeListener(this, &Thruster::NotPull);
   hub_.reset();
 }
 

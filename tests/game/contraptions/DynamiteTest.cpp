@@ -141,15 +141,15 @@ TEST_F(DynamiteTest, ABodyOfManyCollidersIsThrownOnceLikeABlock) {
 }
 
 TEST_F(DynamiteTest, ADestroyedOrDisabledChargeHearsNothingAndNeverGoesOff) {
-  const size_t before = hub_->PressButton.handlerCount();
+  const size_t before = hub_->PressButton.listenerCount();
   Dynamite* c = charge({0, 5, 0}, 1, 0.05f);
   steps(1);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before + 1);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before + 1);
   hold(1);  // a countdown is running
   scene().destroy(&c->gameObject());  // deleted by the tool gun
   steps(10);
   EXPECT_EQ(countNamed("Explosion"), 0);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before);
 }
 
 }  // namespace

@@ -102,24 +102,24 @@ TEST_F(HoverBallTest, AfterAWeldTheBallReconnectsToTheNewGroupOnItsNextFrame) {
 TEST_F(HoverBallTest, ABallOnABodilessObjectNeverHearsItsButtons) {
   GameObject* shelf = scene().createObject("Shelf");
   shelf->transform().setPosition({0, 10, 0});
-  const size_t before = hub_->PressButton.handlerCount();
+  const size_t before = hub_->PressButton.listenerCount();
   HoverBall* ball = ballOn(shelf, {0, 10.5f, 0}, 1, 2, 2);
   steps(1);
   EXPECT_FALSE(ball->parent_rig);
   EXPECT_EQ(ball->height, 0) << "it never took a height";
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before);
   ball->setEnabled(false);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before);
 }
 
 TEST_F(HoverBallTest, ADisabledBallNoLongerHearsItsButtons) {
   GameObject* group = box("Group", {0, 10, 0}, 10);
-  const size_t before = hub_->PressButton.handlerCount();
+  const size_t before = hub_->PressButton.listenerCount();
   HoverBall* ball = ballOn(group, {0, 10.5f, 0}, 1, 2, 2);
   steps(1);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before + 2) << "Up and Down";
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before + 2) << "Up and Down";
   ball->setEnabled(false);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before);
   const float h = ball->height;
   hold(1, 5);
   EXPECT_EQ(ball->height, h);

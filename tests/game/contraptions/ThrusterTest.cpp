@@ -180,11 +180,11 @@ TEST_F(ThrusterTest, TheFirstPressAfterAWeldMovesNothingAndTheNextPushesTheNewGr
 TEST_F(ThrusterTest, AThrusterWithNoBodyOnItsFirstFrameStaysInertForGood) {
   GameObject* shelf = scene().createObject("Shelf");  // static: no rigid body
   shelf->transform().setPosition({0, 20, 0});
-  const size_t before = hub_->PressButton.handlerCount();
+  const size_t before = hub_->PressButton.listenerCount();
   Thruster* t = thrusterOn(shelf, {0, 20, 0}, {0, 0, 1}, 1, 2, 100);
   steps(1);
   EXPECT_FALSE(t->rig);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), before) << "never subscribed";
+  EXPECT_EQ(hub_->PressButton.listenerCount(), before) << "never subscribed";
 
   GameObject* group = box("Group", {5, 20, 0}, 10);
   t->transform().setParent(group, true);
@@ -196,24 +196,24 @@ TEST_F(ThrusterTest, AThrusterWithNoBodyOnItsFirstFrameStaysInertForGood) {
 
 TEST_F(ThrusterTest, ADisabledOrDestroyedThrusterNoLongerHearsTheButtons) {
   GameObject* group = box("Group", {0, 20, 0}, 10);
-  const size_t presses = hub_->PressButton.handlerCount(), ups = hub_->UpButton.handlerCount();
+  const size_t presses = hub_->PressButton.listenerCount(), ups = hub_->UpButton.listenerCount();
   Thruster* t = thrusterOn(group, {0, 20, 0}, {0, 0, 1}, 1, 2, 100);
   steps(1);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), presses + 2) << "Push and Pull";
-  EXPECT_EQ(hub_->UpButton.handlerCount(), ups + 2) << "NotPush and NotPull";
+  EXPECT_EQ(hub_->PressButton.listenerCount(), presses + 2) << "Push and Pull";
+  EXPECT_EQ(hub_->UpButton.listenerCount(), ups + 2) << "NotPush and NotPull";
   t->setEnabled(false);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), presses);
-  EXPECT_EQ(hub_->UpButton.handlerCount(), ups);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), presses);
+  EXPECT_EQ(hub_->UpButton.listenerCount(), ups);
   hold(1, 2);
   EXPECT_EQ(body(group)->velocity().z, 0.0f);
 
   Thruster* other = thrusterOn(group, {0, 20, 0}, {0, 0, 1}, 1, 2, 100);
   steps(1);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), presses + 2);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), presses + 2);
   scene().destroy(&other->gameObject());
   steps(1);
-  EXPECT_EQ(hub_->PressButton.handlerCount(), presses);
-  EXPECT_EQ(hub_->UpButton.handlerCount(), ups);
+  EXPECT_EQ(hub_->PressButton.listenerCount(), presses);
+  EXPECT_EQ(hub_->UpButton.listenerCount(), ups);
 }
 
 }  // namespace

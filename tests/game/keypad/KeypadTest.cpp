@@ -42,8 +42,8 @@ class KeypadTest : public bw::test::EngineTest {
     for (GameObject* k : keys_) keypad_->buttons.emplace_back(k);
     s.endBatch();
 
-    hub_->PressButton.add([this](int n) { heard_.push_back("P" + std::to_string(n)); });
-    hub_->UpButton.add([this](int n) { heard_.push_back("U" + std::to_string(n)); });
+    hub_->PressButton.addListener([this](int n) { heard_.push_back("P" + std::to_string(n)); });
+    hub_->UpButton.addListener([this](int n) { heard_.push_back("U" + std::to_string(n)); });
   }
   static std::vector<std::string> repeat(const std::vector<std::string>& part, int times) {
     std::vector<std::string> out;
@@ -138,7 +138,7 @@ TEST_F(KeypadTest, WithoutAServiceLocatorTheKeypadRaisesNothingAndKeepsRunning) 
 
 // ---- the multicast events themselves ----
 
-TEST(ButtonSignalTest, HandlersRunInOrderTwiceWhenTwiceAndRemovalDropsTheLatest) {
+TEST(NumberedButtonEventTest, HandlersRunInOrderTwiceWhenTwiceAndRemovalDropsTheLatest) {
   Engine engine([] {
     EngineConfig c;
     c.loadTemplates = false;
@@ -153,47 +153,47 @@ TEST(ButtonSignalTest, HandlersRunInOrderTwiceWhenTwiceAndRemovalDropsTheLatest)
   a->label = "a";
   b->label = "b";
 
-  ButtonSignal signal;
-  signal.raise(1);  // no subscribers: nothing happens
+  Event<int> signal;
+  signal.invoke(1);  // no subscribers: nothing happens
   EXPECT_TRUE(heard.empty());
 
-  signal.add(a, &KeypadRecorder::heardPress);
-  signal.add(b, &KeypadRecorder::heardPress);
-  signal.add(a, &KeypadRecorder::heardPress);
-  signal.add(a, &KeypadRecorder::heardUp);
-  signal.raise(5);
+  signal.addListener(a, &KeypadRecorder::heardPress);
+  signal.addListener(b, &KeypadRecorder::heardPress);
+  signal.addListener(a, &KeypadRecorder::heardPress);
+  signal.addListener(a, &KeypadRecorder::heardUp);
+  signal.invoke(5);
   EXPECT_EQ(heard, (std::vector<std::string>{"aP5", "bP5", "aP5", "aU5"}));
 
   heard.clear();
-  signal.remove(a, &KeypadRecorder::heardPress);  // the second subscription of a's press
-  signal.raise(6);
+  signal.removeListener(a, &KeypadRecorder::heardPress);  // the second subscription of a's press
+  signal.invoke(6);
   EXPECT_EQ(heard, (std::vector<std::string>{"aP6", "bP6", "aU6"}));
 
   heard.clear();
-  signal.remove(b, &KeypadRecorder::heardUp);  // never subscribed: nothing changes
-  signal.remove(a, &KeypadRecorder::heardPress);
-  signal.remove(a, &KeypadRecorder::heardPress);  // already gone
-  signal.raise(7);
+  signal.removeListener(b, &KeypadRecorder::heardUp);  // never subscribed: nothing changes
+  signal.removeListener(a, &KeypadRecorder::heardPress);
+  signal.removeListener(a, &KeypadRecorder::heardPress);  // already gone
+  signal.invoke(7);
   EXPECT_EQ(heard, (std::vector<std::string>{"bP7", "aU7"}));
 
   heard.clear();
   engine.scene().destroy(b);
   engine.frame(1.0f / 60.0f);
-  signal.raise(8);
+  signal.invoke(8);
   EXPECT_EQ(heard, (std::vector<std::string>{"aU8"})) << "a destroyed listener is not called";
 }
 
-TEST(ButtonSignalTest, AHandlerMayUnsubscribeWhileTheEventRuns) {
-  ButtonSignal signal;
+TEST(NumberedButtonEventTest, AHandlerMayUnsubscribeWhileTheEventRuns) {
+  Event<int> signal;
   std::vector<int> heard;
   int first = 0;
-  first = signal.add([&](int n) {
+  first = signal.addListener([&](int n) {
     heard.push_back(n);
-    signal.removeById(first);
+    signal.removeListener(first);
   });
-  signal.add([&](int n) { heard.push_back(n * 10); });
-  signal.raise(1);
-  signal.raise(2);
+  signal.addListener([&](int n) { heard.push_back(n * 10); });
+  signal.invoke(1);
+  signal.invoke(2);
   EXPECT_EQ(heard, (std::vector<int>{1, 10, 20}));
 }
 

@@ -109,8 +109,8 @@ class GunTemplatesTest : public ::testing::Test {
     game->toolGun.reset(toolgun_);
     s.endBatch();
 
-    hub_->PressButton.add([this](int n) { heard_.push_back("P" + std::to_string(n)); });
-    hub_->UpButton.add([this](int n) { heard_.push_back("U" + std::to_string(n)); });
+    hub_->PressButton.addListener([this](int n) { heard_.push_back("P" + std::to_string(n)); });
+    hub_->UpButton.addListener([this](int n) { heard_.push_back("U" + std::to_string(n)); });
     frames(1);
   }
   GameObject* instance(TemplateStore& store, const char* name, GameObject* parent) {
