@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -161,32 +162,53 @@ std::string AutomationScript::usage(const Verb& verb) {
   return out;
 }
 
-bool AutomationScript::check(Line& line) {
+namespace {
+// How many words a line of this form has, the command word included.
+void wordRange(const AutomationScript::Verb& v, size_t& least, size_t& most) {
+  least = most = 1;
+  for (const AutomationScript::ArgSpec& a : v.args) {
+    if (!a.optional) ++least;
+    most = a.kind == AutomationScript::WordKind::Text ? std::numeric_limits<size_t>::max() : most + 1;
+  }
+}
+}  // namespace
+
+bool AutomationScript::fitsSomeForm(const Line& line) {
+  const auto& w = line.words;
+  size_t least = std::numeric_limits<size_t>::max(), most = 0;
+  std::string usages;
+  for (const Verb& v : verbs()) {
+    if (w[0] != v.name) continue;
+    size_t l = 0, m = 0;
+    wordRange(v, l, m);
+    least = std::min(least, l);
+    most = std::max(most, m);
+    usages += (usages.empty() ? "" : "; ") + usage(v);
+  }
+  if (usages.empty()) {
+    fail(line, "unknown command \"" + w[0] + "\"");
+    return false;
+  }
+  if (w.size() < least || w.size() > most) {
+    fail(line, "wrong number of words for \"" + w[0] + "\" (" + usages + ")");
+    return false;
+  }
+  return true;
+}
+
+bool AutomationScript::resolve(Line& line) {
   const auto& w = line.words;
   std::vector<const Verb*> forms;
   for (const Verb& v : verbs())
     if (w[0] == v.name) forms.push_back(&v);
-  if (forms.empty()) {
-    fail(line, "unknown command \"" + w[0] + "\"");
-    return false;
-  }
-  auto usages = [&forms] {
-    std::string out;
-    for (const Verb* v : forms) out += (out.empty() ? "" : "; ") + usage(*v);
-    return out;
-  };
   // The form: the only one, or the one whose first word (a choice) the line has.
   const Verb* form = forms.size() == 1 && !startsWithChoice(*forms[0]) ? forms[0] : nullptr;
   if (!form) {
-    if (w.size() < 2) {
-      fail(line, "wrong number of words for \"" + w[0] + "\" (" + usages() + ")");
-      return false;
-    }
     std::vector<std::string> firstWords;
     for (const Verb* v : forms) {
       for (const std::string& c : choicesOf(v->args[0].label)) {
         firstWords.push_back(c);
-        if (c == w[1] && !form) form = v;
+        if (w.size() > 1 && c == w[1] && !form) form = v;
       }
     }
     if (!form) {
@@ -194,14 +216,9 @@ bool AutomationScript::check(Line& line) {
       return false;
     }
   }
-  size_t least = 1, most = 1;
-  bool toTheEnd = false;
-  for (const ArgSpec& a : form->args) {
-    if (!a.optional) ++least;
-    ++most;
-    toTheEnd = toTheEnd || a.kind == WordKind::Text;
-  }
-  if (w.size() < least || (!toTheEnd && w.size() > most)) {
+  size_t least = 0, most = 0;
+  wordRange(*form, least, most);
+  if (w.size() < least || w.size() > most) {
     fail(line, "wrong number of words for \"" + w[0] + "\" (" + usage(*form) + ")");
     return false;
   }
@@ -296,7 +313,7 @@ bool AutomationScript::loadText(const std::string& text, const std::string& name
       if (words.empty()) continue;
     }
     Line line{number, words, afterWords(body, 3), nullptr, {}, {}};
-    if (!check(line)) return false;
+    if (!fitsSomeForm(line)) return false;
     lines_.push_back(std::move(line));
   }
   return true;
@@ -358,8 +375,8 @@ void AutomationScript::pollEvents() {
     return;
   }
   while (next_ < lines_.size() && !engine_.quitRequested()) {
-    const Line& line = lines_[next_++];
-    if (!(this->*line.verb->run)(line)) break;
+    Line& line = lines_[next_++];
+    if (!resolve(line) || !(this->*line.verb->run)(line)) break;
   }
 }
 

@@ -3,10 +3,12 @@
 // if a player were at the devices. `wait N` lets N frames pass; `help` logs
 // every command with its arguments. The commands are one table (verbs()):
 // each form of a command with its arguments, their kinds and its handler.
-// The table checks every line when the script is read (word counts, choices,
-// numbers, key and button names) and makes the messages; paths, components,
-// operations and files are checked when the line runs. Any fault logs the
-// line number and the reason and ends the program with status 2.
+// The table makes the checks and their messages: an unknown command, or a
+// word count that fits no form of it, refuses the script when it is read;
+// the form a line takes (its first word), its word count and its words
+// (choices, numbers, key and button names) are checked when the line runs,
+// then paths, components, operations and files. Any fault logs the line
+// number and the reason and ends the program with status 2.
 #include <string>
 #include <vector>
 
@@ -63,7 +65,8 @@ class AutomationScript : public EngineSystem {
     std::vector<std::string> words;
     std::string rest;  // text after the command's fixed words (for set values)
     const Verb* verb = nullptr;
-    // By word position: the value of a number word, the code of a key or button word.
+    // Set when the line runs, by word position: the value of a number word,
+    // the code of a frame count, key or button word.
     std::vector<float> numbers;
     std::vector<int> codes;
   };
@@ -74,8 +77,10 @@ class AutomationScript : public EngineSystem {
     int code;
     Vec2 position;
   };
-  // The form a line uses and its values; false (logged) when it fits none.
-  bool check(Line& line);
+  // Whether the line's command exists and some form of it takes that many words.
+  bool fitsSomeForm(const Line& line);
+  // The form the line takes and its values; false (logged) when it fits none.
+  bool resolve(Line& line);
   bool wait(const Line& line);
   bool key(const Line& line);
   bool mouseMove(const Line& line);

@@ -1,5 +1,7 @@
 // The automation script's table of commands: `help` lists every form, and a
-// line that fits no form is refused with the message the table makes.
+// line that fits no form is refused with the message the table makes, when
+// the script is read (no form of the command takes that many words) or when
+// the line runs (the form its first word picks does not fit).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +27,23 @@ class AutomationScriptTest : public EngineTest {
     }
     ADD_FAILURE() << "no form " << name << " " << first;
     return AutomationScript::verbs().front();
+  }
+
+  // Reads and plays `text` in an engine of its own (a fault ends an engine's
+  // run for good); returns what it logged.
+  static std::string play(const std::string& text) {
+    LogCapture log;
+    Engine engine(headlessConfig());
+    engine.scenes().setActive(std::make_unique<Scene>("Script", 5));
+    AutomationScript script(engine);
+    engine.addSystem(&script);
+    if (script.loadText(text))
+      for (int i = 0; i < 4 && !engine.quitRequested(); ++i) engine.frame(1.0f / 60.0f);
+    engine.removeSystem(&script);
+    std::string out;
+    for (const std::string& t : log.texts()) out += t + "\n";
+    if (engine.exitCode() != 2) out += "(exit code " + std::to_string(engine.exitCode()) + ")\n";
+    return out;
   }
 
   AutomationScript script_{engine_};
@@ -76,24 +95,21 @@ TEST_F(AutomationScriptTest, AWrongWordCountIsRefusedWithTheFormFromTheTable) {
       {"pad connect twice\n", words(form("pad", "connect"))},
   };
   for (const Case& c : cases) {
-    log_.clear();
-    AutomationScript script(engine_);
-    EXPECT_FALSE(script.loadText(std::string("wait 1\n") + c.script)) << c.script;
-    EXPECT_TRUE(log_.contains("script:2: " + c.expected)) << c.script << " gave:\n"
-                                                         << (log_.texts().empty() ? "" : log_.texts().back());
-    EXPECT_TRUE(engine_.quitRequested());
-    EXPECT_EQ(engine_.exitCode(), 2);
+    const std::string log = play(std::string("wait 1\n") + c.script);
+    EXPECT_NE(log.find("script:2: " + c.expected + "\n"), std::string::npos) << c.script << " gave:\n" << log;
+    EXPECT_EQ(log.find("exit code"), std::string::npos) << c.script << " gave:\n" << log;
   }
-  log_.clear();
+  // No form of `pad` takes one word: the script is refused as it is read.
   AutomationScript script(engine_);
-  EXPECT_FALSE(script.loadText("pad\n"));
+  EXPECT_FALSE(script.loadText("wait 1\npad\n"));
   std::string all;
   for (const auto& v : AutomationScript::verbs())
     if (std::string(v.name) == "pad") all += (all.empty() ? "" : "; ") + AutomationScript::usage(v);
-  EXPECT_TRUE(log_.contains("script:1: wrong number of words for \"pad\" (" + all + ")")) << all;
+  EXPECT_TRUE(log_.contains("script:2: wrong number of words for \"pad\" (" + all + ")")) << all;
+  EXPECT_EQ(engine_.exitCode(), 2);
 }
 
-TEST_F(AutomationScriptTest, ABadWordIsRefusedBeforeTheScriptRuns) {
+TEST_F(AutomationScriptTest, ABadWordEndsTheRunWithTheMessageFromTheTable) {
   const struct {
     const char* script;
     const char* expected;
@@ -116,10 +132,9 @@ TEST_F(AutomationScriptTest, ABadWordIsRefusedBeforeTheScriptRuns) {
       {"set StartScene name x\n", "script:1: expected COMPONENT.FIELD"},
   };
   for (const auto& c : cases) {
-    log_.clear();
-    AutomationScript script(engine_);
-    EXPECT_FALSE(script.loadText(c.script)) << c.script;
-    EXPECT_TRUE(log_.contains(c.expected)) << c.script << " gave:\n" << (log_.texts().empty() ? "" : log_.texts().back());
+    const std::string log = play(c.script);
+    EXPECT_NE(log.find(std::string(c.expected) + "\n"), std::string::npos) << c.script << " gave:\n" << log;
+    EXPECT_EQ(log.find("exit code"), std::string::npos) << c.script << " gave:\n" << log;
   }
 }
 
