@@ -1,6 +1,6 @@
 #include "input/PlatformManager.h"
 
-#include "core/GUIManager.h"
+#include "hud/GUIManager.h"
 #include "engine/app/Engine.h"
 #include "input/CarControl.h"
 #include "input/Joystick.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/GUIManager.h"
+#include "hud/GUIManager.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Slider.h"

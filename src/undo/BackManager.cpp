@@ -1,7 +1,7 @@
 #include "undo/BackManager.h"
 
-#include "core/GUIManager.h"
-#include "core/ObjectModel.h"
+#include "hud/GUIManager.h"
+#include "objects/ObjectModel.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"

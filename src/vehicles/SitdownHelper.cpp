@@ -1,6 +1,6 @@
 #include "vehicles/SitdownHelper.h"
 
-#include "core/GUIManager.h"
+#include "hud/GUIManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"

@@ -1,6 +1,6 @@
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
-#include "game/core/GameTestFixture.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
+#include "game/GameTestFixture.h"
 #include "input/ButtonEvent.h"
 #include "input/PlatformManager.h"
 

@@ -1,4 +1,4 @@
-#include "core/Destroy.h"
+#include "objects/Destroy.h"
 
 #include "engine/scene/Scene.h"
 

@@ -1,4 +1,4 @@
-#include "core/StartScene.h"
+#include "flow/StartScene.h"
 
 #include "engine/app/Engine.h"
 

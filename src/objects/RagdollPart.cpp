@@ -1,4 +1,4 @@
-#include "core/RagdollPart.h"
+#include "objects/RagdollPart.h"
 
 #include "engine/scene/Scene.h"
 

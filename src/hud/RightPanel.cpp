@@ -1,9 +1,9 @@
-#include "core/RightPanel.h"
+#include "hud/RightPanel.h"
 
 #include <algorithm>
 
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "settings/Language.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/EngineFixture.h"
 #include "engine/scene/Scene.h"
 #include "input/ButtonEvent.h"

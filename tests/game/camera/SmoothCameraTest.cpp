@@ -1,9 +1,9 @@
 // The weapons' sway behind the look and the follower that trails a target.
 #include <cmath>
 
-#include "../core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "camera/SmoothFollow1.h"
-#include "player/SmoothCamera.h"
+#include "camera/SmoothCamera.h"
 #include "tools/GraviPushka.h"
 
 namespace bw::test {

@@ -1,9 +1,9 @@
 // The action panel and the weapon switch, driving the guns on the range.
-#include "ToolsFixture.h"
-#include "core/RightPanel.h"
+#include "game/tools/ToolsFixture.h"
+#include "hud/RightPanel.h"
 #include "engine/ui/Image.h"
 #include "tools/ToolGun.h"
-#include "tools/WeaponManager.h"
+#include "hud/WeaponManager.h"
 
 namespace bw::test {
 namespace {

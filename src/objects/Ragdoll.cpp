@@ -1,4 +1,4 @@
-#include "core/Ragdoll.h"
+#include "objects/Ragdoll.h"
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "core/CategoryChange.h"
+#include "hud/CategoryChange.h"
 
 #include "engine/log/Log.h"
 

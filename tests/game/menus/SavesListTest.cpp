@@ -15,7 +15,7 @@
 #include "game/menus/MenusFixture.h"
 #include "menus/MainMenuManager.h"
 #include "persistence/SaveFiles.h"
-#include "persistence/SavesList.h"
+#include "menus/SavesList.h"
 
 namespace bw::test {
 namespace {

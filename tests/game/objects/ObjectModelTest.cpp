@@ -1,12 +1,12 @@
-#include "core/ObjectModel.h"
-#include "core/Ragdoll.h"
-#include "core/RagdollPart.h"
+#include "objects/ObjectModel.h"
+#include "objects/Ragdoll.h"
+#include "objects/RagdollPart.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "undo/BackManager.h"
 
 namespace bw::test {

@@ -1,7 +1,7 @@
-#include "core/GameOver.h"
+#include "hud/GameOver.h"
 
 #include "engine/log/Log.h"
-#include "menus/HostServices.h"
+#include "services/HostServices.h"
 
 namespace bw {
 

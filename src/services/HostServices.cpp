@@ -1,4 +1,4 @@
-#include "menus/HostServices.h"
+#include "services/HostServices.h"
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"

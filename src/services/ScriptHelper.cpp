@@ -1,4 +1,4 @@
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 
 namespace bw {
 

@@ -1,4 +1,4 @@
-#include "menus/CataloguePictures.h"
+#include "hud/CataloguePictures.h"
 
 #include <cmath>
 #include <cstdio>

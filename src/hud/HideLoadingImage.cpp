@@ -1,9 +1,9 @@
-#include "core/HideLoadingImage.h"
+#include "hud/HideLoadingImage.h"
 
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "menus/HostServices.h"
+#include "services/HostServices.h"
 
 namespace bw {
 

@@ -1,12 +1,12 @@
 // Catalogue pictures: drawn from the template, cached as PNG by name and a
 // hash of the description, reused by later starts.
-#include "menus/CataloguePictures.h"
+#include "hud/CataloguePictures.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "MenusFixture.h"
+#include "game/menus/MenusFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/scene/TemplateStore.h"

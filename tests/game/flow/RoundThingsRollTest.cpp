@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameTestFixture.h"
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
+#include "game/GameTestFixture.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "player/PlayerControllerRigidbody.h"

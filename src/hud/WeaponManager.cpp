@@ -1,7 +1,7 @@
-#include "tools/WeaponManager.h"
+#include "hud/WeaponManager.h"
 
-#include "core/GUIManager.h"
-#include "core/RightPanel.h"
+#include "hud/GUIManager.h"
+#include "hud/RightPanel.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "tools/GraviPushka.h"

@@ -1,4 +1,4 @@
-#include "persistence/SavesList.h"
+#include "menus/SavesList.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "core/ObjectModel.h"
+#include "objects/ObjectModel.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "player/SmoothCamera.h"
+#include "camera/SmoothCamera.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/math/Scalar.h"
 #include "input/PlatformManager.h"

@@ -1,9 +1,9 @@
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 
 #include <limits>
 #include <vector>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
