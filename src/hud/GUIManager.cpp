@@ -129,12 +129,6 @@ bool GUIManager::pauseMenuOpen() const {
   return menu && menu->activeSelf();
 }
 
-bool GUIManager::scenePauseMenuOpen() {
-  ScriptHelper* helper = ScriptHelper::Instance();
-  GUIManager* gui = helper ? helper->gui_manager.get() : nullptr;
-  return gui && gui->pauseMenuOpen();
-}
-
 void GUIManager::showSaveStatus(std::string status) {
   save_status_ = std::move(status);
   GameObject* menu = pauseMenu.get();

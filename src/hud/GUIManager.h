@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
+#include "services/HudState.h"
 
 namespace bw {
 
@@ -53,12 +54,12 @@ struct Category {
   std::vector<Child_Category> child_category;  // in menu order
 };
 
-class GUIManager : public Component {
+class GUIManager : public Component, public HudState {
   BW_COMPONENT(GUIManager)
 
  public:
   // What the player controls.
-  enum class Controller_Type { Player = 0, Car = 1 };
+  using Controller_Type = bw::Controller_Type;
 
   // ---- set in the scene ----
   Controller_Type controller_type = Controller_Type::Player;  // read by PlatformManager
@@ -91,14 +92,13 @@ class GUIManager : public Component {
   void Save();
   void Exit();
   // Called by SitdownHelper when the player sits down (Car) and stands up (Player).
-  void ChangeController(Controller_Type t);
+  void ChangeController(Controller_Type t) override;
+  Controller_Type controllerType() const override { return controller_type; }
 
   // Whether the pause menu is on screen. Behind it the keys that change the
   // world or the hand do nothing: undo, redo, the weapon switch, the tool
   // menu; the first two also come from the gamepad's Back.
-  bool pauseMenuOpen() const;
-  // The same for the scene's GUIManager (false in a scene without one).
-  static bool scenePauseMenuOpen();
+  bool pauseMenuOpen() const override;
 
   // What the pause menu's text "SaveStatus" shows after Save: "Saved NAME",
   // or "Not saved: " and why. Empty until a save is tried in this pause.
@@ -120,6 +120,5 @@ class GUIManager : public Component {
   bool file_save_name_set_ = false;
   std::string save_status_;
 };
-BW_ENUM_RANGE(GUIManager::Controller_Type, Player, Car);
 
 }  // namespace bw

@@ -6,9 +6,10 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "undo/BackManager.h"
 
 namespace bw {
+
+BW_REFLECT_RECORD(Rigidbody_Properties, field("mass", &Rigidbody_Properties::mass))
 
 bool isBuildableTag(std::string_view tag) { return tag == Tags::kWeldObject || tag == Tags::kNotWeldObject; }
 
@@ -52,10 +53,30 @@ void relinkAttachment(GameObject& attachment) {
   Log::warning("\"" + attachment.path() + "\" is tagged " + attachment.tag() + " but nothing on it re-links to a body");
 }
 
+float massOf(GameObject& obj) {
+  const Rigidbody* body = obj.getComponent<Rigidbody>();
+  return body ? body->mass() : 0.0f;
+}
+
+void appendChildren(GameObject& obj, std::vector<Ref<GameObject>>& out) {
+  for (GameObject* child : obj.transform().children()) out.emplace_back(child);
+}
+
 }  // namespace
 
-bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
-  if (!a || !b || a == b) return false;
+WeldRecord weldRecordOf(GameObject& a, GameObject& b) {
+  WeldRecord r;
+  r.rig_prop_1.mass = massOf(a);
+  r.rig_prop_2.mass = massOf(b);
+  r.obj_1.reset(&a);
+  appendChildren(a, r.childrens_1);
+  r.obj_2.reset(&b);
+  appendChildren(b, r.childrens_2);
+  return r;
+}
+
+std::optional<WeldRecord> WeldObjects(GameObject* a, GameObject* b) {
+  if (!a || !b || a == b) return std::nullopt;
   GameObject* ra = GetParentObject(a);
   GameObject* rb = GetParentObject(b);
   // Only buildable objects join: welding the player, the camera or the map
@@ -63,25 +84,25 @@ bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
   for (GameObject* o : {a, b, ra, rb}) {
     if (!isBuildableTag(o->tag())) {
       Log::warning("\"" + o->path() + "\" is not a buildable object; nothing welded");
-      return false;
+      return std::nullopt;
     }
   }
   if (ra == rb) {
     // Already one group: joining would strip the group's only rigid body.
     Log::info("\"" + a->name() + "\" and \"" + b->name() + "\" are already welded together");
-    return false;
+    return std::nullopt;
   }
-  if (history) history->AddWeldObject(a, b);
+  WeldRecord record = weldRecordOf(*a, *b);
 
   std::vector<GameObject*> members;
   collectActiveMembers(*ra, members);
   for (GameObject* m : members) m->transform().setParent(rb, true);
 
   if (Rigidbody* body = ra->getComponent<Rigidbody>()) ra->scene().destroy(body);
-  return true;
+  return record;
 }
 
-bool splitWeld(const BackStorage& record) {
+bool splitWeld(const WeldRecord& record) {
   GameObject* picks[2] = {record.obj_1.get(), record.obj_2.get()};
   for (GameObject* pick : picks)
     if (!pick || pick->isDestroying()) return false;  // destroyed since counts as gone

@@ -56,6 +56,8 @@ constexpr float kLookScale = PlayerControllerRigidbody::kLookScale;
 
 bool GraviPushka::nullObject() const { return !take || !curObject; }
 
+GameObject* GraviPushka::heldObject() const { return nullObject() ? nullptr : &curObject->gameObject(); }
+
 Vec2 GraviPushka::lookInput() const {
   ScriptHelper* services = ScriptHelper::Instance();
   if (!services || !services->platform_manager) return {};

@@ -13,6 +13,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
 #include "game/GameTestFixture.h"
+#include "undo/BackManager.h"
 
 namespace bw::test {
 namespace {
