@@ -155,6 +155,51 @@ TEST_F(ObjectModelTest, JoiningAnObjectWithItselfOrWithinItsOwnGroupChangesAndRe
   EXPECT_EQ(hover->transform().parent(), a);
 }
 
+// The weld alone, without an undo history: what it returns is all that
+// splitting it again takes, as it stood before the weld moved anything.
+TEST_F(ObjectModelTest, TheWeldReturnsItsRecordTakenBeforeAnythingMovedAndTheRecordSplitsItAgain) {
+  GameObject* a = object("A", Tags::kWeldObject, nullptr, {0, 2, 0});
+  body(a, 2);
+  box(a);
+  GameObject* a1 = object("A1", Tags::kWeldObject, a, {1, 0, 0});
+  box(a1);
+  GameObject* b = object("B", Tags::kWeldObject, nullptr, {5, 0, 0});
+  body(b, 7);
+  box(b);
+  GameObject* b1 = object("B1", Tags::kWeldObject, b, {0, 1, 0});
+  GameObject* plain = object("Plain", "Untagged", nullptr, {9, 0, 0});
+  frames(1);
+
+  EXPECT_FALSE(WeldObjects(a, a).has_value());
+  EXPECT_FALSE(WeldObjects(a, nullptr).has_value());
+  EXPECT_FALSE(WeldObjects(a, plain).has_value());  // not buildable
+  EXPECT_FALSE(WeldObjects(a1, a).has_value());     // one group already
+  EXPECT_EQ(a1->transform().parent(), a);
+
+  std::optional<WeldRecord> record = WeldObjects(a, b);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(a->transform().parent(), b);
+  EXPECT_EQ(a1->transform().parent(), b);
+  EXPECT_EQ(record->obj_1.get(), a);
+  EXPECT_EQ(record->obj_2.get(), b);
+  EXPECT_FLOAT_EQ(record->rig_prop_1.mass, 2);
+  EXPECT_FLOAT_EQ(record->rig_prop_2.mass, 7);
+  ASSERT_EQ(record->childrens_1.size(), 1u);
+  EXPECT_EQ(record->childrens_1[0].get(), a1);
+  ASSERT_EQ(record->childrens_2.size(), 1u);  // b's children before a's group joined them
+  EXPECT_EQ(record->childrens_2[0].get(), b1);
+  frames(1);
+  EXPECT_EQ(a->getComponent<Rigidbody>(), nullptr);
+
+  ASSERT_TRUE(splitWeld(*record));
+  frames(1);
+  EXPECT_EQ(a->transform().parent(), nullptr);
+  EXPECT_EQ(a1->transform().parent(), a);
+  EXPECT_EQ(b1->transform().parent(), b);
+  ASSERT_NE(a->getComponent<Rigidbody>(), nullptr);
+  EXPECT_FLOAT_EQ(a->getComponent<Rigidbody>()->mass(), 2);
+}
+
 TEST_F(ObjectModelTest, DestroyingARagdollRootDestroysItsDetachedParts) {
   GameObject* root = object("Ragdoll", Tags::kRagdoll);
   GameObject* torso = object("Torso", Tags::kRagdollPart, root);
