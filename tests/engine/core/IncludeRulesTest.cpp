@@ -283,3 +283,31 @@ TEST(IncludeRules, TheReadmeListsTheSameGameOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::set<std::string> subfolders(const fs::path& dir) {
+  std::set<std::string> folders;
+  if (fs::is_directory(dir))
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+      if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  return folders;
+}
+
+// tests/ mirrors src/: tests/game/<folder> for the game's folders (each has
+// one), tests/engine/<folder> for the engine's; no test folder without its
+// source folder.
+TEST(SourceLayout, TestFoldersMirrorTheSourceFolders) {
+  const fs::path root(BRASSWICK_SOURCE_DIR);
+  const std::set<std::string> engine = subfolders(root / "src" / "engine");
+  const std::set<std::string> gameTests = subfolders(root / "tests" / "game");
+  ASSERT_FALSE(engine.empty());
+  for (const std::string& folder : subfolders(root / "tests" / "engine"))
+    EXPECT_TRUE(engine.count(folder)) << "tests/engine/" << folder << " has no src/engine/" << folder;
+  for (const std::string& folder : gameTests)
+    EXPECT_TRUE(std::find(kGameOrder.begin(), kGameOrder.end(), folder) != kGameOrder.end())
+        << "tests/game/" << folder << " is no game folder of src/";
+  for (const std::string& layer : kGameOrder) EXPECT_TRUE(gameTests.count(layer)) << "no tests/game/" << layer;
+}
+
+}  // namespace
