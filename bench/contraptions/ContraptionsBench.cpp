@@ -33,8 +33,8 @@
 
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/log/Log.h"

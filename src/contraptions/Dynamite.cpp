@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/log/Log.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/ParticleSystem.h"

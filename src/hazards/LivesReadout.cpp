@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Scene.h"

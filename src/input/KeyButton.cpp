@@ -1,6 +1,6 @@
 #include "input/KeyButton.h"
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Graphic.h"
 #include "input/ButtonEvent.h"

@@ -1,10 +1,10 @@
 #include "input/PlatformManager.h"
 
-#include "core/GUIManager.h"
 #include "engine/app/Engine.h"
 #include "input/CarControl.h"
 #include "input/Joystick.h"
 #include "input/TouchPad.h"
+#include "services/HudState.h"
 
 namespace bw {
 
@@ -26,7 +26,7 @@ float padToMouseUnits() {
 }
 }  // namespace
 
-void PlatformManager::awake() { gui_manager.reset(gameObject().getComponent<GUIManager>()); }
+void PlatformManager::awake() { gui_manager.reset(HudState::componentOn(gameObject())); }
 
 Vec2 PlatformManager::Move(bool raw) const {
   switch (control) {
@@ -36,7 +36,8 @@ Vec2 PlatformManager::Move(bool raw) const {
                  : Vec2{in.getAxis("Horizontal"), in.getAxis("Vertical")};
     }
     case Control::Mobile:
-      if (gui_manager && gui_manager->controller_type == GUIManager::Controller_Type::Car) {
+      const HudState* hud = componentCast<HudState>(gui_manager.get());
+      if (hud && hud->controllerType() == Controller_Type::Car) {
         return car_control ? Vec2{car_control->x, car_control->y} : Vec2{};
       }
       return joystick ? Vec2{joystick->joydelta.x, joystick->joydelta.z} : Vec2{};

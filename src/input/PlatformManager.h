@@ -2,7 +2,8 @@
 // The input switch: one movement vector and one look vector for desktop and
 // touch play. The player, the camera smoothing, the gravity gun and the car
 // input ask it and never read the devices themselves. Sits on the same
-// scene object as the GUIManager.
+// scene object as the GUIManager, whose controller type picks the car's
+// pedals over the joystick.
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 
@@ -11,7 +12,6 @@ namespace bw {
 class Joystick;
 class TouchPad;
 class CarControl;
-class GUIManager;
 
 class PlatformManager : public Component {
   BW_COMPONENT(PlatformManager)
@@ -38,7 +38,7 @@ class PlatformManager : public Component {
   void awake() override;
 
  private:
-  Ref<GUIManager> gui_manager;  // taken from our own scene object at creation
+  Ref<Component> gui_manager;  // the HUD, taken from our own scene object at creation
 };
 BW_ENUM_RANGE(PlatformManager::Control, Pc, Mobile);
 

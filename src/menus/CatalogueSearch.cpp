@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/CategoryChange.h"
-#include "core/GUIManager.h"
-#include "core/ScriptHelper.h"
+#include "hud/CategoryChange.h"
+#include "hud/GUIManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -14,7 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "menus/CataloguePictures.h"
+#include "hud/CataloguePictures.h"
 
 namespace bw {
 

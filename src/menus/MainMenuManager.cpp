@@ -3,7 +3,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
-#include "menus/HostServices.h"
+#include "services/HostServices.h"
 
 namespace bw {
 

@@ -1,8 +1,8 @@
 #include "menus/SelectionHighlight.h"
 
-#include "core/CategoryChange.h"
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
+#include "hud/CategoryChange.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "tools/ToolGun.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/CapsuleCollider.h"

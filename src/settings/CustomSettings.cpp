@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/GUIManager.h"
+#include "services/HudState.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Slider.h"
@@ -22,7 +22,7 @@ void CustomSettings::awake() { Engine::current().setGravity({0, -9.81f, 0}); }
 
 void CustomSettings::update() {
   // Behind the pause menu X is a letter of the save name.
-  if (GUIManager::scenePauseMenuOpen()) return;
+  if (HudState::scenePauseMenuOpen()) return;
   if (Engine::current().input().getKeyDown(Key::X)) SetPhysicsX(kXKeyGravity);
   showGravity();
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -55,6 +55,8 @@ constexpr float kLookScale = PlayerControllerRigidbody::kLookScale;
 }  // namespace
 
 bool GraviPushka::nullObject() const { return !take || !curObject; }
+
+GameObject* GraviPushka::heldObject() const { return nullObject() ? nullptr : &curObject->gameObject(); }
 
 Vec2 GraviPushka::lookInput() const {
   ScriptHelper* services = ScriptHelper::Instance();

@@ -21,6 +21,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "objects/ObjectHolder.h"
 #include "tools/MeshMarks.h"
 
 namespace bw {
@@ -30,7 +31,7 @@ class PlayerControllerRigidbody;
 class ToolTips;
 class AudioSource;
 
-class GraviPushka : public Component {
+class GraviPushka : public Component, public ObjectHolder {
   BW_COMPONENT(GraviPushka)
 
  public:
@@ -58,6 +59,9 @@ class GraviPushka : public Component {
 
   // True when nothing is held: `take` is false or the held body is gone.
   bool nullObject() const;
+  // The held body's object, or null; letting go drops it.
+  GameObject* heldObject() const override;
+  void letGo() override { DropObject(); }
 
   void GetObject();
   void MoveObject();

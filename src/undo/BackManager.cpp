@@ -1,16 +1,15 @@
 #include "undo/BackManager.h"
 
-#include "core/GUIManager.h"
-#include "core/ObjectModel.h"
+#include "objects/ObjectHolder.h"
+#include "objects/ObjectModel.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "tools/GraviPushka.h"
+#include "services/HudState.h"
 
 namespace bw {
 
-BW_REFLECT_RECORD(Rigidbody_Properties, field("mass", &Rigidbody_Properties::mass))
 BW_REFLECT_RECORD(BackStorage, field("type", &BackStorage::type), field("obj_1", &BackStorage::obj_1),
                   field("obj_2", &BackStorage::obj_2), field("rig_prop_1", &BackStorage::rig_prop_1),
                   field("rig_prop_2", &BackStorage::rig_prop_2), field("childrens_1", &BackStorage::childrens_1),
@@ -26,7 +25,7 @@ BackManager::~BackManager() = default;
 
 void BackManager::update() {
   // Behind the pause menu the keys are the save name's letters, not undo.
-  if (GUIManager::scenePauseMenuOpen()) return;
+  if (HudState::scenePauseMenuOpen()) return;
   const Input& input = Engine::current().input();
   // A modifier pressed and let go within the same frame as the key still counts.
   auto modifier = [&input](Key left, Key right) {
@@ -45,15 +44,6 @@ void BackManager::update() {
 }
 
 namespace {
-
-float massOf(GameObject& obj) {
-  const Rigidbody* body = obj.getComponent<Rigidbody>();
-  return body ? body->mass() : 0.0f;
-}
-
-void appendChildren(GameObject& obj, std::vector<Ref<GameObject>>& out) {
-  for (GameObject* child : obj.transform().children()) out.emplace_back(child);
-}
 
 // The hierarchy below and with `obj` in the order a clone copies it: depth
 // first, children being destroyed left out.
@@ -88,16 +78,22 @@ void BackManager::AddWeldObject(GameObject* g1, GameObject* g2) {
     Log::warning("BackManager: a weld needs both objects");
     return;
   }
+  AddWeld(weldRecordOf(*g1, *g2));
+}
+
+void BackManager::AddWeld(WeldRecord weld) {
   if (!redoing_) clearRedo();
   BackStorage r;
+  static_cast<WeldRecord&>(r) = std::move(weld);
   r.type = BackStorage::Object_Type::WeldObject;
-  r.rig_prop_1.mass = massOf(*g1);
-  r.rig_prop_2.mass = massOf(*g2);
-  r.obj_1.reset(g1);
-  appendChildren(*g1, r.childrens_1);
-  r.obj_2.reset(g2);
-  appendChildren(*g2, r.childrens_2);
   back_storage.push_back(std::move(r));
+}
+
+bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
+  std::optional<WeldRecord> weld = WeldObjects(a, b);
+  if (!weld) return false;
+  if (history) history->AddWeld(std::move(*weld));
+  return true;
 }
 
 void BackManager::Back() {
@@ -141,13 +137,13 @@ void BackManager::dropIfCarried(const BackStorage& weld) {
   // The split takes both picks out of their hierarchies: a group held under
   // the gravity gun's carry anchor would be left hanging there, kinematic,
   // while the gun still counted it as held.
-  for (GraviPushka* gun : scene().findObjectsOfType<GraviPushka>(true)) {
-    if (gun->nullObject()) continue;
-    const GameObject* held = &gun->curObject->gameObject();
+  for (ObjectHolder* holder : scene().findObjectsOfType<ObjectHolder>(true)) {
+    const GameObject* held = holder->heldObject();
+    if (!held) continue;
     bool holdsPick = false;
     for (GameObject* pick : picks)
       for (const GameObject* o = pick; o && !holdsPick; o = o->transform().parent()) holdsPick = o == held;
-    if (holdsPick) gun->DropObject();
+    if (holdsPick) holder->letGo();
   }
 }
 

@@ -16,25 +16,17 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "objects/ObjectModel.h"
 
 namespace bw {
 
-struct Rigidbody_Properties {
-  BW_RECORD(Rigidbody_Properties)
-  float mass = 0;  // kg; 0 when the object had no rigid body
-};
-
-struct BackStorage {
+// A weld's record as the weld returned it; for a created object only obj_1,
+// the object, is set.
+struct BackStorage : WeldRecord {
   BW_RECORD(BackStorage)
   enum class Object_Type { WeldObject = 0, ToolsObject = 1, DeleteObject = 2 };
 
   Object_Type type = Object_Type::WeldObject;
-  Ref<GameObject> obj_1;  // weld: the first pick; created object: the object
-  Ref<GameObject> obj_2;  // weld: the second pick
-  Rigidbody_Properties rig_prop_1;  // weld: a's rigid body at the weld
-  Rigidbody_Properties rig_prop_2;  // weld: b's rigid body at the weld
-  std::vector<Ref<GameObject>> childrens_1;  // weld: a's direct children at the weld
-  std::vector<Ref<GameObject>> childrens_2;  // weld: b's direct children at the weld
 };
 BW_ENUM_RANGE(BackStorage::Object_Type, WeldObject, DeleteObject);
 
@@ -70,6 +62,8 @@ class BackManager : public Component {
   // Records a weld of g1 (first pick) into g2's group, before the weld
   // changes anything: both picks' rigid-body masses and direct children.
   void AddWeldObject(GameObject* g1, GameObject* g2);
+  // Records a weld that has been made, by the record it returned.
+  void AddWeld(WeldRecord weld);
   BackManager();
   ~BackManager() override;
   // Z takes back one record; Shift+Z or Ctrl+Y redoes one.
@@ -87,7 +81,7 @@ class BackManager : public Component {
 
  private:
   void clearRedo();
-  // A gravity gun that holds the group of either pick of `weld` drops it.
+  // A holder (the gravity gun) that holds the group of either pick of `weld` drops it.
   void dropIfCarried(const BackStorage& weld);
   // Keeps what it takes to make `obj` again, before it is destroyed.
   void shelve(GameObject& obj);
@@ -99,5 +93,9 @@ class BackManager : public Component {
   std::unique_ptr<Scene> shelf_;  // holds the taken-back copies, inactive; never runs
   bool redoing_ = false;  // a redo records its step without emptying the redo list
 };
+
+// Welds a's group into b's group and records the weld in `history` (when
+// given); false, changing and recording nothing, when the weld refuses.
+bool WeldObjects(GameObject* a, GameObject* b, BackManager* history);
 
 }  // namespace bw

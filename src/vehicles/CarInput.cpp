@@ -1,6 +1,6 @@
 #include "vehicles/CarInput.h"
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/vehicle/CarController.h"
 #include "input/CarControl.h"
 #include "input/PlatformManager.h"

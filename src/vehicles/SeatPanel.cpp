@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,8 +1,8 @@
 #include "vehicles/Sitdown.h"
 
-#include "core/GameManager.h"
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"

@@ -1,9 +1,9 @@
 #include "vehicles/SitdownHelper.h"
 
-#include "core/GUIManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
+#include "services/HudState.h"
 #include "settings/Language.h"
 #include "vehicles/CarCamera.h"
 #include "vehicles/Sitdown.h"
@@ -16,7 +16,7 @@ BW_REFLECT(SitdownHelper, Component, field("car_camera", &SitdownHelper::car_cam
            field("gui_manager", &SitdownHelper::gui_manager), field("last_vehicle", &SitdownHelper::last_vehicle),
            op("SitDown", &SitdownHelper::SitDown), op("ActiveButton", &SitdownHelper::ActiveButton))
 
-void SitdownHelper::awake() { gui_manager.reset(gameObject().getComponent<GUIManager>()); }
+void SitdownHelper::awake() { gui_manager.reset(HudState::componentOn(gameObject())); }
 
 void SitdownHelper::ActiveButton(bool active) {
   if (GameObject* button = sit_button.get()) button->setActive(active);
@@ -37,7 +37,7 @@ void SitdownHelper::SitDown() {
     last_sitdown.reset();
     sit = false;
     showCaption();
-    if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Player);
+    if (HudState* hud = componentCast<HudState>(gui_manager.get())) hud->ChangeController(Controller_Type::Player);
     return;
   }
   GameObject* body = player.get();
@@ -59,7 +59,7 @@ void SitdownHelper::SitDown() {
   nearest->Sit();
   sit = true;
   showCaption();
-  if (GUIManager* gui = gui_manager.get()) gui->ChangeController(GUIManager::Controller_Type::Car);
+  if (HudState* hud = componentCast<HudState>(gui_manager.get())) hud->ChangeController(Controller_Type::Car);
 }
 
 void SitdownHelper::seatLost(Sitdown& seat) {
@@ -67,8 +67,8 @@ void SitdownHelper::seatLost(Sitdown& seat) {
   if (last_sitdown.get() == &seat) last_sitdown.reset();
   showCaption();
   // Back on foot, so the on-foot panels come back too.
-  if (GUIManager* gui = gui_manager.get(); gui && !gui->gameObject().isDestroying())
-    gui->ChangeController(GUIManager::Controller_Type::Player);
+  if (Component* gui = gui_manager.get(); gui && !gui->gameObject().isDestroying())
+    if (HudState* hud = componentCast<HudState>(gui)) hud->ChangeController(Controller_Type::Player);
 }
 
 }  // namespace bw

@@ -8,7 +8,6 @@
 namespace bw {
 
 class CarCamera;
-class GUIManager;
 class Sitdown;
 
 class SitdownHelper : public Component {
@@ -39,7 +38,7 @@ class SitdownHelper : public Component {
   void showCaption();
 
   Ref<Sitdown> last_sitdown;     // the occupied seat
-  Ref<GUIManager> gui_manager;   // from our own object
+  Ref<Component> gui_manager;   // the HUD, from our own object
 };
 
 }  // namespace bw

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/ui/Text.h"
 #include "engine/vehicle/CarController.h"
 #include "vehicles/Sitdown.h"

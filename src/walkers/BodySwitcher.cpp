@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/GameManager.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"

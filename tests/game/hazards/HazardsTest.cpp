@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "hazards/EnemyController.h"
 #include "hazards/life.h"
 #include "player/PlayerControllerRigidbody.h"

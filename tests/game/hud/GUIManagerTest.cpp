@@ -1,11 +1,11 @@
 // The HUD of a map scene: the spawn menu built from the catalogue, the tool
 // menu and pause menu keys, the driving panel, saving and leaving.
-#include "core/GUIManager.h"
+#include "hud/GUIManager.h"
 
 #include <sstream>
 
 #include "../menus/MenusFixture.h"
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"

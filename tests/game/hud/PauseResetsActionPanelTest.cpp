@@ -1,7 +1,7 @@
 // Pausing drops what the touch action panel holds; resuming leaves it alone.
 #include "../tools/ToolsFixture.h"
-#include "core/GUIManager.h"
-#include "core/RightPanel.h"
+#include "hud/GUIManager.h"
+#include "hud/RightPanel.h"
 #include "engine/ui/Image.h"
 
 namespace bw::test {

@@ -1,9 +1,9 @@
 // The small components beside the HUD: tabs, the game-over panel and the
 // object that removes itself after a delay.
-#include "core/CategoryChange.h"
-#include "core/Destroy.h"
-#include "core/GameOver.h"
-#include "core/HideLoadingImage.h"
+#include "hud/CategoryChange.h"
+#include "objects/Destroy.h"
+#include "hud/GameOver.h"
+#include "hud/HideLoadingImage.h"
 #include "engine/ui/Image.h"
 #include "../menus/MenusFixture.h"
 

@@ -1,5 +1,5 @@
-#include "core/GUIManager.h"
-#include "game/core/GameTestFixture.h"
+#include "hud/GUIManager.h"
+#include "game/GameTestFixture.h"
 #include "input/CarControl.h"
 #include "input/Joystick.h"
 #include "input/PlatformManager.h"

@@ -1,4 +1,4 @@
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "input/CarControl.h"
 #include "input/Joystick.h"
 #include "input/TouchPad.h"

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "MenusFixture.h"
-#include "core/GUIManager.h"
-#include "core/Ragdoll.h"
-#include "core/RagdollPart.h"
+#include "hud/GUIManager.h"
+#include "objects/Ragdoll.h"
+#include "objects/RagdollPart.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CylinderCollider.h"
 #include "engine/physics/MeshCollider.h"

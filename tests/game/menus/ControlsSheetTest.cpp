@@ -5,7 +5,7 @@
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 
 namespace bw::test {
 

@@ -7,7 +7,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 
 namespace bw::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "menus/SelectionHighlight.h"
 
 #include "MenusFixture.h"
-#include "core/CategoryChange.h"
+#include "hud/CategoryChange.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "tools/ToolGun.h"

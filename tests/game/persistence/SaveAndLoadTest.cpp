@@ -12,7 +12,7 @@
 
 #include <pugixml.hpp>
 
-#include "core/Ragdoll.h"
+#include "objects/Ragdoll.h"
 #include "engine/render/Texture.h"
 #include "game/contraptions/ContraptionsFixture.h"
 #include "TempDir.h"

@@ -15,7 +15,7 @@
 
 #include <pugixml.hpp>
 
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFiles.h"

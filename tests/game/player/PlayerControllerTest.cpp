@@ -1,12 +1,12 @@
 #include <cmath>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "input/Joystick.h"
 #include "input/PlatformManager.h"
 #include "input/TouchPad.h"

@@ -1,11 +1,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "player/PlayerControllerRigidbody.h"
 #include "TempDir.h"
 

@@ -1,10 +1,10 @@
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "player/PlayerControllerRigidbody.h"
 
 namespace bw::test {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "../core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerControllerRigidbody.h"

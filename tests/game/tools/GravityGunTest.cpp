@@ -1,7 +1,7 @@
 // The gravity gun on a small range: a box 4.5 m ahead of the gun, on the
 // layer "Object", tagged "WeldObject".
 #include "ToolsFixture.h"
-#include "core/RagdollPart.h"
+#include "objects/RagdollPart.h"
 
 namespace bw::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/GameManager.h"
-#include "core/RightPanel.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "hud/RightPanel.h"
+#include "services/ScriptHelper.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -29,7 +29,7 @@
 #include "tools/ToolGun.h"
 #include "tools/ToolTips.h"
 #include "tools/ViewMount.h"
-#include "tools/WeaponManager.h"
+#include "hud/WeaponManager.h"
 #include "undo/BackManager.h"
 
 namespace bw::test {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "ToolsFixture.h"
-#include "core/RagdollPart.h"
+#include "objects/RagdollPart.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "core/GameManager.h"
-#include "core/ObjectModel.h"
-#include "core/ScriptHelper.h"
+#include "flow/GameManager.h"
+#include "objects/ObjectModel.h"
+#include "services/ScriptHelper.h"
 #include "engine/EngineFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"

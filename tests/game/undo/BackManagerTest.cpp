@@ -1,9 +1,9 @@
-#include "core/ObjectModel.h"
+#include "objects/ObjectModel.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "undo/BackManager.h"
 
 namespace bw::test {

@@ -3,7 +3,7 @@
 // let go before it is split.
 #include <nlohmann/json.hpp>
 
-#include "core/ObjectModel.h"
+#include "objects/ObjectModel.h"
 #include "game/tools/ToolsFixture.h"
 
 namespace bw::test {

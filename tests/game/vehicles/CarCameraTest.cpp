@@ -10,7 +10,7 @@
 #include "engine/render/RenderPose.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "vehicles/CarCamera.h"
 
 namespace bw::test {

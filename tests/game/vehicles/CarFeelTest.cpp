@@ -14,7 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 
 namespace bw::test {
 namespace {

@@ -6,13 +6,14 @@
 
 #include <string>
 
-#include "core/ObjectModel.h"
+#include "objects/ObjectModel.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
+#include "undo/BackManager.h"
 
 namespace bw::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarEngineAudio.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "vehicles/CarInput.h"
 #include "vehicles/Sitdown.h"
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "vehicles/SitdownHelper.h"
 
 namespace bw::test {

@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "core/GUIManager.h"
+#include "hud/GUIManager.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/vehicle/CarController.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "input/CarControl.h"
 #include "input/Joystick.h"
 #include "vehicles/CarCamera.h"

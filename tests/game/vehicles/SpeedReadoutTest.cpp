@@ -8,7 +8,7 @@
 
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 #include "vehicles/SitdownHelper.h"
 #include "vehicles/SpeedReadout.h"
 

@@ -3,7 +3,7 @@
 // view.
 #include <cmath>
 
-#include "core/ScriptHelper.h"
+#include "services/ScriptHelper.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"

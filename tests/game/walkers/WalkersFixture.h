@@ -9,7 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/core/GameTestFixture.h"
+#include "game/GameTestFixture.h"
 
 namespace bw::test {
 
