@@ -13,7 +13,7 @@
 namespace bw {
 
 BW_REFLECT(SmoothCamera, Component, field("gravi_gun", &SmoothCamera::gravi_gun),
-           field("player_controller", &SmoothCamera::player_controller), field("amount", &SmoothCamera::amount),
+           field("player_controller", &SmoothCamera::player_controller).required(), field("amount", &SmoothCamera::amount),
            field("maxAmount", &SmoothCamera::maxAmount), field("smooth", &SmoothCamera::smooth),
            field("def", &SmoothCamera::def), field("factor", &SmoothCamera::factor))
 

@@ -18,8 +18,8 @@
 
 namespace bw {
 
-BW_REFLECT(GameManager, Component, field("playerController", &GameManager::playerController),
-           field("toolGun", &GameManager::toolGun), field("back_manager", &GameManager::back_manager),
+BW_REFLECT(GameManager, Component, field("playerController", &GameManager::playerController).required(),
+           field("toolGun", &GameManager::toolGun), field("back_manager", &GameManager::back_manager).required(),
            field("pause", &GameManager::pause), field("player_camera", &GameManager::player_camera),
            op("Pause", &GameManager::Pause), op("RotateCamera", &GameManager::RotateCamera),
            op("Buld", &GameManager::BuldByName))

@@ -28,11 +28,11 @@ BW_REFLECT_RECORD(Child_Category, field("name", &Child_Category::name), field("p
 BW_REFLECT_RECORD(Category, field("name", &Category::name), field("child_category", &Category::child_category))
 
 BW_REFLECT(GUIManager, Component, field("controller_type", &GUIManager::controller_type),
-           field("category", &GUIManager::category), field("rawImage", &GUIManager::rawImage),
-           field("saveAndLoad", &GUIManager::saveAndLoad), field("right_panel", &GUIManager::right_panel),
-           field("additional_gui", &GUIManager::additional_gui), field("play_gui", &GUIManager::play_gui),
-           field("car_gui", &GUIManager::car_gui), field("toolsMenu", &GUIManager::toolsMenu),
-           field("pauseMenu", &GUIManager::pauseMenu), readonly("file_save_name", &GUIManager::fileSaveName),
+           field("category", &GUIManager::category), field("rawImage", &GUIManager::rawImage).required(),
+           field("saveAndLoad", &GUIManager::saveAndLoad).required(), field("right_panel", &GUIManager::right_panel).required(),
+           field("additional_gui", &GUIManager::additional_gui).required(), field("play_gui", &GUIManager::play_gui).required(),
+           field("car_gui", &GUIManager::car_gui).required(), field("toolsMenu", &GUIManager::toolsMenu).required(),
+           field("pauseMenu", &GUIManager::pauseMenu).required(), readonly("file_save_name", &GUIManager::fileSaveName),
            readonly("save_status", &GUIManager::saveStatus),
            op("ToolMenu", &GUIManager::ToolMenu), op("Pause", &GUIManager::Pause),
            op("SetToolMode", &GUIManager::SetToolMode), op("SetFileName", &GUIManager::SetFileName),

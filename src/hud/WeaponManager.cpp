@@ -12,7 +12,7 @@ namespace bw {
 BW_REFLECT(WeaponManager, Component,
            field("weapons", &WeaponManager::weapons),
            field("haveWeapons", &WeaponManager::haveWeapons),
-           field("right_panel", &WeaponManager::right_panel),
+           field("right_panel", &WeaponManager::right_panel).required(),
            field("gravi_gun", &WeaponManager::gravi_gun),
            field("tool_gun", &WeaponManager::tool_gun),
            field("numberWeapon", &WeaponManager::numberWeapon),

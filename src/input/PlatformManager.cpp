@@ -9,8 +9,8 @@
 namespace bw {
 
 BW_REFLECT(PlatformManager, Component, field("control", &PlatformManager::control),
-           field("joystick", &PlatformManager::joystick), field("touchpad", &PlatformManager::touchpad),
-           field("car_control", &PlatformManager::car_control), field("inverseY", &PlatformManager::inverseY),
+           field("joystick", &PlatformManager::joystick).required(), field("touchpad", &PlatformManager::touchpad).required(),
+           field("car_control", &PlatformManager::car_control).required(), field("inverseY", &PlatformManager::inverseY),
            field("gui_manager", &PlatformManager::gui_manager))
 
 namespace {

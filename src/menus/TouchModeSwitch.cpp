@@ -7,8 +7,8 @@
 
 namespace bw {
 
-BW_REFLECT(TouchModeSwitch, Component, field("touch_only", &TouchModeSwitch::touch_only),
-           field("desktop_only", &TouchModeSwitch::desktop_only), field("touch_drawn", &TouchModeSwitch::touch_drawn))
+BW_REFLECT(TouchModeSwitch, Component, field("touch_only", &TouchModeSwitch::touch_only).required(),
+           field("desktop_only", &TouchModeSwitch::desktop_only).required(), field("touch_drawn", &TouchModeSwitch::touch_drawn).required())
 
 void TouchModeSwitch::awake() {
   auto* platform = gameObject().getComponent<PlatformManager>();

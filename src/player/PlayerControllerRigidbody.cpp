@@ -16,7 +16,7 @@
 
 namespace bw {
 
-BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControllerRigidbody::camera),
+BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControllerRigidbody::camera).required(),
            field("playerSpeed", &PlayerControllerRigidbody::playerSpeed),
            field("camSpeed", &PlayerControllerRigidbody::camSpeed),
            field("smooth_time", &PlayerControllerRigidbody::smooth_time),
@@ -27,8 +27,8 @@ BW_REFLECT(PlayerControllerRigidbody, Component, field("camera", &PlayerControll
            field("AirControl", &PlayerControllerRigidbody::AirControl),
            field("JumpVelocity", &PlayerControllerRigidbody::JumpVelocity),
            field("rotate", &PlayerControllerRigidbody::rotate),
-           field("deathMenu", &PlayerControllerRigidbody::deathMenu),
-           field("getDamageImg", &PlayerControllerRigidbody::getDamageImg),
+           field("deathMenu", &PlayerControllerRigidbody::deathMenu).required(),
+           field("getDamageImg", &PlayerControllerRigidbody::getDamageImg).required(),
            field("jump", &PlayerControllerRigidbody::jump), field("fly", &PlayerControllerRigidbody::fly),
            field("ragdoll", &PlayerControllerRigidbody::ragdoll),
            field("rotation", &PlayerControllerRigidbody::rotation), field("life", &PlayerControllerRigidbody::life),

@@ -60,6 +60,9 @@ struct FieldCodec<ServiceRef<T>> {
     r.resetComponent(ctx.resolveComponent(j, *type));
   }
 };
+// A service the scene must wire, like any other required reference.
+template <class T>
+struct IsReference<ServiceRef<T>> : std::true_type {};
 
 class ScriptHelper : public Component {
   BW_COMPONENT(ScriptHelper)

@@ -21,7 +21,7 @@ namespace bw {
 
 BW_REFLECT(GraviPushka, Component,
            field("mode", &GraviPushka::mode),
-           field("player_controller", &GraviPushka::player_controller),
+           field("player_controller", &GraviPushka::player_controller).required(),
            field("gun_distance", &GraviPushka::gun_distance),
            field("rotation", &GraviPushka::rotation),
            field("curObject", &GraviPushka::curObject),

@@ -4,7 +4,7 @@
 
 namespace bw {
 
-BW_REFLECT(ViewMount, Component, field("view", &ViewMount::view))
+BW_REFLECT(ViewMount, Component, field("view", &ViewMount::view).required())
 
 void ViewMount::start() {
   GameObject* camera = view.get();

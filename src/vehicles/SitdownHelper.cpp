@@ -10,8 +10,8 @@
 
 namespace bw {
 
-BW_REFLECT(SitdownHelper, Component, field("car_camera", &SitdownHelper::car_camera),
-           field("sit_button", &SitdownHelper::sit_button), field("player", &SitdownHelper::player),
+BW_REFLECT(SitdownHelper, Component, field("car_camera", &SitdownHelper::car_camera).required(),
+           field("sit_button", &SitdownHelper::sit_button).required(), field("player", &SitdownHelper::player).required(),
            field("last_sitdown", &SitdownHelper::last_sitdown), field("sit", &SitdownHelper::sit),
            field("gui_manager", &SitdownHelper::gui_manager), field("last_vehicle", &SitdownHelper::last_vehicle),
            op("SitDown", &SitdownHelper::SitDown), op("ActiveButton", &SitdownHelper::ActiveButton))

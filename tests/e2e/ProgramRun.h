@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "MapFiles.h"
 #include "TempDir.h"
 
 namespace bw::e2e {
@@ -100,7 +101,8 @@ inline std::string look(double pitch, double yaw) {
 }
 
 // The templates listed in a map's catalogue (its GUIManager's categories),
-// in menu order, as the map file has them: "$Template" or "$Template/Part".
+// in menu order, as the map builds them (its own file, or the skeleton it
+// inherits): "$Template" or "$Template/Part".
 inline void collectCatalogue(const nlohmann::json& object, std::vector<std::string>& names) {
   for (const nlohmann::json& c : object.value("components", nlohmann::json::array())) {
     if (c.value("type", "") != "GUIManager") continue;
@@ -117,7 +119,7 @@ inline void collectCatalogue(const nlohmann::json& object, std::vector<std::stri
 inline std::vector<std::string> catalogueOf(const std::string& map) {
   nlohmann::json scene = readJson(std::string(BRASSWICK_SOURCE_DIR) + "/assets/scenes/" + map + ".json");
   std::vector<std::string> names;
-  for (const nlohmann::json& o : scene.value("objects", nlohmann::json::array())) collectCatalogue(o, names);
+  for (const nlohmann::json& o : bw::test::sceneObjects(scene)) collectCatalogue(o, names);
   return names;
 }
 

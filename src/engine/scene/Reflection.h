@@ -250,6 +250,9 @@ struct FieldT {
   // write and read.
   std::function<bool(Self& to, const Self& from)> copy;
   bool readonly = false;  // shown in dumps; never read from files or copied by clones
+  // A reference (or list of them) the component cannot work without: a
+  // scene load logs every one that the scene leaves empty.
+  bool required = false;
 };
 using FieldInfo = FieldT<Component>;
 
@@ -327,10 +330,27 @@ struct TypeRegistrar {
 
 // ---- declaration helpers ----------------------------------------------------
 
+template <class M>
+struct IsReference : std::false_type {};
+template <class T>
+struct IsReference<Ref<T>> : std::true_type {};
+template <class T>
+struct IsReference<std::vector<Ref<T>>> : std::true_type {};
+
 template <class Owner, class M>
 struct FieldSpec {
   const char* name;
   M Owner::*member;
+  bool isRequired = false;
+  // Marks a reference the component cannot work without (a service, a
+  // panel it drives): loading a scene that leaves it empty (null, or an
+  // empty list) logs the object, the field and the scene file.
+  FieldSpec required() const {
+    static_assert(IsReference<M>::value, "only references (or lists of them) can be required");
+    FieldSpec s = *this;
+    s.isRequired = true;
+    return s;
+  }
 };
 template <class Owner, class M>
 FieldSpec<Owner, M> field(const char* name, M Owner::*member) {
@@ -413,6 +433,7 @@ FieldT<Self> makeField(const FieldSpec<Owner, M>& s) {
   auto member = s.member;
   FieldT<Self> f;
   f.name = s.name;
+  f.required = s.isRequired;
   f.write = [member](const Self& self, const WriteContext& ctx) {
     return FieldCodec<M>::write(static_cast<const Owner&>(self).*member, ctx);
   };

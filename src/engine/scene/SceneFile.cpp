@@ -55,6 +55,10 @@ class ObjectBuilder {
   // here, and deeper chains only come from broken or hostile files).
   static constexpr int kMaxDepth = 256;
 
+  // The file named in log lines from here on (a scene's own objects, or
+  // those it inherits from a base scene).
+  void setWhere(std::string where) { where_ = std::move(where); }
+
   GameObject* build(const json& desc, GameObject* parent, GameObject* pathRoot, int depth = 1) {
     if (depth > kMaxDepth) {
       if (!depthWarned_)
@@ -83,11 +87,12 @@ class ObjectBuilder {
       obj = scene_.createObject(stringOf(desc, "name", "GameObject"), parent);
     }
     if (!pathRoot) pathRoot = obj;
+    if (!parent) built_.push_back({Ref<GameObject>(obj), where_});
     applyCommon(desc, *obj);
     if (auto it = desc.find("components"); it != desc.end() && it->is_array())
       for (const json& cdesc : *it) addComponent(cdesc, *obj, pathRoot);
     if (auto it = desc.find("overrides"); it != desc.end() && it->is_array())
-      for (const json& o : *it) override(o, *obj, pathRoot);
+      for (const json& o : *it) overrideBelow(o, *obj, pathRoot);
     if (auto it = desc.find("children"); it != desc.end() && it->is_array())
       for (const json& child : *it) build(child, obj, pathRoot, depth + 1);
     return obj;
@@ -99,7 +104,8 @@ class ObjectBuilder {
       Component* c = p.component.get();
       if (!c) continue;
       ReadContext ctx;
-      ctx.where = where_ + ": \"" + p.objectPath + "\" " + c->type().name;
+      const std::string component = p.where + ": \"" + p.objectPath + "\" " + c->type().name;
+      ctx.where = component;
       GameObject* root = p.pathRoot.get();
       ctx.resolve = [this, root](const json& ref) { return resolve(ref, root); };
       if (!p.fields.is_object()) {
@@ -109,9 +115,12 @@ class ObjectBuilder {
       for (auto& [name, value] : p.fields.items()) {
         const FieldInfo* f = c->type().findField(name);
         if (!f || f->readonly) {
+          ctx.where = component;
           ctx.warn("unknown field \"" + name + "\"");
           continue;
         }
+        // A reference that does not resolve is logged with the field that set it.
+        ctx.where = component + "." + name;
         try {
           f->read(*c, value, ctx);
         } catch (const std::exception& e) {
@@ -122,13 +131,56 @@ class ObjectBuilder {
     pending_.clear();
   }
 
+  // Scene-level overrides: `path` is a scene path ("Player",
+  // "HUD/PlayPanel/Jump"), so a scene can change what it inherits.
+  void overrideInScene(const json& o) {
+    if (!o.is_object()) {
+      warn("an override is not a JSON object");
+      return;
+    }
+    const std::string path = stringOf(o, "path");
+    GameObject* target = path.empty() ? nullptr : scene_.find(path);
+    if (!target) {
+      warn("override path \"" + path + "\" not found in the scene");
+      return;
+    }
+    applyOverride(o, *target, target->transform().root());
+  }
+
+  // Logs every required reference left empty on the objects built here (and
+  // below them), with the file that described the object.
+  void checkRequired() const {
+    for (const BuiltRoot& r : built_)
+      if (GameObject* root = r.object.get()) checkRequired(*root, r.where);
+  }
+
  private:
   struct PendingFields {
     Ref<Component> component;
     json fields;
     Ref<GameObject> pathRoot;
     std::string objectPath;
+    std::string where;
   };
+  struct BuiltRoot {
+    Ref<GameObject> object;
+    std::string where;
+  };
+
+  void checkRequired(GameObject& obj, const std::string& where) const {
+    WriteContext dump;
+    for (const auto& c : obj.components()) {
+      if (c->isDestroyed()) continue;
+      c->type().forEachField([&](const FieldInfo& f) {
+        if (!f.required) return;
+        const json value = f.write(*c, dump);
+        if (value.is_null() || (value.is_array() && value.empty()))
+          Log::warning(where + ": \"" + obj.path() + "\" " + c->type().name + "." + f.name +
+                       ": required reference is not set");
+      });
+    }
+    for (GameObject* child : obj.transform().children()) checkRequired(*child, where);
+  }
 
   void warn(const std::string& what) { Log::warning(where_ + ": " + what); }
 
@@ -198,10 +250,12 @@ class ObjectBuilder {
     Component* c = obj.addComponent(*type);
     if (!c) return;
     if (cdesc.contains("enabled") && cdesc["enabled"].is_boolean()) c->setEnabled(cdesc["enabled"].get<bool>());
-    if (cdesc.contains("fields")) pending_.push_back({Ref<Component>(c), cdesc["fields"], Ref<GameObject>(pathRoot), obj.path()});
+    if (cdesc.contains("fields"))
+      pending_.push_back({Ref<Component>(c), cdesc["fields"], Ref<GameObject>(pathRoot), obj.path(), where_});
   }
 
-  void override(const json& o, GameObject& instanceRoot, GameObject* pathRoot) {
+  // An override of a template instance: `path` is below the instance root.
+  void overrideBelow(const json& o, GameObject& instanceRoot, GameObject* pathRoot) {
     if (!o.is_object()) return;
     std::string path = stringOf(o, "path");
     GameObject* target = path.empty() ? &instanceRoot : instanceRoot.transform().find(path);
@@ -209,14 +263,24 @@ class ObjectBuilder {
       warn("override path \"" + path + "\" not found under \"" + instanceRoot.name() + "\"");
       return;
     }
-    if (o.contains("active") && o["active"].is_boolean()) target->setActive(o["active"].get<bool>());
+    applyOverride(o, *target, pathRoot);
+  }
+
+  // Sets what an object entry may set (active, place, tag, layer) and the
+  // fields of the first component of the named type.
+  void applyOverride(const json& o, GameObject& target, GameObject* pathRoot) {
+    json own = o;
+    own.erase("path");
+    own.erase("name");  // renaming would move every path that scripts and saves rely on
+    applyCommon(own, target);
     if (!o.contains("component")) return;
-    Component* c = target->getComponent(stringOf(o, "component"));
+    Component* c = target.getComponent(stringOf(o, "component"));
     if (!c) {
-      warn("override: no " + stringOf(o, "component") + " on \"" + target->path() + "\"");
+      warn("override: no " + stringOf(o, "component") + " on \"" + target.path() + "\"");
       return;
     }
-    if (o.contains("fields")) pending_.push_back({Ref<Component>(c), o["fields"], Ref<GameObject>(pathRoot), target->path()});
+    if (o.contains("fields"))
+      pending_.push_back({Ref<Component>(c), o["fields"], Ref<GameObject>(pathRoot), target.path(), where_});
   }
 
   GameObject* resolve(const json& ref, GameObject* root) {
@@ -246,6 +310,7 @@ class ObjectBuilder {
   std::string where_;
   bool templateMode_;
   std::vector<PendingFields> pending_;
+  std::vector<BuiltRoot> built_;
   bool depthWarned_ = false;
 };
 
@@ -270,9 +335,30 @@ bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const s
   }
   scene.beginBatch();
   ObjectBuilder builder(scene, templates, where, false);
+  // An inherited base scene's objects come first, built as the scene's own
+  // (their references resolve in this scene), so the scene may refer to them
+  // and override them by path.
+  if (auto base = doc.find("inherits"); base != doc.end()) {
+    const TemplateStore::BaseScene* inherited =
+        base->is_string() ? templates.findBaseScene(base->get<std::string>()) : nullptr;
+    if (inherited) {
+      builder.setWhere(where + " (inherited from " + inherited->file + ")");
+      for (const json& desc : inherited->objects) builder.build(desc, nullptr, nullptr);
+      builder.setWhere(where);
+    } else {
+      Log::error(where + ": unknown base scene " + base->dump() + "; only the scene's own objects are built");
+    }
+  }
   if (objects != doc.end())
     for (const json& desc : *objects) builder.build(desc, nullptr, nullptr);
+  if (auto overrides = doc.find("overrides"); overrides != doc.end()) {
+    if (overrides->is_array())
+      for (const json& o : *overrides) builder.overrideInScene(o);
+    else
+      Log::warning(where + ": \"overrides\" must be a list");
+  }
   builder.applyFields();
+  builder.checkRequired();
   scene.endBatch();
   return true;
 }

@@ -17,9 +17,12 @@ struct SceneFileInfo {
 // Reads the "name" and "build_index" of a scene file; false if unreadable.
 bool readSceneFileInfo(const std::string& path, SceneFileInfo& info);
 
-// Builds the objects of `doc` into `scene`: every object is made first, then
-// fields and references are set, then everything is created (awake) in
-// hierarchy order. Errors are logged with `where`; what can be built is built.
+// Builds the objects of `doc` into `scene`: the objects of the base scene it
+// "inherits" (from the template store) and its own are made first, then its
+// "overrides" by scene path, then fields and references are set, then
+// everything is created (awake) in hierarchy order. Errors are logged with
+// `where`; what can be built is built. A reference that does not resolve and
+// a required reference left empty are logged with the object and the field.
 bool buildScene(Scene& scene, const json& doc, TemplateStore& templates, const std::string& where);
 
 // Builds one template description (and its children) into the template

@@ -114,7 +114,7 @@ bool SceneManager::loadFile(const SceneFileInfo& info) {
   active_.reset();  // the old scene is fully gone before the new one is built
   active_ = std::make_unique<Scene>(info.name, info.buildIndex);
   active_->setClock(clock_);
-  buildScene(*active_, doc, templates_, info.name);
+  buildScene(*active_, doc, templates_, info.path);  // log lines name the file to mend
   Log::info("scene \"" + info.name + "\" loaded");
   ++filesLoaded_;
   if (onLoaded) onLoaded(*active_);

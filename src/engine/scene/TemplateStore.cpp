@@ -37,6 +37,7 @@ int TemplateStore::loadFolder(const std::string& folder) {
 }
 
 bool TemplateStore::loadJson(const json& doc, const std::string& where) {
+  if (doc.is_object() && doc.contains("base_scene")) return loadBaseScene(doc, where);
   std::vector<const json*> entries;
   if (doc.is_object() && doc.contains("templates") && doc["templates"].is_array()) {
     for (const json& t : doc["templates"]) entries.push_back(&t);
@@ -59,6 +60,24 @@ bool TemplateStore::loadJson(const json& doc, const std::string& where) {
   return ok;
 }
 
+bool TemplateStore::loadBaseScene(const json& doc, const std::string& where) {
+  const json& name = doc["base_scene"];
+  auto objects = doc.find("objects");
+  if (!name.is_string() || name.get<std::string>().empty() || objects == doc.end() || !objects->is_array()) {
+    Log::error(where + ": a base scene needs a \"base_scene\" name and an \"objects\" list");
+    return false;
+  }
+  const std::string key = name.get<std::string>();
+  if (baseScenes_.count(key)) Log::warning(where + ": base scene \"" + key + "\" defined again; the new one wins");
+  baseScenes_[key] = BaseScene{key, where, *objects};
+  return true;
+}
+
+const TemplateStore::BaseScene* TemplateStore::findBaseScene(std::string_view name) const {
+  auto it = baseScenes_.find(name);
+  return it == baseScenes_.end() ? nullptr : &it->second;
+}
+
 GameObject* TemplateStore::find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
@@ -73,6 +92,7 @@ std::vector<std::string> TemplateStore::names() const {
 
 void TemplateStore::clear() {
   byName_.clear();
+  baseScenes_.clear();
   holder_.destroyAll();
 }
 

@@ -13,25 +13,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "MapFiles.h"
+
 namespace bw::test {
 namespace {
 
 using nlohmann::json;
 
-json readScene(const std::string& name) {
-  std::ifstream in(std::string(BRASSWICK_SOURCE_DIR) + "/assets/scenes/" + name + ".json");
-  return json::parse(in, nullptr, false);
-}
+json readScene(const std::string& name) { return readSceneFile(name); }
 
 // The parts that every map shares with the others (the rest is the map's own).
 const std::vector<std::string> kSkeleton = {"Player", "Weapons", "Services", "HUD", "SaveAndLoad", "CarCameraRig"};
 
 // "Object: Component", "Object: Component.field", "Object/child: Component.field"
 // for the skeleton's components, the fields they set and the overrides of
-// the templates they instance.
+// the templates they instance, as the scene builds them: with the objects it
+// inherits and what its own overrides set.
 std::set<std::string> wiringOf(const json& scene) {
   std::set<std::string> keys;
-  for (const json& object : scene.value("objects", json::array())) {
+  for (const json& o : scene.value("overrides", json::array())) {
+    const std::string path = o.value("path", "");
+    for (const auto& [field, value] : o.value("fields", json::object()).items())
+      keys.insert(path + ": " + o.value("component", "") + "." + field);
+  }
+  for (const json& object : sceneObjects(scene)) {
     const std::string name = object.value("name", "");
     if (std::find(kSkeleton.begin(), kSkeleton.end(), name) == kSkeleton.end()) continue;
     keys.insert(name);
