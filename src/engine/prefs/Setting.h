@@ -6,8 +6,8 @@
 // the preferences, both settings panels and the code that uses a setting
 // read; a panel makes a row for a setting that its data does not lay out.
 //
-//   const Setting& deadZone = SettingRegistry::add({.key = "GamepadDeadZone", .defaultValue = 20,
-//                                                   .min = 0, .max = 50, .label = "Dead zone", ...});
+//   const Setting& bob = SettingRegistry::add({.key = "HeadBob", .defaultValue = 20,
+//                                              .min = 0, .max = 50, .label = "Head bob", ...});
 //
 // A number is kept as an int under its key. A choice is kept as the code of
 // the entry picked ("en", "zh"); its value is the entry's index.
