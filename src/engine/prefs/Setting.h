@@ -32,9 +32,9 @@ struct Setting {
   int max = 0;
   const char* label = "";   // the caption of its panel row; empty: on no panel
   const char* suffix = "";  // shown after the number on its row (" %")
-  std::vector<std::string> codes;    // a choice's stored codes, by value
-  std::function<int()> fallback;     // a default that depends on the machine (the locale), else none
-  std::function<void(int)> apply;    // takes a value into effect at once; empty: its users read it
+  std::vector<std::string> codes{};  // a choice's stored codes, by value
+  std::function<int()> fallback{};   // a default that depends on the machine (the locale), else none
+  std::function<void(int)> apply{};  // takes a value into effect at once; empty: its users read it
 
   // The value when nothing (or nothing readable) is stored.
   int defaultOf() const { return fallback ? fallback() : defaultValue; }
