@@ -33,14 +33,13 @@ std::string Setting::codeOf(int value) const {
 
 int Setting::store(Prefs& prefs, int value) const {
   const int kept = clamp(value);
-  // Applying may keep it itself (the engine keeps the quality it is given).
   if (apply) apply(kept);
-  if (stored(prefs) != kept) {
-    if (kind == Kind::Number)
-      prefs.setInt(key, kept);
-    else
-      prefs.setString(key, codeOf(kept));
-  }
+  // Written even when unchanged, as every set of the preferences is: the
+  // file then drops what it could not read.
+  if (kind == Kind::Number)
+    prefs.setInt(key, kept);
+  else
+    prefs.setString(key, codeOf(kept));
   return kept;
 }
 

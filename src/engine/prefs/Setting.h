@@ -45,8 +45,8 @@ struct Setting {
   std::optional<int> stored(const Prefs& prefs) const;
   // The stored value, else the default.
   int read(const Prefs& prefs) const { return stored(prefs).value_or(defaultOf()); }
-  // Holds `value` to the range, applies it and keeps it (the file is
-  // written only when the kept value changes); returns the value kept.
+  // Holds `value` to the range, applies it and keeps it in the preferences
+  // (which write their file); returns the value kept.
   int store(Prefs& prefs, int value) const;
   // The code a choice keeps for `value`.
   std::string codeOf(int value) const;

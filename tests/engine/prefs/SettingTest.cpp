@@ -1,6 +1,6 @@
 // A declared setting over the preferences: what it reads when nothing, a
 // number or something else is stored, how storing holds a value to the
-// range, applies it and writes the file only for a change, and the choice
+// range, applies it and writes the file, and the choice
 // kept by its code.
 #include "engine/prefs/Setting.h"
 
@@ -41,7 +41,7 @@ TEST(Setting, ReadsTheStoredNumberAsItIsAndTheDefaultWhenThereIsNone) {
   EXPECT_EQ(s.read(prefs), 20);
 }
 
-TEST(Setting, StoringHoldsToTheRangeAppliesAndWritesOnlyAChange) {
+TEST(Setting, StoringHoldsToTheRangeAppliesAndWrites) {
   std::vector<int> applied;
   const Setting s = percent(&applied);
   const auto path = testTempDir("setting-store") / "prefs.json";
@@ -55,11 +55,12 @@ TEST(Setting, StoringHoldsToTheRangeAppliesAndWritesOnlyAChange) {
     EXPECT_EQ(Prefs(path.string()).getInt("Shake", -1), c.kept) << c.given;
   }
   EXPECT_EQ(applied, (std::vector<int>{35, 50, 0, 50}));
-  // The same value again is applied but not written.
+  // The same value again is applied and written, as every set of the
+  // preferences is (the file then sheds what it could not read).
   std::filesystem::remove(path);
   s.store(prefs, 50);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(applied.back(), 50);
+  EXPECT_EQ(Prefs(path.string()).getInt("Shake", -1), 50);
+  EXPECT_EQ(applied.size(), 5u);
 }
 
 TEST(Setting, AChoiceIsKeptByItsCodeAndAnUnknownCodeFallsBack) {
