@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Gamepads.h"
 #include "engine/ui/Slider.h"
 
 namespace bw {
@@ -13,9 +13,16 @@ namespace bw {
 BW_REFLECT(GamepadSetting, Component, field("dead_zone_slider", &GamepadSetting::dead_zone_slider),
            op("SetDeadZone", &GamepadSetting::SetDeadZone))
 
+void GamepadSetting::awake() {
+  if (Slider* slider = dead_zone_slider.get()) {
+    slider->minValue = static_cast<float>(settings::deadZone.min);
+    slider->maxValue = static_cast<float>(settings::deadZone.max);
+  }
+}
+
 void GamepadSetting::start() {
   // The slider's own event shows the value beside it and stores nothing new.
-  const int stored = Engine::current().prefs().getInt(Gamepads::kDeadZonePref, 20);
+  const int stored = settings::deadZone.read(Engine::current().prefs());
   if (Slider* slider = dead_zone_slider.get()) slider->setValue(static_cast<float>(stored));
 }
 
@@ -24,10 +31,8 @@ void GamepadSetting::SetDeadZone(float percent) {
     Log::warning("GamepadSetting: a dead zone that is not a number is refused");
     return;
   }
-  const int whole = static_cast<int>(std::lround(std::clamp(percent, 0.0f, 50.0f)));
-  Engine& engine = Engine::current();
-  if (engine.prefs().getInt(Gamepads::kDeadZonePref, 20) != whole) engine.prefs().setInt(Gamepads::kDeadZonePref, whole);
-  engine.input().setPadDeadZone(static_cast<float>(whole) / 100.0f);
+  const float held = std::clamp(percent, static_cast<float>(settings::deadZone.min), static_cast<float>(settings::deadZone.max));
+  settings::deadZone.store(Engine::current().prefs(), static_cast<int>(std::lround(held)));
 }
 
 }  // namespace bw

@@ -9,6 +9,7 @@
 #include "engine/core/AssetDir.h"
 #include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
+#include "settings/GameSettings.h"
 
 namespace bw {
 
@@ -55,20 +56,23 @@ Language languageFromLocale(std::string_view lcAll, std::string_view lcMessages,
   return Language::English;
 }
 
-Language currentLanguage() {
-  if (Engine* engine = Engine::currentOrNull()) {
-    const std::string chosen = engine->prefs().getString(kLanguagePref);
-    if (chosen == "zh") return Language::Chinese;
-    if (chosen == "en") return Language::English;
-  }
+Language localeLanguage() {
   return languageFromLocale(envOrEmpty("LC_ALL"), envOrEmpty("LC_MESSAGES"), envOrEmpty("LANG"));
+}
+
+Language currentLanguage() {
+  if (Engine* engine = Engine::currentOrNull()) return static_cast<Language>(settings::language.read(engine->prefs()));
+  return localeLanguage();
 }
 
 void setLanguage(Language language) {
   if (Engine* engine = Engine::currentOrNull())
-    engine->prefs().setString(kLanguagePref, language == Language::Chinese ? "zh" : "en");
-  ++gVersion;
+    settings::language.store(engine->prefs(), static_cast<int>(language));
+  else
+    noteLanguageChanged();
 }
+
+void noteLanguageChanged() { ++gVersion; }
 
 int languageVersion() { return gVersion; }
 

@@ -7,20 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "settings/GameSettings.h"
+
 namespace bw {
 
 enum class Language { English = 0, Chinese = 1 };
-
-inline constexpr const char* kLanguagePref = "Language";  // "en" or "zh"
 
 // Chinese for a locale that names it ("zh_CN.UTF-8", "zh_TW", "zh"), English
 // for any other: the first set of LC_ALL, LC_MESSAGES and LANG decides.
 Language languageFromLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
 
-// The chosen language (the preference), else the one of the system's locale.
+// The language of the system's locale (LC_ALL, LC_MESSAGES, LANG).
+Language localeLanguage();
+// The chosen language (settings::language), else the one of the system's locale.
 Language currentLanguage();
 // Keeps `language` in the preferences; every Localizer shows it on its next frame.
 void setLanguage(Language language);
+// Tells the captions that the language changed (the setting's way of applying).
+void noteLanguageChanged();
 // Grows by one at every change, so that a caption can tell it is out of date.
 int languageVersion();
 

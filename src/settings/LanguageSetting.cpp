@@ -1,6 +1,7 @@
 #include "settings/LanguageSetting.h"
 
 #include "engine/log/Log.h"
+#include "settings/GameSettings.h"
 #include "settings/Language.h"
 #include "widgets/ButtonGroup.h"
 
@@ -15,7 +16,7 @@ void LanguageSetting::awake() {
 }
 
 void LanguageSetting::SetLanguage(int language) {
-  if (language != 0 && language != 1) {
+  if (language < settings::language.min || language > settings::language.max) {
     Log::warning("LanguageSetting: no language " + std::to_string(language) + " (0 English, 1 Chinese)");
     return;
   }

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "settings/GameSettings.h"
 #include "widgets/DropDownMy.h"
 
 namespace bw {
@@ -20,13 +23,23 @@ BW_REFLECT(SettingsMenu, Component, field("dropdown_graphic", &SettingsMenu::dro
            op("DefaultSettings", &SettingsMenu::DefaultSettings), op("OpenPanel", &SettingsMenu::OpenPanel),
            op("ClosePanel", &SettingsMenu::ClosePanel))
 
+void SettingsMenu::awake() {
+  if (Slider* slider = sensitivity_slider.get()) {
+    slider->minValue = static_cast<float>(settings::sensitivity.min);
+    slider->maxValue = static_cast<float>(settings::sensitivity.max);
+  }
+  if (DropDownMy* dropdown = dropdown_graphic.get(); dropdown && dropdown->elements.empty())
+    for (int level = settings::quality.min; level <= settings::quality.max; ++level)
+      dropdown->elements.emplace_back(Engine::qualityName(level));
+}
+
 void SettingsMenu::start() {
   Engine& engine = Engine::current();
   // A plain write: the drop-down shows it when it is created, later.
   if (DropDownMy* dropdown = dropdown_graphic.get()) dropdown->number = engine.qualityLevel();
-  Prefs& prefs = engine.prefs();
-  if (!prefs.hasKey(kSensitivityKey)) return;
-  const int v = prefs.getInt(kSensitivityKey);
+  const std::optional<int> stored = settings::sensitivity.stored(engine.prefs());
+  if (!stored) return;
+  const int v = *stored;
   if (Text* t = sensitivity_value.get()) t->text = std::to_string(v);
   // A change of the slider's value calls SetSensitivity(v) through its event;
   // a slider already at v leaves the player as the scene set it.
@@ -34,9 +47,10 @@ void SettingsMenu::start() {
 }
 
 void SettingsMenu::SetQualityLevel(int i) {
-  if (i < 0 || i >= Engine::kQualityLevels) {
-    Log::warning("SettingsMenu: there is no quality level " + std::to_string(i) + " (0 to " +
-                 std::to_string(Engine::kQualityLevels - 1) + "); the level stays " +
+  if (i < settings::quality.min || i > settings::quality.max) {
+    Log::warning("SettingsMenu: there is no quality level " + std::to_string(i) + " (" +
+                 std::to_string(settings::quality.min) + " to " + std::to_string(settings::quality.max) +
+                 "); the level stays " +
                  Engine::qualityName(Engine::current().qualityLevel()));
     return;
   }
@@ -44,7 +58,7 @@ void SettingsMenu::SetQualityLevel(int i) {
   // The drop-down restates its entry when it is first shown: that is no
   // choice, and the level measured for this machine stays unpinned.
   if (i == engine.qualityLevel()) return;
-  engine.chooseQualityLevel(i);
+  settings::quality.store(engine.prefs(), i);
 }
 
 void SettingsMenu::SetSensitivity(float i) {
@@ -53,24 +67,27 @@ void SettingsMenu::SetSensitivity(float i) {
     return;
   }
   // The whole number that is kept is the one shown and the one the player
-  // gets: truncated toward zero, within what an int holds.
+  // gets: truncated toward zero (within what an int holds), then held to
+  // the setting's range.
   constexpr float kIntLimit = 2147483520.0f;  // the largest float below 2^31
-  const int kept = static_cast<int>(std::trunc(std::fmax(-kIntLimit, std::fmin(kIntLimit, i))));
+  const int whole = static_cast<int>(std::trunc(std::fmax(-kIntLimit, std::fmin(kIntLimit, i))));
+  const int kept = settings::sensitivity.store(Engine::current().prefs(), whole);
   if (Text* t = sensitivity_value.get()) t->text = std::to_string(kept);
   if (PlayerControllerRigidbody* player = player_controller.get()) player->camSpeed = static_cast<float>(kept);
-  Engine::current().prefs().setInt(kSensitivityKey, kept);
   // A slider that allows fractions stands at the number kept.
   if (Slider* slider = sensitivity_slider.get(); slider && slider->value() != static_cast<float>(kept))
     slider->setValueWithoutNotify(static_cast<float>(kept));
 }
 
 void SettingsMenu::DefaultSettings() {
+  const int quality = settings::quality.defaultValue;
   if (DropDownMy* dropdown = dropdown_graphic.get())
-    dropdown->SetNumber(kDefaultQuality);  // its event sets the level, also when it showed 4 already
+    dropdown->SetNumber(quality);  // its event sets the level, also when it showed it already
   else
-    SetQualityLevel(kDefaultQuality);
-  SetSensitivity(kDefaultSensitivity);
-  if (Slider* slider = sensitivity_slider.get()) slider->setValue(kDefaultSensitivity);
+    SetQualityLevel(quality);
+  const float sensitivity = static_cast<float>(settings::sensitivity.defaultValue);
+  SetSensitivity(sensitivity);
+  if (Slider* slider = sensitivity_slider.get()) slider->setValue(sensitivity);
 }
 
 void SettingsMenu::OpenPanel() {

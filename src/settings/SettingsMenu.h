@@ -1,8 +1,10 @@
 #pragma once
 // The settings panel of a map: the graphics quality, picked from a
 // drop-down of the engine's level names, and the look sensitivity, set with
-// a slider as a whole number (truncated toward zero), shown beside it, given
-// to the player's camSpeed and kept in the preferences under "Sensitivity".
+// a slider as a whole number (truncated toward zero, held to its range),
+// shown beside it, given to the player's camSpeed and kept in the
+// preferences (settings::quality and settings::sensitivity hold the keys,
+// defaults and ranges).
 //
 // The panel starts inactive so that its drop-down is created after this
 // component's first frame, which hands it the engine's current level.
@@ -20,10 +22,6 @@ class SettingsMenu : public Component {
   BW_COMPONENT(SettingsMenu)
 
  public:
-  static constexpr const char* kSensitivityKey = "Sensitivity";
-  static constexpr int kDefaultQuality = 4;
-  static constexpr float kDefaultSensitivity = 10;
-
   // ---- set in the scene ----
   Ref<DropDownMy> dropdown_graphic;  // entries: the quality levels' names, in index order
   Ref<Text> sensitivity_value;
@@ -35,16 +33,19 @@ class SettingsMenu : public Component {
   // preferences as the player's choice; a level the engine does not have is
   // refused (logged), the level in force is no change.
   void SetQualityLevel(int i);
-  // Truncates `i` toward zero and shows, gives the player and stores that
-  // whole number (the slider stands at it too); a value that is not a
-  // number is refused (logged).
+  // Truncates `i` toward zero, holds it to the setting's range and shows,
+  // gives the player and stores that whole number (the slider stands at it
+  // too); a value that is not a number is refused (logged).
   void SetSensitivity(float i);
-  // Quality level 4 and sensitivity 10.
+  // The settings' defaults: quality level 4 and sensitivity 10.
   void DefaultSettings();
   // The pause menu's settings button and the panel's close button.
   void OpenPanel();
   void ClosePanel();
 
+  // Gives the slider the setting's range and the drop-down the level names
+  // when the data leaves them out, before anything is shown.
+  void awake() override;
   void start() override;
 
  private:

@@ -7,7 +7,7 @@
 #include "engine/app/Engine.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
-#include "settings/SettingsMenu.h"
+#include "settings/GameSettings.h"
 
 namespace bw {
 
@@ -51,15 +51,16 @@ Vec2 bodyMove(bool raw) {
 }
 
 float lookSensitivityFactor() {
-  float sensitivity = SettingsMenu::kDefaultSensitivity;
+  const float reference = static_cast<float>(settings::sensitivity.defaultValue);
+  float sensitivity = reference;
   ScriptHelper* services = ScriptHelper::Instance();
   GameManager* game = services ? services->game_manager.get() : nullptr;
   if (PlayerControllerRigidbody* player = game ? game->playerController.get() : nullptr) {
     sensitivity = player->camSpeed;
-  } else if (Engine* engine = Engine::currentOrNull(); engine && engine->prefs().hasKey(SettingsMenu::kSensitivityKey)) {
-    sensitivity = static_cast<float>(engine->prefs().getInt(SettingsMenu::kSensitivityKey));
+  } else if (Engine* engine = Engine::currentOrNull()) {
+    sensitivity = static_cast<float>(settings::sensitivity.read(engine->prefs()));
   }
-  const float factor = sensitivity / SettingsMenu::kDefaultSensitivity;
+  const float factor = sensitivity / reference;
   return std::isfinite(factor) ? factor : 1.0f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/EngineSettings.h"
 #include "engine/log/Log.h"
 #include "engine/log/Refusal.h"
 #include "engine/physics/Physics.h"
@@ -83,17 +84,17 @@ const char* Engine::qualityName(int level) {
 
 void Engine::chooseQualityLevel(int level) {
   setQualityLevel(level);
-  prefs_.setInt(kQualityKey, qualityLevel_);
+  prefs_.setInt(settings::quality.key, qualityLevel_);
   probe_.reset();
 }
 
 void Engine::startQuality() {
   // A level kept in the preferences; a value that is no level is logged and left out.
-  auto kept = [&](const char* key, int& out) {
-    if (!prefs_.hasKey(key)) return false;
-    const int v = prefs_.getInt(key, -1);
-    if (v < 0 || v >= kQualityLevels) {
-      Log::warning(std::string("preferences: ") + key + " is not a quality level (0 to " +
+  auto kept = [&](const Setting& setting, int& out) {
+    if (!prefs_.hasKey(setting.key)) return false;
+    const int v = setting.stored(prefs_).value_or(-1);
+    if (v < setting.min || v > setting.max) {
+      Log::warning(std::string("preferences: ") + setting.key + " is not a quality level (0 to " +
                    std::to_string(kQualityLevels - 1) + "); it is not used");
       return false;
     }
@@ -101,9 +102,9 @@ void Engine::startQuality() {
     return true;
   };
   int level = 0;
-  if (kept(kQualityKey, level)) {
+  if (kept(settings::quality, level)) {
     setQualityLevel(level);
-  } else if (kept(kMeasuredQualityKey, level)) {
+  } else if (kept(settings::measuredQuality, level)) {
     setQualityLevel(level);
   } else if (config_.measureQuality) {
     QualityProbe::Settings settings;
@@ -126,7 +127,7 @@ void Engine::timeQualityFrame(float realDt) {
   setQualityLevel(probe_->level());
   if (!probe_->done()) return;
   probe_.reset();
-  prefs_.setInt(kMeasuredQualityKey, qualityLevel_);
+  prefs_.setInt(settings::measuredQuality.key, qualityLevel_);
   Log::info(std::string("quality: ") + qualityName(qualityLevel_) + ", the highest level that held 30 fps here");
 }
 

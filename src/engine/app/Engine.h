@@ -68,12 +68,10 @@ class Engine {
   static const char* qualityName(int level);
   static constexpr int kQualityLevels = 6;
   // The level the player chose (the settings): applied, kept in the
-  // preferences under kQualityKey, and it ends a measurement under way.
+  // preferences (settings::quality), and it ends a measurement under way.
   void chooseQualityLevel(int level);
   // Whether the first frames are being timed to choose the level.
   bool measuringQuality() const { return probe_.has_value(); }
-  static constexpr const char* kQualityKey = "QualityLevel";
-  static constexpr const char* kMeasuredQualityKey = "QualityLevelMeasured";
   // The share of a 30 fps frame a level may take on the first frames
   // measured (25 ms, 40 fps): the rest is kept for what the player builds
   // and opens later, which the probe does not see.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/log/Log.h"
 
 namespace bw {
@@ -59,7 +60,8 @@ Sint16 sdlValueOf(PadAxis axis, float v) {
 }  // namespace
 
 Gamepads::Gamepads(Engine& engine, bool headless) : engine_(engine), headless_(headless) {
-  engine.input().setPadDeadZone(static_cast<float>(engine.prefs().getInt(kDeadZonePref, 20)) / 100.0f);
+  // The stored dead zone, as the settings panel keeps it.
+  engine.input().setPadDeadZone(static_cast<float>(settings::deadZone.read(engine.prefs())) / 100.0f);
   // Headless runs start SDL's controller layer only for the script's pad.
   if (!headless_) start();
 }

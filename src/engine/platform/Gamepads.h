@@ -16,9 +16,6 @@ class Engine;
 
 class Gamepads : public EngineSystem {
  public:
-  // The sticks' dead zone in percent of their travel (default 20).
-  static constexpr const char* kDeadZonePref = "GamepadDeadZone";
-
   Gamepads(Engine& engine, bool headless);
   ~Gamepads() override;
   Gamepads(const Gamepads&) = delete;

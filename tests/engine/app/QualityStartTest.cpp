@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/app/QualityProbe.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
@@ -111,8 +112,8 @@ TEST_F(QualityStart, AMachineTooSlowForHighSettlesLowerAndKeepsItForTheNextStart
     for (int i = 0; i < 200 && e->measuringQuality(); ++i) e->frame(e->qualityLevel() == 0 ? 0.02f : 0.06f);
     EXPECT_FALSE(e->measuringQuality());
     EXPECT_EQ(e->qualityLevel(), 0);
-    EXPECT_EQ(e->prefs().getInt(Engine::kMeasuredQualityKey, -1), 0);
-    EXPECT_FALSE(e->prefs().hasKey(Engine::kQualityKey)) << "a measurement is no choice of the player's";
+    EXPECT_EQ(e->prefs().getInt(settings::measuredQuality.key, -1), 0);
+    EXPECT_FALSE(e->prefs().hasKey(settings::quality.key)) << "a measurement is no choice of the player's";
     EXPECT_TRUE(log_.contains("quality: Very Low"));
   }
   auto again = start(prefs, true);
@@ -154,7 +155,7 @@ TEST_F(QualityStart, AChoiceDuringTheMeasurementEndsItAndIsKept) {
   e->chooseQualityLevel(5);
   for (int i = 0; i < 60; ++i) e->frame(0.1f);
   EXPECT_EQ(e->qualityLevel(), 5) << "slow frames after the choice change nothing";
-  EXPECT_FALSE(e->prefs().hasKey(Engine::kMeasuredQualityKey));
+  EXPECT_FALSE(e->prefs().hasKey(settings::measuredQuality.key));
   EXPECT_EQ(start(prefs, true)->qualityLevel(), 5);
 }
 
@@ -174,7 +175,7 @@ TEST_F(QualityStart, AHeadlessRunKeepsItsLevel) {
   for (int i = 0; i < 100; ++i) e->frame(0.2f);
   EXPECT_FALSE(e->measuringQuality());
   EXPECT_EQ(e->qualityLevel(), 3);
-  EXPECT_FALSE(e->prefs().hasKey(Engine::kMeasuredQualityKey));
+  EXPECT_FALSE(e->prefs().hasKey(settings::measuredQuality.key));
 }
 
 }  // namespace

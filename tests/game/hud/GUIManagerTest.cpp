@@ -267,7 +267,7 @@ TEST_F(GUIManagerTest, SetToolModeSetsTheToolGunsModeAndCaption) {
            R"(, "toolGun": "Gun")");
   auto* gun = at("Gun").getComponent<ToolGun>();
   ASSERT_EQ(game->toolGun.get(), gun);
-  engine_.prefs().setString(kLanguagePref, "zh");
+  engine_.prefs().setString(settings::language.key, "zh");
   gui->SetToolMode(4);
   EXPECT_EQ(gun->mode, ToolGun::Mode::Thruster);
   EXPECT_EQ(at("Tips/Panel/Caption").getComponent<Text>()->text, "推进器");

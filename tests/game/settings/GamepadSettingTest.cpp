@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../menus/MenusFixture.h"
-#include "engine/platform/Gamepads.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/ui/Slider.h"
 
 namespace bw::test {
@@ -24,11 +24,11 @@ class GamepadSettingTest : public MenusTest {
 };
 
 TEST_F(GamepadSettingTest, TheSliderShowsTheStoredDeadZoneAndMovingItStoresAndAppliesIt) {
-  engine_.prefs().setInt(Gamepads::kDeadZonePref, 35);
+  engine_.prefs().setInt(settings::deadZone.key, 35);
   create();
   EXPECT_EQ(slider().value(), 35);
   slider().setValue(10);
-  EXPECT_EQ(engine_.prefs().getInt(Gamepads::kDeadZonePref), 10);
+  EXPECT_EQ(engine_.prefs().getInt(settings::deadZone.key), 10);
   EXPECT_FLOAT_EQ(engine_.input().padDeadZone(), 0.10f);
 }
 
@@ -40,12 +40,12 @@ TEST_F(GamepadSettingTest, ValuesOutsideTheRangeAreHeldToItAndNotANumberIsRefuse
   } cases[] = {{-5, 0}, {80, 50}, {12.6f, 13}, {0, 0}};
   for (const auto& c : cases) {
     setting().SetDeadZone(c.given);
-    EXPECT_EQ(engine_.prefs().getInt(Gamepads::kDeadZonePref), c.stored) << c.given;
+    EXPECT_EQ(engine_.prefs().getInt(settings::deadZone.key), c.stored) << c.given;
     EXPECT_FLOAT_EQ(engine_.input().padDeadZone(), c.stored / 100.0f) << c.given;
   }
   setting().SetDeadZone(std::nanf(""));
   EXPECT_TRUE(log_.contains("not a number"));
-  EXPECT_EQ(engine_.prefs().getInt(Gamepads::kDeadZonePref), 0);
+  EXPECT_EQ(engine_.prefs().getInt(settings::deadZone.key), 0);
 }
 
 }  // namespace bw::test

@@ -29,7 +29,7 @@ TEST(Language, TheLocaleNamesTheDefault) {
 class LanguageTest : public MenusTest {
  protected:
   LanguageTest() {
-    engine_.prefs().setString(kLanguagePref, "en");
+    engine_.prefs().setString(settings::language.key, "en");
     build(R"([{"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "Localizer"}], "children": [
         {"name": "Resume", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "Resume"}}]},
         {"name": "Name", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "Crate Teak"}}]},
@@ -58,7 +58,7 @@ TEST_F(LanguageTest, TheButtonsSwitchEveryCaptionHiddenOnesTooAndKeepTheChoice) 
   EXPECT_EQ(at("Panel/Language").getComponent<ButtonGroup>()->selected, 0);
 
   choose("Chinese");
-  EXPECT_EQ(engine_.prefs().getString(kLanguagePref), "zh");
+  EXPECT_EQ(engine_.prefs().getString(settings::language.key), "zh");
   EXPECT_EQ(text("Panel/Resume"), "继续");
   EXPECT_EQ(text("Panel/Hidden"), "退出") << "a hidden caption is ready when it shows";
   EXPECT_EQ(text("Panel/Tool"), "无");
@@ -67,14 +67,14 @@ TEST_F(LanguageTest, TheButtonsSwitchEveryCaptionHiddenOnesTooAndKeepTheChoice) 
   // Code rewrites a caption: that is what it says from then on.
   at("Panel/Resume").getComponent<Text>()->text = "Save";
   choose("English");
-  EXPECT_EQ(engine_.prefs().getString(kLanguagePref), "en");
+  EXPECT_EQ(engine_.prefs().getString(settings::language.key), "en");
   EXPECT_EQ(text("Panel/Resume"), "Save");
   choose("Chinese");
   EXPECT_EQ(text("Panel/Resume"), "保存");
 
   at("Settings").getComponent<LanguageSetting>()->SetLanguage(7);
   EXPECT_TRUE(log_.contains("no language 7"));
-  EXPECT_EQ(engine_.prefs().getString(kLanguagePref), "zh") << "nothing changed";
+  EXPECT_EQ(engine_.prefs().getString(settings::language.key), "zh") << "nothing changed";
 }
 
 TEST_F(LanguageTest, EveryEntryOfTheTableReadsBackBothWays) {

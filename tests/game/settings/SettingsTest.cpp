@@ -5,11 +5,13 @@
 #include <string>
 
 #include "game/GameTestFixture.h"
+#include "engine/app/EngineSettings.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerControllerRigidbody.h"
 #include "settings/CustomSettings.h"
 #include "settings/FpsDisplay.h"
+#include "settings/GameSettings.h"
 #include "settings/SettingsMenu.h"
 #include "widgets/DropDownMy.h"
 
@@ -65,7 +67,7 @@ class SettingsMenuTest : public GameTest {
 };
 
 TEST_F(SettingsMenuTest, AFirstRunKeepsTheScenesSensitivityUntilTheSliderMoves) {
-  EXPECT_FALSE(prefs().hasKey(SettingsMenu::kSensitivityKey));
+  EXPECT_FALSE(prefs().hasKey(settings::sensitivity.key));
   EXPECT_EQ(camSpeed(), 7);
   EXPECT_EQ(shown(), "7");
   EXPECT_EQ(slider().value(), 7);
@@ -77,7 +79,7 @@ TEST_F(SettingsMenuTest, TheSliderShowsGivesAndStoresTheWholeNumberItKeepsForThe
   slider().setValue(12.7f);
   EXPECT_EQ(shown(), "12");
   EXPECT_FLOAT_EQ(camSpeed(), 12.0f);
-  EXPECT_EQ(prefs().getInt(SettingsMenu::kSensitivityKey), 12);
+  EXPECT_EQ(prefs().getInt(settings::sensitivity.key), 12);
   EXPECT_EQ(slider().value(), 12.0f);
   comp<SettingsMenu>("Settings").SetSensitivity(5.99f);
   EXPECT_EQ(shown(), "5") << "toward zero";
@@ -92,7 +94,7 @@ TEST_F(SettingsMenuTest, TheSliderShowsGivesAndStoresTheWholeNumberItKeepsForThe
 }
 
 TEST_F(SettingsMenuTest, AStoredValueEqualToTheSlidersLeavesThePlayerAsTheSceneSetIt) {
-  prefs().setInt(SettingsMenu::kSensitivityKey, 7);
+  prefs().setInt(settings::sensitivity.key, 7);
   restart();
   comp<PlayerControllerRigidbody>("Player").camSpeed = 3;  // no value change reaches the player
   EXPECT_EQ(camSpeed(), 3);
@@ -105,10 +107,10 @@ TEST_F(SettingsMenuTest, TheDropDownOpensOnTheEnginesLevelAndAChoiceSetsIt) {
   EXPECT_EQ(quality().number, 2);
   EXPECT_EQ(comp<Text>("Panel/Quality/Label").text, "L2");
   EXPECT_EQ(engine_.qualityLevel(), 2);
-  EXPECT_FALSE(prefs().hasKey(Engine::kQualityKey)) << "showing the level in force is no choice";
+  EXPECT_FALSE(prefs().hasKey(settings::quality.key)) << "showing the level in force is no choice";
   quality().SetNumber(5);
   EXPECT_EQ(engine_.qualityLevel(), 5);
-  EXPECT_EQ(prefs().getInt(Engine::kQualityKey, -1), 5) << "the choice is kept for the next start";
+  EXPECT_EQ(prefs().getInt(settings::quality.key, -1), 5) << "the choice is kept for the next start";
 }
 
 TEST_F(SettingsMenuTest, DefaultsSelectLevelFourEvenWhenShownAndStoreTen) {
@@ -118,7 +120,7 @@ TEST_F(SettingsMenuTest, DefaultsSelectLevelFourEvenWhenShownAndStoreTen) {
   comp<SettingsMenu>("Settings").DefaultSettings();
   EXPECT_EQ(engine_.qualityLevel(), 4);
   EXPECT_EQ(comp<Text>("Panel/Quality/Label").text, "L4");
-  EXPECT_EQ(prefs().getInt(SettingsMenu::kSensitivityKey), 10);
+  EXPECT_EQ(prefs().getInt(settings::sensitivity.key), 10);
   EXPECT_EQ(slider().value(), 10);
   EXPECT_EQ(camSpeed(), 10);
   EXPECT_EQ(shown(), "10");
@@ -133,7 +135,7 @@ TEST_F(SettingsMenuTest, ValuesThatAreNoSettingAreRefusedAndChangeNothing) {
   menu.SetSensitivity(std::nanf(""));
   EXPECT_EQ(camSpeed(), 12.0f);
   EXPECT_EQ(shown(), "12");
-  EXPECT_EQ(prefs().getInt(SettingsMenu::kSensitivityKey), 12);
+  EXPECT_EQ(prefs().getInt(settings::sensitivity.key), 12);
   EXPECT_EQ(log_.count("SettingsMenu:"), 3);
 }
 

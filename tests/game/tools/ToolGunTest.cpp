@@ -239,7 +239,7 @@ TEST_F(ToolGunTest, DeletingARagdollPartRemovesItsRagdoll) {
 }
 
 TEST_F(ToolGunTest, CaptionsFollowTheModeInTheChosenLanguage) {
-  engine_.prefs().setString(kLanguagePref, "zh");
+  engine_.prefs().setString(settings::language.key, "zh");
   tool_->SetMode(4);
   EXPECT_EQ(tool_->mode, ToolGun::Mode::Thruster);
   EXPECT_EQ(caption_->text, "推进器");
@@ -252,7 +252,7 @@ TEST_F(ToolGunTest, CaptionsFollowTheModeInTheChosenLanguage) {
                   {6, "炸药", "Dynamite"},  {7, "", ""},              {-1, "", ""}};
   for (const char* language : {"zh", "en"})
     for (const auto& c : captions) {
-      engine_.prefs().setString(kLanguagePref, language);
+      engine_.prefs().setString(settings::language.key, language);
       tips_->SetMode(c.mode);
       EXPECT_EQ(caption_->text, language == std::string("zh") ? c.chinese : c.english) << c.mode << language;
     }
