@@ -39,8 +39,9 @@ void ToolModeButtons::awake() {
     GameObject* made = scene().instantiate(templ->gameObject(), parent);
     if (!made) break;
     made->setName("Mode" + std::to_string(mode.number));
-    made->setActive(true);
-    if (auto* rect = made->getComponent<RectTransform>()) rect->setAnchoredPosition(first + step * static_cast<float>(place));
+    made->setActive(true);  // the template may be hidden by its own flag too
+    if (auto* rect = made->getComponent<RectTransform>())
+      rect->setAnchoredPosition(first + step * static_cast<float>(place));
     if (Text* label = made->getComponentInChildren<Text>(true))
       label->text = translate(mode.named->caption(), Language::English);
     if (auto* click = made->getComponent<Button>(); click && gui)
