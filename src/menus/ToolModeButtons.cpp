@@ -7,7 +7,6 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "settings/Language.h"
 #include "tools/ToolModes.h"
@@ -15,7 +14,7 @@
 namespace bw {
 
 BW_REFLECT(ToolModeButtons, Component, field("row", &ToolModeButtons::row),
-           field("button", &ToolModeButtons::button), field("step", &ToolModeButtons::step))
+           field("button", &ToolModeButtons::button))
 
 void ToolModeButtons::awake() {
   GameObject* parent = row.get();
@@ -31,23 +30,16 @@ void ToolModeButtons::awake() {
   if (!gui)
     Log::warning("ToolModeButtons on \"" + gameObject().path() +
                  "\": no GUIManager in the scene; the mode buttons choose no mode");
-  const auto* templRect = templ->gameObject().getComponent<RectTransform>();
-  const Vec2 first = templRect ? templRect->anchoredPosition() : Vec2{0, 0};
-
-  int place = 0;
   for (const ToolModes::Entry& mode : ToolModes::all()) {
     GameObject* made = scene().instantiate(templ->gameObject(), parent);
     if (!made) break;
     made->setName("Mode" + std::to_string(mode.number));
     made->setActive(true);  // the template may be hidden by its own flag too
-    if (auto* rect = made->getComponent<RectTransform>())
-      rect->setAnchoredPosition(first + step * static_cast<float>(place));
     if (Text* label = made->getComponentInChildren<Text>(true))
       label->text = translate(mode.named->caption(), Language::English);
     if (auto* click = made->getComponent<Button>(); click && gui)
       click->onClick.persistentCalls().push_back(
           PersistentCall{Ref<GameObject>(&gui->gameObject()), "GUIManager", "SetToolMode", json(mode.number)});
-    ++place;
   }
 }
 

@@ -5,13 +5,11 @@
 // "ToolMenu/Modes/Mode3" is Duplicate's), its label the mode's caption in
 // English (the HUD's Localizer shows it in the chosen language), its click
 // calling SetToolMode of the scene's GUIManager with the mode's number. The
-// first button stands where the template stands in its parent, each next one
-// `step` further on.
+// row's own layout places them (a FittedRow keeps them all in reach).
 //
 // The row's ButtonGroup takes the buttons as its own when it wakes, which is
 // when the tool menu first opens; SelectionHighlight knows them by their
 // clicks. A mode is thus added to the menu by adding it to the list.
-#include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -26,7 +24,6 @@ class ToolModeButtons : public Component {
   // ---- set in the scene ----
   Ref<GameObject> row;  // receives the buttons
   Ref<Button> button;   // the template of one mode button, kept where it is not shown
-  Vec2 step{160, 0};    // canvas units from one button to the next
 
   void awake() override;
 };

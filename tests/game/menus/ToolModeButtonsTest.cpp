@@ -1,6 +1,6 @@
 // The tool menu's row of mode buttons, made from the list of modes at the
-// HUD's creation: one button a mode, where the data's seven buttons used to
-// stand, each choosing its mode through the scene's GUIManager.
+// HUD's creation: one button a mode, in the list's order, each choosing its
+// mode through the scene's GUIManager.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ std::string hud(bool services, const std::string& button = "HUD/Templates/ModeBu
          (services ? R"({"name": "Services", "components": [{"type": "GUIManager"}]},)" : "") +
          R"({"name": "HUD", "components": [{"type": "RectTransform"},
              {"type": "ToolModeButtons", "fields": {"row": "HUD/ToolMenu/Modes", "button": ")" +
-         button + R"(", "step": [160, 0]}}],
+         button + R"("}}],
            "children": [
              {"name": "ToolMenu", "active": false, "components": [{"type": "RectTransform"}], "children": [
                {"name": "Modes", "components": [{"type": "RectTransform"}, {"type": "ButtonGroup"}]}]},
@@ -52,7 +52,6 @@ TEST_F(ToolModeButtonsTest, OneButtonAModeInTheListsOrderEachChoosingItsMode) {
     SCOPED_TRACE(made.path());
     EXPECT_EQ(made.name(), "Mode" + std::to_string(number));
     EXPECT_TRUE(made.activeSelf());
-    EXPECT_EQ(made.getComponent<RectTransform>()->anchoredPosition(), (Vec2{100.0f + 160.0f * i, 40}));
     EXPECT_EQ(made.getComponent<RectTransform>()->sizeDelta, (Vec2{150, 46}));
     if (i < 7) {
       EXPECT_EQ(made.getComponentInChildren<Text>(true)->text, labels[i]);

@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "settings/Language.h"
 #include "tools/ToolGun.h"
 #include "tools/ToolModes.h"
@@ -64,23 +65,38 @@ class ANewToolMode : public GameTest {
   std::string text(const std::string& path) { return comp<Text>(path).text; }
 
   PhysicsSystem physics_;
+  UiSystem ui_;
 };
 
 TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
   // The tool menu: a button of its own after the game's seven, named by its
-  // number, labelled with its caption, one step on from Dynamite's.
+  // number, labelled with its caption.
   const std::string row = "HUD/ToolMenu/Modes";
   const std::string button = row + "/Mode" + std::to_string(kPaintNumber);
   ASSERT_EQ(find(row).transform().childCount(), 8);
   EXPECT_EQ(find(row).transform().child(7), &find(button));
   EXPECT_EQ(text(button + "/Label"), "Paint");
-  const Vec2 dynamite = comp<RectTransform>(row + "/Mode6").anchoredPosition();
-  EXPECT_EQ(comp<RectTransform>(button).anchoredPosition(), (dynamite + Vec2{160, 0}));
 
-  // Chosen in the open menu: the row's group and its highlight show it.
+  // In the open menu all eight stand in the row, side by side, clear of the
+  // Keys button at its end, narrowed alike to make room.
   GUIManager& gui = comp<GUIManager>("Services");
   gui.ToolMenu();
   frames(2);
+  ui_.layout(scene());
+  const UiRect keys = comp<RectTransform>("HUD/ToolMenu/Controls").screenRect();
+  const UiRect menu = comp<RectTransform>("HUD/ToolMenu").screenRect();
+  float lastRight = menu.min.x;
+  for (int i = 0; i < 8; ++i) {
+    const UiRect r = find(row).transform().child(i)->getComponent<RectTransform>()->screenRect();
+    SCOPED_TRACE(i);
+    EXPECT_GT(r.min.x, lastRight);
+    EXPECT_LT(r.max.x, keys.min.x);
+    EXPECT_GT(r.min.y, menu.min.y);
+    EXPECT_GT(r.width(), 100.0f) << "wide enough for its label";
+    lastRight = r.max.x;
+  }
+
+  // Chosen: the row's group and its highlight show it.
   auto& group = comp<ButtonGroup>(row);
   ASSERT_EQ(group.buttons.size(), 8u);
   comp<Button>(button).Press();
