@@ -1,7 +1,5 @@
 #include "widgets/FittedRow.h"
 
-#include <algorithm>
-
 namespace bw {
 
 BW_REFLECT(FittedRow, LayoutGroup, field("cellSize", &FittedRow::cellSize), field("spacing", &FittedRow::spacing))
@@ -17,9 +15,10 @@ float lengthOf(int count, Vec2 cellSize, float spacing) {
 float FittedRow::fit(int count) const {
   const RectTransform* rt = ownRect();
   const float need = lengthOf(count, cellSize, spacing);
-  if (!rt || need <= 0) return 1;
+  if (!rt || !(need > 0)) return 1;  // nothing to narrow (or sizes that are no lengths)
   const float room = rt->rect().width() - padding.left - padding.right;
-  return room >= need ? 1 : std::max(room, 0.0f) / need;
+  if (room >= need) return 1;
+  return room > 0 ? room / need : 0;
 }
 
 void FittedRow::arrange() {

@@ -43,6 +43,7 @@ TEST_F(FittedRowTest, CellsKeepTheirSizeWhileTheyFitAndNarrowAlikeWhenNot) {
       {555, 7, 0.5f},            // half as long: half as wide
       {1120, 8, 1120.0f / 1270},  // one cell more than the row was drawn for
       {1120, 17, 1120.0f / 2710},
+      {0, 3, 0},                  // no room at all: nothing shows, nothing spills over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " long, " + std::to_string(c.cells) + " cells");
