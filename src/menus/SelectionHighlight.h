@@ -7,7 +7,8 @@
 //   that CategoryChange is shown (the category and sub-category tabs);
 // - a call of GUIManager.SetToolMode(m) is chosen while the scene's tool gun
 //   is in mode m (the row of modes).
-// So a new tab, sub-tab or mode button needs nothing but its data. Each
+// So a new tab or sub-tab needs nothing but its data (the mode buttons are
+// made from the list of the tool gun's modes, ToolModeButtons). Each
 // shown ButtonGroup holding choices is told the chosen one (the group fills
 // it with its colour) and the chosen button is outlined. A click already
 // reaches its group; this follows the state every frame while the menu is

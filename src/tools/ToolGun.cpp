@@ -1,5 +1,7 @@
 #include "tools/ToolGun.h"
 
+#include <limits>
+
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Parameter.h"
@@ -16,6 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
+#include "tools/ToolModes.h"
 #include "tools/ToolTips.h"
 #include "undo/BackManager.h"
 
@@ -56,24 +59,19 @@ void ToolGun::onDisable() {
 // with the view: follow both.
 void ToolGun::lateUpdate() { showProgress(); }
 
+ToolMode* ToolGun::currentMode() const {
+  const int number = static_cast<int>(mode);
+  // A mode taken out of the list (a test's own) is gone for every gun at once.
+  if (!ToolModes::find(number)) return nullptr;
+  for (auto& [n, own] : modes_)
+    if (n == number) return own.get();
+  modes_.emplace_back(number, ToolModes::make(number));
+  return modes_.back().second.get();
+}
+
 std::string ToolGun::nextStep() const {
-  switch (mode) {
-    case Mode::None:
-      return "No tool: choose one in the tool menu";
-    case Mode::Weld:
-      return currentWeld ? "Weld: shoot the second object to join them" : "Weld: shoot the first object";
-    case Mode::Delete:
-      return "Delete: shoot an object to remove it";
-    case Mode::Duplicate:
-      return currentDuplicate ? "Duplicate: shoot where the copy goes" : "Duplicate: shoot the object to copy";
-    case Mode::Thruster:
-      return "Thruster: shoot an object to fit one";
-    case Mode::HoverBall:
-      return "Hover ball: shoot an object to fit one";
-    case Mode::Dynamite:
-      return "Dynamite: shoot where the charge goes";
-  }
-  return {};
+  const ToolMode* m = currentMode();
+  return m ? m->hint(*this) : std::string();
 }
 
 bool ToolGun::castRay(RaycastHit& hit) {
@@ -85,39 +83,30 @@ bool ToolGun::castRay(RaycastHit& hit) {
   return true;
 }
 
-// The same rules as the fire action's, for what it would act on.
-GameObject* ToolGun::targetOf(const RaycastHit& hit) const {
+ToolHit ToolGun::toolHitOf(const RaycastHit& hit) {
   GameObject& colliderObject = hit.collider->gameObject();
-  GameObject* hitObject = hit.gameObject ? hit.gameObject : &colliderObject;
+  GameObject& hitObject = hit.gameObject ? *hit.gameObject : colliderObject;
+  // An attachment is told by its collider's own tag: it hangs below a group
+  // root whose body owns its collider.
+  ToolHit::Kind kind = ToolHit::Surface;
+  const std::string& tag = hitObject.tag();
   if (colliderObject.compareTag(Tags::kThruster) || colliderObject.compareTag(Tags::kHoverBall))
-    return mode == Mode::Delete ? &colliderObject : nullptr;
-  const std::string& tag = hitObject->tag();
-  const bool ragdollPart = tag == Tags::kRagdollPart;
-  if (!isBuildableTag(tag) && !ragdollPart) return nullptr;
-  switch (mode) {
-    case Mode::Weld:
-      return tag == Tags::kWeldObject ? hitObject : nullptr;
-    case Mode::Delete:
-      if (ragdollPart) {
-        auto* part = hitObject->getComponent<RagdollPart>();
-        return part && part->parent ? part->parent.get() : nullptr;
-      }
-      return hitObject;
-    case Mode::Duplicate:
-      return ragdollPart || currentDuplicate ? nullptr : hitObject;
-    case Mode::Thruster:
-    case Mode::HoverBall:
-      return ragdollPart ? nullptr : GetParentObject(hitObject);
-    case Mode::None:
-    case Mode::Dynamite:
-      return nullptr;
-  }
-  return nullptr;
+    kind = ToolHit::Attachment;
+  else if (tag == Tags::kWeldObject)
+    kind = ToolHit::WeldObject;
+  else if (tag == Tags::kNotWeldObject)
+    kind = ToolHit::NotWeldObject;
+  else if (tag == Tags::kRagdollPart)
+    kind = ToolHit::RagdollPart;
+  return ToolHit{kind, hitObject, colliderObject, hit.point, hit.normal};
 }
 
 GameObject* ToolGun::aimedTarget() {
-  RaycastHit hit;
-  return castRay(hit) ? targetOf(hit) : nullptr;
+  RaycastHit ray;
+  ToolMode* m = currentMode();
+  if (!m || !castRay(ray)) return nullptr;
+  const ToolHit hit = toolHitOf(ray);
+  return (m->targets(*this) & hit.kind) ? m->aimed(*this, hit) : nullptr;
 }
 
 void ToolGun::showProgress() {
@@ -131,14 +120,13 @@ void ToolGun::showProgress() {
     marks.push_back({weldedA_.get(), kWeldedMark});
     marks.push_back({weldedB_.get(), kWeldedMark});
   }
-  if (mode == Mode::Weld) marks.push_back({currentWeld.get(), kWeldPickMark});
-  if (mode == Mode::Duplicate) marks.push_back({currentDuplicate.get(), kWeldPickMark});
+  if (const ToolMode* m = currentMode()) marks.push_back({m->pick(*this), kWeldPickMark});
   marks.push_back({aimedTarget(), kAimMark});
   marks_.show(marks);
 }
 
 void ToolGun::SetMode(int m) {
-  if (m < static_cast<int>(Mode::None) || m > static_cast<int>(Mode::Dynamite))
+  if (!ToolModes::find(m))
     Log::warning("ToolGun: no tool mode " + std::to_string(m) + "; the gun will do nothing until another is set");
   mode = static_cast<Mode>(m);
   if (tool_tips) tool_tips->SetMode(m);
@@ -152,74 +140,17 @@ void ToolGun::GetObject() {
 
 void ToolGun::shoot() {
   Log::info("GetObject");
-  RaycastHit hit;
-  if (!castRay(hit)) {
+  RaycastHit ray;
+  if (!castRay(ray)) {
     Log::info("return");
     return;
   }
-  GameObject& colliderObject = hit.collider->gameObject();
-  GameObject* hitObject = hit.gameObject;
-  if (!hitObject) hitObject = &colliderObject;
-
-  // An attachment was hit: only deleting does anything to it.
-  if (colliderObject.compareTag(Tags::kThruster) || colliderObject.compareTag(Tags::kHoverBall)) {
-    if (mode == Mode::Delete) {
-      Delete(&colliderObject);
-      PlaySound();
-    }
-    return;
-  }
-  if (mode == Mode::Duplicate && currentDuplicate) {
-    GameObject* source = currentDuplicate.get();
-    Duplicate(source, hit.point + Vec3{0, HeightObject(source), 0});
-    PlaySound();
-  }
-  if (mode == Mode::Dynamite) {
-    if (Dynamite(hit.point + Vec3{0, 1, 0})) PlaySound();
-  }
-  const std::string& tag = hitObject->tag();
-  bool ragdollPart = tag == Tags::kRagdollPart;
-  if (!isBuildableTag(tag) && !ragdollPart) {
-    Log::info("return");
-    return;
-  }
-  switch (mode) {
-    case Mode::Weld:
-      if (tag != Tags::kWeldObject) return;
-      Log::info("WeldObject");
-      PlaySound();
-      if (!currentWeld)
-        currentWeld.reset(hitObject);
-      else
-        WeldObjects(currentWeld.get(), hitObject);
-      return;
-    case Mode::Delete:
-      if (ragdollPart)
-        DeleteRagdoll(hitObject);
-      else
-        Delete(hitObject);
-      PlaySound();
-      return;
-    case Mode::Duplicate:
-      if (ragdollPart || currentDuplicate) return;
-      currentDuplicate.reset(hitObject);
-      PlaySound();
-      return;
-    case Mode::Thruster: {
-      if (ragdollPart) return;
-      // The thruster's forward axis points into the surface.
-      Vec3 euler = Quat::lookRotation(-hit.normal, Vec3::up()).eulerAngles();
-      if (Thruster(hitObject, hit.point, euler)) PlaySound();
-      return;
-    }
-    case Mode::HoverBall:
-      if (ragdollPart) return;
-      if (HoverBall(hitObject, hit.point)) PlaySound();
-      return;
-    case Mode::None:
-    case Mode::Dynamite:
-      return;
-  }
+  const ToolHit hit = toolHitOf(ray);
+  ToolMode* m = currentMode();
+  if (m && (m->targets(*this) & hit.kind)) m->hit(*this, hit);
+  // A surface that is no object to build with is a miss, whatever the mode
+  // did at the spot.
+  if (hit.kind == ToolHit::Surface) Log::info("return");
 }
 
 void ToolGun::WeldObjects(GameObject* gam1, GameObject* gam2) {
@@ -348,6 +279,11 @@ bool ToolGun::Dynamite(const Vec3& hit) {
 }
 
 GameObject* ToolGun::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+
+bool EnumRange<ToolGun::Mode>::valid(long long v) {
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() &&
+         ToolModes::find(static_cast<int>(v));
+}
 
 float ToolGun::HeightObject(GameObject* tr) {
   if (!tr) return 0;

@@ -6,12 +6,18 @@
 // places a thruster, a hover ball or a dynamite charge. Every object it
 // creates and every weld goes into the undo history; deletions do not.
 //
+// What each mode acts on and does is its own small type (tools/ToolMode.h),
+// one file each in tools/modes, listed once in tools/modes/ToolModeList.inc;
+// the gun casts the ray, sorts the hit and hands it to the current mode.
+//
 // While it is in hand, its caption panel names the mode and says what the
 // tool expects next; the object the tool would act on under the crosshair
 // is tinted, in Weld mode the first pick (in Duplicate mode the source)
 // glows until it is used or the mode changes, and a weld shows both parts
 // it joined for a moment, with a sound of its own.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -19,6 +25,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "tools/MeshMarks.h"
+#include "tools/ToolMode.h"
 
 namespace bw {
 
@@ -33,7 +40,10 @@ class ToolGun : public Component {
   BW_COMPONENT(ToolGun)
 
  public:
-  enum class Mode { None = 0, Weld = 1, Delete = 2, Duplicate = 3, Thruster = 4, HoverBall = 5, Dynamite = 6 };
+  // The numbers of the modes the game was made with, as saves, settings and
+  // key bindings know them. `mode` holds any number of the list of modes
+  // (tools/ToolModes.h); a mode added later needs no name here.
+  enum class Mode : int { None = 0, Weld = 1, Delete = 2, Duplicate = 3, Thruster = 4, HoverBall = 5, Dynamite = 6 };
 
   // ---- set in the scene ----
   float distance = 100;  // m: length of the ray
@@ -49,7 +59,7 @@ class ToolGun : public Component {
   Ref<AudioSource> audio_source;     // the gun object's own, taken on the first frame
   int mask = 0;                      // layer mask of "Object"
 
-  // m: a Mode value. Keeps both picks; the caption follows.
+  // m: the number of a mode of the list. Keeps both picks; the caption follows.
   void SetMode(int m);
   // The fire action.
   void GetObject();
@@ -88,6 +98,10 @@ class ToolGun : public Component {
   // None and Dynamite, or with a duplicate source set, which act on a spot.
   GameObject* aimedTarget();
 
+  // This gun's object of the current mode; null while `mode` is a number no
+  // mode has.
+  ToolMode* currentMode() const;
+
   void start() override;
   void onEnable() override;
   void onDisable() override;
@@ -99,14 +113,21 @@ class ToolGun : public Component {
   void showProgress();
   // What a ray from the gun hits on the layer "Object", if anything.
   bool castRay(RaycastHit& hit);
-  GameObject* targetOf(const RaycastHit& hit) const;
+  static ToolHit toolHitOf(const RaycastHit& hit);
 
   MeshMarks marks_;
+  // The gun's own object of each mode it has been in, by number: made on
+  // first use, so that what a mode keeps between shots stays with this gun.
+  mutable std::vector<std::pair<int, std::unique_ptr<ToolMode>>> modes_;
   // The two parts of the last weld, shown until weldedUntil_ (seconds of
   // the unscaled clock).
   Ref<GameObject> weldedA_, weldedB_;
   double weldedUntil_ = -1;
 };
-BW_ENUM_RANGE(ToolGun::Mode, None, Dynamite);
+// A mode read from data is any number of the list of modes.
+template <>
+struct EnumRange<ToolGun::Mode> {
+  static bool valid(long long v);
+};
 
 }  // namespace bw

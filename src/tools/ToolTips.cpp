@@ -1,9 +1,8 @@
 #include "tools/ToolTips.h"
 
-#include <array>
-
 #include "engine/ui/Text.h"
 #include "settings/Language.h"
+#include "tools/ToolModes.h"
 
 namespace bw {
 
@@ -20,11 +19,10 @@ BW_REFLECT(ToolTips, Component,
            op("SetHint", &ToolTips::SetHint))
 
 std::string ToolTips::caption(int mode) {
-  // None, weld, delete, duplicate, thruster, hover ball, dynamite: the Chinese
-  // set, which the language table gives in English when that is chosen.
-  static const std::array<const char*, 7> kCaptions = {"无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药"};
-  if (mode < 0 || mode >= static_cast<int>(kCaptions.size())) return {};
-  return translate(kCaptions[static_cast<size_t>(mode)]);
+  // Each mode names itself as the language table knows it (the modes the
+  // game was made with in Chinese); the table gives the chosen language.
+  const ToolMode* m = ToolModes::find(mode);
+  return m ? translate(m->caption()) : std::string();
 }
 
 void ToolTips::SetActive(bool active) {

@@ -26,7 +26,7 @@ class ToolTips : public Component {
 
   // Shows or hides `panel`, touching it only when its own flag differs.
   void SetActive(bool active);
-  // The caption of tool mode `mode`; empty for values outside 0..6.
+  // The caption of tool mode `mode`; empty for a number no mode has.
   void SetMode(int mode);
   // The second line's text (the tool gun keeps it up to date).
   void SetHint(std::string text);
@@ -35,9 +35,10 @@ class ToolTips : public Component {
   void SetGravityActive(bool active);
   void SetGravity(const std::string& caption, const std::string& hint);
 
-  // "无", "焊接", "删除", "复制", "推进器", "悬浮球", "炸药" for 0..6 in Chinese;
-  // "None", "Weld", "Delete", "Duplicate", "Thruster", "Hover ball",
-  // "Dynamite" in English.
+  // The caption of the mode with number `mode` in the chosen language, empty
+  // for a number no mode has: for 0..6 "无", "焊接", "删除", "复制", "推进器",
+  // "悬浮球", "炸药" in Chinese; "None", "Weld", "Delete", "Duplicate",
+  // "Thruster", "Hover ball", "Dynamite" in English.
   static std::string caption(int mode);
 };
 
