@@ -115,11 +115,6 @@ void GUIManager::AddListener(Button& b, Rigidbody& gam) {
 
 // ---- HUD states -------------------------------------------------------------
 
-bool GUIManager::gamePaused() const {
-  GameManager* gm = sceneGameManager();
-  return gm && gm->pause;
-}
-
 void GUIManager::resetRightPanel() {
   if (RightPanel* panel = right_panel.get()) panel->Reset();
 }

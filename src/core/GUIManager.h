@@ -106,10 +106,8 @@ class GUIManager : public Component {
 
   // The save name as last given by SetFileName; empty until then.
   const std::string& fileSaveName() const { return file_save_name_; }
-  bool hasFileSaveName() const { return file_save_name_set_; }
 
  private:
-  bool gamePaused() const;
   void showSaveStatus(std::string status);
   void resetRightPanel();
   // Pausing: the action panel to rest, rotating off, the look off.

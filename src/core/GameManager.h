@@ -33,7 +33,6 @@ class GameManager : public Component {
   // The chair or car (its body's object) the player now sits in, or null
   // once on foot again; the seats tell.
   void SetRide(GameObject* ride) { ride_.reset(ride); }
-  GameObject* ride() const { return ride_.get(); }
   // Clones `gam` in front of the player, at the first surface along the line
   // of sight within the spawn distance or at its end, aligned with the world
   // axes, named exactly like the template and recorded in the undo history.

@@ -42,7 +42,6 @@ class DropDownMy : public Component {
   void ActiveMainPanel();
 
   // Read-outs for tests and the scene dump.
-  int entryCount() const { return static_cast<int>(toggles.size()); }
   bool listOpen() const;
 
   void awake() override;

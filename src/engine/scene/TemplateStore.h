@@ -24,7 +24,6 @@ class TemplateStore {
   GameObject* find(std::string_view name) const;
   // In name order.
   std::vector<std::string> names() const;
-  Scene& holder() { return holder_; }
   void clear();
 
  private:
