@@ -80,13 +80,14 @@ class GUIManager : public Component {
 
   // ---- spawn menu ----
   void GenerationObjectPictures();
-  // Adds to `b`'s click event a listener that spawns the template of `gam`.
-  void AddListener(Button& b, Rigidbody& gam);
+  // Adds to the picture's click event a listener that spawns the template
+  // whose rigid body is `entryBody`.
+  void AddListener(Button& picture, Rigidbody& entryBody);
 
   // ---- bound to keys, buttons and input fields ----
   void ToolMenu();   // key Q
   void Pause();      // key Escape
-  void SetToolMode(int m);
+  void SetToolMode(int mode);
   void SetFileName(std::string file_name);
   void Save();
   void Exit();

@@ -206,13 +206,13 @@ void PlayerControllerRigidbody::Move() {
     return;  // no gravity; a pending jump waits for the ground
   }
 
-  const Transform& tr = transform();
+  const Transform& bodyFrame = transform();
   const Vec3 target = CurDir() * playerSpeed;
-  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = tr.inverseTransformDirection(target);
+  const Vec3 vLocal = bodyFrame.inverseTransformDirection(body->velocity());
+  const Vec3 tLocal = bodyFrame.inverseTransformDirection(target);
   const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
   const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  body->addForce(bodyFrame.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
   body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a request made in the air is dropped
 }

@@ -63,8 +63,8 @@ void GravityFPSWalker::fixedUpdate() {
   Rigidbody* body = rigidbody.get();
   if (!body) return;
   const bool hasDown = Gravity.isFinite() && Gravity.length() > kNoGravity;
-  const Transform& tr = transform();
-  grounded_ = hasDown && Physics::raycast(scene(), tr.position(), Gravity.normalized(), GroundHeight,
+  const Transform& bodyFrame = transform();
+  grounded_ = hasDown && Physics::raycast(scene(), bodyFrame.position(), Gravity.normalized(), GroundHeight,
                                           Layers::kDefaultRaycastMask)
                              .has_value();
 
@@ -73,17 +73,17 @@ void GravityFPSWalker::fixedUpdate() {
 
   const Vec2 move = bodyMove(true);
   const Vec3 axes{move.x, 0, move.y};
-  const Transform& lookFrame = LookTransform ? LookTransform->transform() : tr;
+  const Transform& lookFrame = LookTransform ? LookTransform->transform() : bodyFrame;
   Vec3 target = lookFrame.transformDirection(axes).normalized() * Velocity;
   // Walking stays in the ground's plane: the part along the walker's own
   // gravity goes (the world's vertical, as long as gravity points down).
   target = hasDown ? Vec3::projectOnPlane(target, Gravity.normalized()) : Vec3{target.x, 0, target.z};
 
-  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = tr.inverseTransformDirection(target);
+  const Vec3 vLocal = bodyFrame.inverseTransformDirection(body->velocity());
+  const Vec3 tLocal = bodyFrame.inverseTransformDirection(target);
   const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
   const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  body->addForce(bodyFrame.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
   if (Gravity.isFinite()) body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a press made in the air is dropped
 }
