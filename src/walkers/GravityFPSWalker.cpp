@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "player/WalkStep.h"
 #include "walkers/MouseLook.h"
 
 namespace bw {
@@ -79,11 +80,7 @@ void GravityFPSWalker::fixedUpdate() {
   // gravity goes (the world's vertical, as long as gravity points down).
   target = hasDown ? Vec3::projectOnPlane(target, Gravity.normalized()) : Vec3{target.x, 0, target.z};
 
-  const Vec3 vLocal = bodyFrame.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = bodyFrame.inverseTransformDirection(target);
-  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
-  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(bodyFrame.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  stepWalkVelocity(*body, bodyFrame, target, grounded_ ? GroundControl : AirControl, jump && grounded_, JumpVelocity);
   if (Gravity.isFinite()) body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a press made in the air is dropped
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "player/WalkStep.h"
 #include "walkers/MouseLook.h"
 
 namespace bw {
@@ -134,11 +135,7 @@ void PlayerControllerRigidbody1::Move() {
 
   // Any input at all walks at full speed.
   const Vec3 target = bodyFrame.transformDirection(input).normalized() * playerSpeed;
-  const Vec3 vLocal = bodyFrame.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = bodyFrame.inverseTransformDirection(target);
-  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
-  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(bodyFrame.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  stepWalkVelocity(*body, bodyFrame, target, grounded_ ? GroundControl : AirControl, jump && grounded_, JumpVelocity);
   body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a request made in the air is dropped
 }
