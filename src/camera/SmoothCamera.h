@@ -23,7 +23,6 @@ class SmoothCamera : public Component {
   float maxAmount = 0.03f;  // m, the largest offset on each axis
   float smooth = 3;         // per second, easing toward the target position
 
-  const Vec3& offset() const { return factor; }
   const Vec3& restPosition() const { return def; }
 
   void start() override;

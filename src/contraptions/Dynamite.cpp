@@ -44,8 +44,8 @@ void Dynamite::onDisable() {
   hub_.reset();
 }
 
-void Dynamite::ExplodeEvent(int num) {
-  if (num != butNum || destroy) return;
+void Dynamite::ExplodeEvent(int button) {
+  if (button != butNum || destroy) return;
   startRoutine(Explode());
 }
 

@@ -31,7 +31,7 @@ class Dynamite : public Component {
   Ref<GameObject> explosion_particle;  // the effect template, cloned at the blast
 
   // Handler of the hub's PressButton.
-  void ExplodeEvent(int num);
+  void ExplodeEvent(int button);
   // The countdown and the blast.
   Routine Explode();
 

@@ -35,7 +35,7 @@ BW_REFLECT(HoverBall, Component,
            op("UpdateMove", &HoverBall::UpdateMove),
            op("ResetRigdbodyParent", &HoverBall::ResetRigdbodyParent))
 
-GameObject* HoverBall::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+GameObject* HoverBall::GetParentObject(GameObject* part) { return bw::GetParentObject(part); }
 
 float HoverBall::verticalSpeed(float target, float y) {
   return kGain * std::clamp(target - y, -kMaxError, kMaxError);
@@ -107,8 +107,8 @@ void HoverBall::ResetRigdbodyParent() {
   if (j && j->connectedBody() != parent_rig.get()) j->setConnectedBody(parent_rig.get());
 }
 
-void HoverBall::Up(int num) {
-  if (num != up_button) return;
+void HoverBall::Up(int button) {
+  if (button != up_button) return;
   if (!liveParent()) {
     ResetRigdbodyParent();
     return;
@@ -116,8 +116,8 @@ void HoverBall::Up(int num) {
   height += speed * Engine::current().time().deltaTime();
 }
 
-void HoverBall::Down(int num) {
-  if (num != down_button) return;
+void HoverBall::Down(int button) {
+  if (button != down_button) return;
   if (!liveParent()) {
     ResetRigdbodyParent();
     return;

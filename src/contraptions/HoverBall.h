@@ -62,13 +62,13 @@ class HoverBall : public Component {
   float air_resistance = kDefaultAirResistance;
 
   // Handlers of the hub's PressButton.
-  void Up(int num);
-  void Down(int num);
+  void Up(int button);
+  void Down(int button);
   // The height control, every frame.
   void UpdateMove();
   // Finds the group root's body again and re-connects the joint to it.
   void ResetRigdbodyParent();
-  static GameObject* GetParentObject(GameObject* gam);
+  static GameObject* GetParentObject(GameObject* part);
 
   // The vertical speed, m/s, that the control sets for a ball at world y
   // `y` holding `target`.

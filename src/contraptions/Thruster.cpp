@@ -43,7 +43,7 @@ constexpr float kHeavyFactor = 100;
 
 bool Thruster::massIsAbout(float m, float M) { return std::fabs(m - M) < 1e-6f * std::max(std::fabs(m), M); }
 
-GameObject* Thruster::GetParentObject(GameObject* gam) { return bw::GetParentObject(gam); }
+GameObject* Thruster::GetParentObject(GameObject* part) { return bw::GetParentObject(part); }
 
 void Thruster::start() {
   rig.reset(gameObject().getComponentInParent<Rigidbody>());
@@ -119,8 +119,8 @@ float Thruster::pullNewtons(const Rigidbody& body) const {
   return massIsAbout(body.mass(), kHeavyMass) ? -force * kHeavyFactor : -force;
 }
 
-void Thruster::Push(int num) {
-  if (num != push_button) return;
+void Thruster::Push(int button) {
+  if (button != push_button) return;
   if (!liveRig()) {
     // Its group was welded into another: this press only finds the new body.
     ResetRigdbodyParent();
@@ -132,8 +132,8 @@ void Thruster::Push(int num) {
   if (AudioSource* sound = audio_source.get(); sound && !sound->isPlaying()) sound->Play();
 }
 
-void Thruster::Pull(int num) {
-  if (num != pull_button) return;
+void Thruster::Pull(int button) {
+  if (button != pull_button) return;
   if (!liveRig()) {
     ResetRigdbodyParent();
     pullFrame_ = kNotPressed;
@@ -151,14 +151,14 @@ void Thruster::fixedUpdate() {
   if (now - pullFrame_ <= 1) thrust(pullNewtons(*body));
 }
 
-void Thruster::NotPush(int num) {
-  if (num != push_button) return;
+void Thruster::NotPush(int button) {
+  if (button != push_button) return;
   if (ParticleSystem* flame = fire.get(); flame && flame->isPlaying()) flame->Stop();
   if (AudioSource* sound = audio_source.get(); sound && sound->isPlaying()) sound->Stop();
 }
 
-void Thruster::NotPull(int num) {
-  if (num != pull_button) return;
+void Thruster::NotPull(int button) {
+  if (button != pull_button) return;
   if (AudioSource* sound = audio_source.get(); sound && sound->isPlaying()) sound->Stop();
 }
 

@@ -41,13 +41,13 @@ class Thruster : public Component {
 
   // Handlers of the hub's PressButton (every frame a button is held) and
   // UpButton (on release).
-  void Push(int num);
-  void NotPush(int num);
-  void Pull(int num);
-  void NotPull(int num);
+  void Push(int button);
+  void NotPush(int button);
+  void Pull(int button);
+  void NotPull(int button);
   // Finds the group root's body again (after a weld or its undo).
   void ResetRigdbodyParent();
-  static GameObject* GetParentObject(GameObject* gam);
+  static GameObject* GetParentObject(GameObject* part);
 
   // A mass m counts as about M by the engine's approximate float equality.
   static bool massIsAbout(float m, float M);

@@ -53,12 +53,12 @@ void GameManager::applyCursor() {
   input.setCursorVisible(free);
 }
 
-GameObject* GameManager::Buld(GameObject* gam) {
-  if (!gam) {
+GameObject* GameManager::Buld(GameObject* templateObject) {
+  if (!templateObject) {
     Log::warning("GameManager.Buld: no template to spawn");
     return nullptr;
   }
-  GameObject* clone = scene().instantiate(*gam, Vec3::zero(), Quat::identity());
+  GameObject* clone = scene().instantiate(*templateObject, Vec3::zero(), Quat::identity());
 
   Vec3 origin, forward{0, 0, 1};
   if (GameObject* cam = player_camera.get()) {
@@ -91,7 +91,7 @@ GameObject* GameManager::Buld(GameObject* gam) {
   }
   // The origin goes on the hit point; no offset along the normal, no rotation.
   clone->transform().setPosition(hit ? hit->point : fallback);
-  clone->setName(gam->name());
+  clone->setName(templateObject->name());
 
   if (back_manager)
     back_manager->AddDelete(clone);

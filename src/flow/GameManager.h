@@ -33,15 +33,14 @@ class GameManager : public Component {
   // The chair or car (its body's object) the player now sits in, or null
   // once on foot again; the seats tell.
   void SetRide(GameObject* ride) { ride_.reset(ride); }
-  GameObject* ride() const { return ride_.get(); }
-  // Clones `gam` in front of the player, at the first surface along the line
+  // Clones `templateObject` in front of the player, at the first surface along the line
   // of sight within the spawn distance or at its end, aligned with the world
   // axes, named exactly like the template and recorded in the undo history.
   // While the player sits (see SetRide), the line of sight is the view in
   // use (a car's chase camera, a chair's own view) and the spawn distance
   // counts from the far side of the ride, past which the line looks.
   // Returns the clone (null, logged, when there is nothing to clone).
-  GameObject* Buld(GameObject* gam);
+  GameObject* Buld(GameObject* templateObject);
   // The same for the template of that name in the template store (what the
   // automation script and UI events can call).
   GameObject* Buld(const std::string& templateName);

@@ -14,9 +14,9 @@ class CategoryChange : public Component {
  public:
   std::vector<Ref<GameObject>> category;  // the panels, set in the scene
 
-  // Hides every panel, then shows panel `num`. An index outside the set is
-  // logged and hides nothing.
-  void ChangeCategory(int num);
+  // Hides every panel, then shows panel `shownPanel`. An index outside the
+  // set is logged and hides nothing.
+  void ChangeCategory(int shownPanel);
 };
 
 }  // namespace bw

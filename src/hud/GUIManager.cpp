@@ -98,27 +98,22 @@ void GUIManager::GenerationObjectPictures() {
   }
 }
 
-void GUIManager::AddListener(Button& b, Rigidbody& gam) {
+void GUIManager::AddListener(Button& picture, Rigidbody& entryBody) {
   // The whole template, also when the rigid body sits below its root (a
   // ragdoll's body parts): spawning a part alone would tear it off.
-  Ref<GameObject> tmpl(gam.gameObject().transform().root());
-  b.onClick.addListener([tmpl] {
+  Ref<GameObject> entryRoot(entryBody.gameObject().transform().root());
+  picture.onClick.addListener([entryRoot] {
     GameManager* gm = sceneGameManager();
-    GameObject* t = tmpl.get();
-    if (!gm || !t) {
+    GameObject* templateRoot = entryRoot.get();
+    if (!gm || !templateRoot) {
       Log::warning(gm ? "spawn menu: the template is gone" : "spawn menu: no game manager in this scene");
       return;
     }
-    gm->Buld(t);
+    gm->Buld(templateRoot);
   });
 }
 
 // ---- HUD states -------------------------------------------------------------
-
-bool GUIManager::gamePaused() const {
-  GameManager* gm = sceneGameManager();
-  return gm && gm->pause;
-}
 
 void GUIManager::resetRightPanel() {
   if (RightPanel* panel = right_panel.get()) panel->Reset();
@@ -198,14 +193,14 @@ void GUIManager::Pause() {
   HostServices::showNativeAd();
 }
 
-void GUIManager::SetToolMode(int m) {
+void GUIManager::SetToolMode(int mode) {
   GameManager* gm = sceneGameManager();
   ToolGun* gun = gm ? gm->toolGun.get() : nullptr;
   if (!gun) {
     Log::warning("SetToolMode: no tool gun in this scene");
     return;
   }
-  gun->SetMode(m);
+  gun->SetMode(mode);
 }
 
 void GUIManager::SetFileName(std::string file_name) {

@@ -81,13 +81,14 @@ class GUIManager : public Component, public HudState {
 
   // ---- spawn menu ----
   void GenerationObjectPictures();
-  // Adds to `b`'s click event a listener that spawns the template of `gam`.
-  void AddListener(Button& b, Rigidbody& gam);
+  // Adds to the picture's click event a listener that spawns the template
+  // whose rigid body is `entryBody`.
+  void AddListener(Button& picture, Rigidbody& entryBody);
 
   // ---- bound to keys, buttons and input fields ----
   void ToolMenu();   // key Q
   void Pause();      // key Escape
-  void SetToolMode(int m);
+  void SetToolMode(int mode);
   void SetFileName(std::string file_name);
   void Save();
   void Exit();
@@ -106,10 +107,8 @@ class GUIManager : public Component, public HudState {
 
   // The save name as last given by SetFileName; empty until then.
   const std::string& fileSaveName() const { return file_save_name_; }
-  bool hasFileSaveName() const { return file_save_name_set_; }
 
  private:
-  bool gamePaused() const;
   void showSaveStatus(std::string status);
   void resetRightPanel();
   // Pausing: the action panel to rest, rotating off, the look off.

@@ -21,11 +21,11 @@ BW_REFLECT(KeyButton, Component,
   return services ? services->button_event.get() : nullptr;
 }
 
-bool KeyButton::validKey(int num, const char* what) {
+bool KeyButton::validKey(int key, const char* what) {
   buttons_down.resize(kKeys, false);  // a data file may have given a shorter list
-  if (num >= 0 && num < kKeys) return true;
+  if (key >= 0 && key < kKeys) return true;
   Log::warning(std::string("KeyButton on \"") + gameObject().path() + "\": " + what + " of key " +
-               std::to_string(num) + ", which the keypad does not have (0 to 9)");
+               std::to_string(key) + ", which the keypad does not have (0 to 9)");
   return false;
 }
 
@@ -65,15 +65,15 @@ void KeyButton::lightHeldKeys() {
   }
 }
 
-void KeyButton::ButtonDown(int num) {
-  if (!validKey(num, "press")) return;
-  buttons_down[static_cast<size_t>(num)] = true;
+void KeyButton::ButtonDown(int key) {
+  if (!validKey(key, "press")) return;
+  buttons_down[static_cast<size_t>(key)] = true;
 }
 
-void KeyButton::ButtonUp(int num) {
-  if (!validKey(num, "release")) return;
-  buttons_down[static_cast<size_t>(num)] = false;
-  if (::ButtonEvent* events = hub()) events->Up(num);
+void KeyButton::ButtonUp(int key) {
+  if (!validKey(key, "release")) return;
+  buttons_down[static_cast<size_t>(key)] = false;
+  if (::ButtonEvent* events = hub()) events->Up(key);
 }
 
 void KeyButton::Click() {

@@ -31,8 +31,8 @@ class KeyButton : public Component {
   std::vector<bool> buttons_down = std::vector<bool>(kKeys, false);  // key n is held
 
   void Click();              // shows or hides the keypad (its toggle button)
-  void ButtonDown(int num);  // pointer down on key num
-  void ButtonUp(int num);    // pointer up on key num
+  void ButtonDown(int key);  // pointer down on that key
+  void ButtonUp(int key);    // pointer up on that key
 
   // Multiplies a held key's colours: it lights while held.
   static constexpr Color kHeldTint{6.5f, 5.0f, 1.6f, 1.4f};  // the dark key turns amber
@@ -47,7 +47,7 @@ class KeyButton : public Component {
   bool keysAlwaysLive_ = false;  // the desktop: keys answer their digits while not drawn
   std::vector<bool> lit_;        // key n is drawn lit
   static ::ButtonEvent* hub();
-  bool validKey(int num, const char* what);
+  bool validKey(int key, const char* what);
   void setButtonsActive(bool shown);
 };
 

@@ -78,8 +78,8 @@ void ControlsSheet::Refresh() {
     groupNames[root] = name;
     return name;
   };
-  auto add = [this](int num, const std::string& what) {
-    if (num >= 0 && num < kNumbers) lines_[static_cast<size_t>(num)].push_back(what);
+  auto add = [this](int button, const std::string& what) {
+    if (button >= 0 && button < kNumbers) lines_[static_cast<size_t>(button)].push_back(what);
   };
 
   // In scene order, so that the group numbers follow the hierarchy.

@@ -46,9 +46,9 @@ void LoadButton::start() {
   if (Button* b = gameObject().getComponent<Button>()) AddListener(*b, file_name);
 }
 
-void LoadButton::AddListener(Button& b, const std::string& file) {
+void LoadButton::AddListener(Button& button, const std::string& file) {
   Ref<LoadButton> self(this);
-  b.onClick.addListener([self, file] {
+  button.onClick.addListener([self, file] {
     LoadButton* entry = self.get();
     if (entry && entry->saveList && !entry->saveList->takesClick(file)) return;
     MainMenuManager* menu = MainMenuManager::Instance();

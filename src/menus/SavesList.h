@@ -35,7 +35,7 @@ class LoadButton : public Component {
   // the save.
   void start() override;
   // Registers on `b` a click that opens the save `file` on this entry's map.
-  void AddListener(Button& b, const std::string& file);
+  void AddListener(Button& button, const std::string& file);
   // Deletes this entry's file; bound to the entry's delete control.
   void DeleteSave();
 };

@@ -34,11 +34,11 @@ bool panelShown(const PersistentCall& call) {
   return panel && panel->activeSelf();
 }
 
-bool toolModeIs(int m) {
+bool toolModeIs(int mode) {
   ScriptHelper* helper = ScriptHelper::Instance();
   GameManager* gm = helper ? helper->game_manager.get() : nullptr;
   const ToolGun* gun = gm ? gm->toolGun.get() : nullptr;
-  return gun && static_cast<int>(gun->mode) == m;
+  return gun && static_cast<int>(gun->mode) == mode;
 }
 
 }  // namespace

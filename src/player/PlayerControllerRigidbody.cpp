@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "input/PlatformManager.h"
+#include "player/WalkStep.h"
 
 namespace bw {
 
@@ -206,13 +207,9 @@ void PlayerControllerRigidbody::Move() {
     return;  // no gravity; a pending jump waits for the ground
   }
 
-  const Transform& tr = transform();
+  const Transform& bodyFrame = transform();
   const Vec3 target = CurDir() * playerSpeed;
-  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = tr.inverseTransformDirection(target);
-  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
-  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  stepWalkVelocity(*body, bodyFrame, target, grounded_ ? GroundControl : AirControl, jump && grounded_, JumpVelocity);
   body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a request made in the air is dropped
 }

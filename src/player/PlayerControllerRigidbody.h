@@ -72,7 +72,6 @@ class PlayerControllerRigidbody : public Component {
   // Where the map put the player (world position and rotation of the body,
   // taken on the first frame): a fall off the map comes back there.
   Vec3 spawnPosition() const { return spawnPosition_; }
-  Quat spawnRotation() const { return spawnRotation_; }
   // Puts the body back at the spawn point, at rest, upright and looking the
   // way the map set it; logged.
   void Respawn();

@@ -26,8 +26,6 @@ class FpsDisplay : public Component {
   // The physics part: " · physics 2.1 ms · 340 bodies".
   static std::string physicsText(double stepMilliseconds, int bodies);
 
-  float smoothedDeltaTime() const { return deltaTime; }
-
   void awake() override;
   void update() override;
 

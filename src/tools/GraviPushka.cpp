@@ -307,7 +307,9 @@ void GraviPushka::StopRotation() {
   if (!nullObject() && mode == Mode::Bulding) rotation = false;
 }
 
-void GraviPushka::DistancePlus(float d) { distance = std::clamp(distance + d, 0.0f, std::max(gun_distance, 0.0f)); }
+void GraviPushka::DistancePlus(float metres) {
+  distance = std::clamp(distance + metres, 0.0f, std::max(gun_distance, 0.0f));
+}
 
 void GraviPushka::ChangeMode() {
   if (!nullObject()) return;

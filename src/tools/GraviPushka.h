@@ -71,7 +71,7 @@ class GraviPushka : public Component, public ObjectHolder {
   // building mode.
   void RotaionObject(Vec2 rot);
   void StopRotation();
-  void DistancePlus(float d);  // d in metres
+  void DistancePlus(float metres);
   void ChangeMode();
   // The weapon switch was refused because something is held: the caption
   // says so for a while.

@@ -22,7 +22,6 @@ class MeshMarks {
   // mesh this set marked before and marks no more.
   void show(const std::vector<Mark>& marks);
   void clear() { show({}); }
-  bool empty() const { return marked_.empty(); }
 
  private:
   struct Marked {

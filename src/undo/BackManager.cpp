@@ -61,15 +61,15 @@ GameObject* liveObject(Scene& scene, uint32_t id) {
 
 }  // namespace
 
-void BackManager::AddDelete(GameObject* g1) {
-  if (!g1) {
+void BackManager::AddDelete(GameObject* created) {
+  if (!created) {
     Log::warning("BackManager: no created object to record");
     return;
   }
   if (!redoing_) clearRedo();
   BackStorage r;
   r.type = BackStorage::Object_Type::DeleteObject;
-  r.obj_1.reset(g1);
+  r.obj_1.reset(created);
   back_storage.push_back(std::move(r));
 }
 

@@ -58,7 +58,7 @@ class BackManager : public Component {
 
  public:
   // Records a created object; taking it back destroys it.
-  void AddDelete(GameObject* g1);
+  void AddDelete(GameObject* created);
   // Records a weld of g1 (first pick) into g2's group, before the weld
   // changes anything: both picks' rigid-body masses and direct children.
   void AddWeldObject(GameObject* g1, GameObject* g2);

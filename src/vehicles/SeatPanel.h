@@ -37,7 +37,6 @@ class SeatPanel : public Component {
   // tipped one: its forward's, or, for a car standing on its nose or tail,
   // its up's.
   static Quat uprightOf(const Quat& tipped);
-  bool tipped() const { return tippedFor_ > 0; }
   float tippedFor() const { return tippedFor_; }
 
   void update() override;

@@ -53,7 +53,6 @@ class BodySwitcher : public Component {
   void SwitchTo(int index);
 
   int currentIndex() const { return current; }
-  GameObject* currentBody() const { return bodyAt(current); }
   int bodyCount() const { return 1 + static_cast<int>(bodies.size()); }
 
   void start() override;

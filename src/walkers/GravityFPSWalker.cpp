@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "player/WalkStep.h"
 #include "walkers/MouseLook.h"
 
 namespace bw {
@@ -63,8 +64,8 @@ void GravityFPSWalker::fixedUpdate() {
   Rigidbody* body = rigidbody.get();
   if (!body) return;
   const bool hasDown = Gravity.isFinite() && Gravity.length() > kNoGravity;
-  const Transform& tr = transform();
-  grounded_ = hasDown && Physics::raycast(scene(), tr.position(), Gravity.normalized(), GroundHeight,
+  const Transform& bodyFrame = transform();
+  grounded_ = hasDown && Physics::raycast(scene(), bodyFrame.position(), Gravity.normalized(), GroundHeight,
                                           Layers::kDefaultRaycastMask)
                              .has_value();
 
@@ -73,17 +74,13 @@ void GravityFPSWalker::fixedUpdate() {
 
   const Vec2 move = bodyMove(true);
   const Vec3 axes{move.x, 0, move.y};
-  const Transform& lookFrame = LookTransform ? LookTransform->transform() : tr;
+  const Transform& lookFrame = LookTransform ? LookTransform->transform() : bodyFrame;
   Vec3 target = lookFrame.transformDirection(axes).normalized() * Velocity;
   // Walking stays in the ground's plane: the part along the walker's own
   // gravity goes (the world's vertical, as long as gravity points down).
   target = hasDown ? Vec3::projectOnPlane(target, Gravity.normalized()) : Vec3{target.x, 0, target.z};
 
-  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = tr.inverseTransformDirection(target);
-  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
-  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  stepWalkVelocity(*body, bodyFrame, target, grounded_ ? GroundControl : AirControl, jump && grounded_, JumpVelocity);
   if (Gravity.isFinite()) body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a press made in the air is dropped
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "input/PlatformManager.h"
 #include "player/PlayerControllerRigidbody.h"
+#include "player/WalkStep.h"
 #include "walkers/MouseLook.h"
 
 namespace bw {
@@ -117,27 +118,24 @@ void PlayerControllerRigidbody1::Move() {
   Rigidbody* body = m_rigidbody.get();
   if (!body) return;
   PlatformManager* platform = platformManager();
-  const Transform& tr = transform();
-  grounded_ = Physics::raycast(scene(), tr.position(), Gravity.normalized(), GroundHeight, Layers::kDefaultRaycastMask)
-                  .has_value();
+  const Transform& bodyFrame = transform();
+  grounded_ =
+      Physics::raycast(scene(), bodyFrame.position(), Gravity.normalized(), GroundHeight, Layers::kDefaultRaycastMask)
+          .has_value();
   const Vec2 move = platform ? platform->Move(false) : Vec2{};
   const Vec3 input{move.x, 0, move.y};
 
   if (fly) {
     // Along the camera's frame, so pitch climbs and dives; fly_speed is a
     // factor on the walking speed.
-    const Transform& frame = camera ? camera->transform() : tr;
+    const Transform& frame = camera ? camera->transform() : bodyFrame;
     body->setVelocity(frame.transformDirection(input).normalized() * playerSpeed * fly_speed);
     return;  // no gravity; a pending jump waits for the ground
   }
 
   // Any input at all walks at full speed.
-  const Vec3 target = tr.transformDirection(input).normalized() * playerSpeed;
-  const Vec3 vLocal = tr.inverseTransformDirection(body->velocity());
-  const Vec3 tLocal = tr.inverseTransformDirection(target);
-  const Vec3 d = Vec3::clampMagnitude(tLocal - vLocal, grounded_ ? GroundControl : AirControl);
-  const float up = (jump && grounded_) ? JumpVelocity - vLocal.y : 0.0f;
-  body->addForce(tr.transformDirection({d.x, up, d.z}), ForceMode::VelocityChange);
+  const Vec3 target = bodyFrame.transformDirection(input).normalized() * playerSpeed;
+  stepWalkVelocity(*body, bodyFrame, target, grounded_ ? GroundControl : AirControl, jump && grounded_, JumpVelocity);
   body->addForce(Gravity * body->mass(), ForceMode::Force);
   jump = false;  // a request made in the air is dropped
 }

@@ -39,7 +39,6 @@ class PlayerControllerRigidbody1 : public Component {
   void face(float yawDegrees);
 
   bool flying() const { return fly; }
-  bool jumpPending() const { return jump; }
   bool grounded() const { return grounded_; }
   const Vec3& lookRotation() const { return rotation; }
 

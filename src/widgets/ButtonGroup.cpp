@@ -45,14 +45,14 @@ void ButtonGroup::start() {
   showSelection();
 }
 
-void ButtonGroup::ClickButton(int num) {
-  if (num < 0 || num >= count()) {
-    Log::warning("ButtonGroup \"" + gameObject().path() + "\": no button " + std::to_string(num) + " among " +
+void ButtonGroup::ClickButton(int index) {
+  if (index < 0 || index >= count()) {
+    Log::warning("ButtonGroup \"" + gameObject().path() + "\": no button " + std::to_string(index) + " among " +
                  std::to_string(count()) + "; the choice stays " + std::to_string(selected));
     return;
   }
   hideSelection();
-  selected = num;
+  selected = index;
   showSelection();
 }
 
@@ -61,8 +61,8 @@ void ButtonGroup::ClearSelection() {
   selected = -1;
 }
 
-void ButtonGroup::AddListener(Button& but, int num) {
-  but.onClick.addListener([this, num] { ClickButton(num); });
+void ButtonGroup::AddListener(Button& button, int index) {
+  button.onClick.addListener([this, index] { ClickButton(index); });
 }
 
 void ButtonGroup::hideSelection() {

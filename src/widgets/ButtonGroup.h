@@ -29,10 +29,10 @@ class ButtonGroup : public Component {
   Color select_text_color = Color::white();
   std::vector<Ref<Button>> buttons;
 
-  // Chooses button `num`: the click action of button `num`. An index outside
-  // the group is refused (logged) and changes nothing.
-  void ClickButton(int num);
-  void AddListener(Button& but, int num);
+  // Chooses button `index`: the click action of that button. An index
+  // outside the group is refused (logged) and changes nothing.
+  void ClickButton(int index);
+  void AddListener(Button& button, int index);
 
   // Shows no choice: the chosen button gets its colours back. For a menu
   // whose state has no button standing for it.

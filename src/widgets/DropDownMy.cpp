@@ -65,21 +65,21 @@ void DropDownMy::CreateButton() {
   closeList();
 }
 
-void DropDownMy::SetNumber(int i) {
-  if (i < 0 || i >= static_cast<int>(elements.size())) {
-    Log::warning("DropDownMy \"" + gameObject().path() + "\": no entry " + std::to_string(i) + " among " +
+void DropDownMy::SetNumber(int entry) {
+  if (entry < 0 || entry >= static_cast<int>(elements.size())) {
+    Log::warning("DropDownMy \"" + gameObject().path() + "\": no entry " + std::to_string(entry) + " among " +
                  std::to_string(elements.size()) + "; the choice stays " + std::to_string(number));
     return;
   }
-  number = i;
-  showCheckMark(i);
-  if (Text* t = main_text.get()) t->text = elements[static_cast<size_t>(i)];
+  number = entry;
+  showCheckMark(entry);
+  if (Text* t = main_text.get()) t->text = elements[static_cast<size_t>(entry)];
   closeList();
   onValueChange.invoke(number);
 }
 
-void DropDownMy::AddListener(Button& b, int num) {
-  b.onClick.addListener([this, num] { SetNumber(num); });
+void DropDownMy::AddListener(Button& button, int entry) {
+  button.onClick.addListener([this, entry] { SetNumber(entry); });
 }
 
 void DropDownMy::ActiveMainPanel() {

@@ -36,13 +36,12 @@ class DropDownMy : public Component {
   void CreateButton();
   // Chooses entry `i`: shows it, closes the list, raises onValueChange(i).
   // An index outside `elements` is refused (logged) and changes nothing.
-  void SetNumber(int i);
-  void AddListener(Button& b, int num);
+  void SetNumber(int entry);
+  void AddListener(Button& button, int entry);
   // Opens the list when closed, closes it when open: the head button's click.
   void ActiveMainPanel();
 
   // Read-outs for tests and the scene dump.
-  int entryCount() const { return static_cast<int>(toggles.size()); }
   bool listOpen() const;
 
   void awake() override;

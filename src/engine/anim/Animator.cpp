@@ -312,10 +312,10 @@ void Animator::evaluate(float dt) {
     if (!any) continue;
     GameObject* target = resolve(b);
     if (!target) continue;
-    Transform& tr = target->transform();
-    if (b.animates[0] && !(tr.localPosition() == result[i].position)) tr.setLocalPosition(result[i].position);
-    if (b.animates[1] && !(tr.localRotation() == result[i].rotation)) tr.setLocalRotation(result[i].rotation);
-    if (b.animates[2] && !(tr.localScale() == result[i].scale)) tr.setLocalScale(result[i].scale);
+    Transform& bone = target->transform();
+    if (b.animates[0] && !(bone.localPosition() == result[i].position)) bone.setLocalPosition(result[i].position);
+    if (b.animates[1] && !(bone.localRotation() == result[i].rotation)) bone.setLocalRotation(result[i].rotation);
+    if (b.animates[2] && !(bone.localScale() == result[i].scale)) bone.setLocalScale(result[i].scale);
   }
 }
 

@@ -152,22 +152,22 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& doc
             else
               froms.push_back(fromJson.get<std::string>());
             for (const std::string& from : froms) {
-              AnimTransition tr;
+              AnimTransition transition;
               std::string to = t.at("to").get<std::string>();
-              tr.from = from == "*" ? AnimTransition::kAnyState : layer.findState(from);
-              tr.to = layer.findState(to);
-              if ((from != "*" && tr.from < 0) || tr.to < 0) {
+              transition.from = from == "*" ? AnimTransition::kAnyState : layer.findState(from);
+              transition.to = layer.findState(to);
+              if ((from != "*" && transition.from < 0) || transition.to < 0) {
                 Log::error(lat + ": transition " + from + " -> " + to + " names a missing state");
                 continue;
               }
-              tr.duration = std::max(0.0f, t.value("duration", 0.0f));
-              if (!std::isfinite(tr.duration)) tr.duration = 0;
+              transition.duration = std::max(0.0f, t.value("duration", 0.0f));
+              if (!std::isfinite(transition.duration)) transition.duration = 0;
               if (auto e = t.find("exitTime"); e != t.end() && !e->is_null()) {
-                tr.hasExitTime = true;
-                tr.exitTime = e->get<float>();
-                if (!std::isfinite(tr.exitTime)) tr.exitTime = 1;
+                transition.hasExitTime = true;
+                transition.exitTime = e->get<float>();
+                if (!std::isfinite(transition.exitTime)) transition.exitTime = 1;
               }
-              tr.canTransitionToSelf = t.value("canTransitionToSelf", true);
+              transition.canTransitionToSelf = t.value("canTransitionToSelf", true);
               bool conditionsOk = true;
               if (auto cs = t.find("conditions"); cs != t.end() && cs->is_array()) {
                 for (const json& c : *cs) {
@@ -204,18 +204,18 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& doc
                     conditionsOk = false;
                     break;
                   }
-                  tr.conditions.push_back(cond);
+                  transition.conditions.push_back(cond);
                 }
               }
               if (!conditionsOk) continue;
-              if (tr.conditions.empty() && !tr.hasExitTime) {
+              if (transition.conditions.empty() && !transition.hasExitTime) {
                 // It would fire every frame; the only sensible reading is "when the state has played".
                 Log::warning(lat + ": transition " + from + " -> " + to +
                              " has neither conditions nor an exit time; it leaves at exit time 1");
-                tr.hasExitTime = true;
-                tr.exitTime = 1;
+                transition.hasExitTime = true;
+                transition.exitTime = 1;
               }
-              layer.transitions.push_back(std::move(tr));
+              layer.transitions.push_back(std::move(transition));
             }
           } catch (const json::exception& e) {
             Log::error(lat + ": transition: " + e.what());

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <mutex>
 
-#include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 
 namespace bw {
@@ -105,16 +103,6 @@ std::shared_ptr<const AudioClip> AudioClips::find(std::string_view name) {
   auto& clips = builtLibrary();
   auto it = clips.find(name);
   return it == clips.end() ? nullptr : it->second;
-}
-
-bool AudioClips::add(std::shared_ptr<const AudioClip> clip) {
-  if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || clip->name.empty()) {
-    Log::warning("audio: refused an empty or unnamed clip");
-    return false;
-  }
-  std::lock_guard lock(libraryMutex());
-  builtLibrary()[clip->name] = std::move(clip);
-  return true;
 }
 
 std::vector<std::string> AudioClips::names() {
@@ -337,28 +325,6 @@ std::shared_ptr<AudioClip> pickupChime() {
   }
   for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
   return makeClip("Pickup", w, 0.6f);
-}
-
-bool writeWav(const AudioClip& clip, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  uint32_t bytes = static_cast<uint32_t>(clip.samples.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(static_cast<uint32_t>(clip.sampleRate));
-  u32(static_cast<uint32_t>(clip.sampleRate * 2));
-  u16(2);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(bytes);
-  std::fwrite(clip.samples.data(), 2, clip.samples.size(), f);  // little-endian hosts
-  return std::fclose(f) == 0;
 }
 
 }  // namespace ClipSynth

@@ -2,7 +2,7 @@
 // Sounds by name. The game ships no recordings: the clips it needs are
 // synthesised when the library is first used ("ToolGunShot", "ThrusterRoar",
 // "CarEngine", "Explosion", "UIClick", "GravityGrab", "GravityDrop",
-// "GravityFreeze", "WeldJoin"). Other code may add clips of its own.
+// "GravityFreeze", "WeldJoin").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,8 +24,6 @@ class AudioClips {
  public:
   // Null for an unknown name.
   static std::shared_ptr<const AudioClip> find(std::string_view name);
-  // Adds or replaces a clip under its name; refused (logged) when it is empty.
-  static bool add(std::shared_ptr<const AudioClip> clip);
   static std::vector<std::string> names();
 };
 
@@ -41,8 +39,6 @@ std::shared_ptr<AudioClip> gravityDrop();
 std::shared_ptr<AudioClip> gravityFreeze();
 std::shared_ptr<AudioClip> weldJoin();
 std::shared_ptr<AudioClip> pickupChime();  // "Pickup"
-// Writes `clip` as a 16-bit mono WAV file; false when the file cannot be written.
-bool writeWav(const AudioClip& clip, const std::string& path);
 }  // namespace ClipSynth
 
 }  // namespace bw

@@ -17,7 +17,6 @@ class AudioListener : public Component {
  public:
   void onEnable() override;
   void onDisable() override;
-  uint64_t enableSerial() const { return enableSerial_; }
   // The listener that hears `scene` now, or null.
   static AudioListener* current(Scene& scene);
   // Where `scene` is heard from now (world position and rotation), by the rule above.

@@ -51,30 +51,29 @@ namespace {
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-float sizeAt(const std::vector<ParticleFloatKey>& keys, float t) {
-  if (keys.empty()) return 1;
-  const ParticleFloatKey* lo = nullptr;
-  const ParticleFloatKey* hi = nullptr;
+// A curve over the particle's life (keys at t in 0..1, in any order) read
+// at `t`: the value of the keys either side of it, blended; `none` for a
+// curve with no keys.
+template <class Key, class Value, class Blend>
+Value curveAt(const std::vector<Key>& keys, float t, Value Key::*value, Value none, Blend blend) {
+  if (keys.empty()) return none;
+  const Key* lo = nullptr;
+  const Key* hi = nullptr;
   for (const auto& k : keys) {
     if (k.t <= t && (!lo || k.t >= lo->t)) lo = &k;
     if (k.t >= t && (!hi || k.t < hi->t)) hi = &k;
   }
-  if (!lo) return hi->value;
-  if (!hi || hi->t <= lo->t) return lo->value;
-  return lerp(lo->value, hi->value, (t - lo->t) / (hi->t - lo->t));
+  if (!lo) return hi->*value;
+  if (!hi || hi->t <= lo->t) return lo->*value;
+  return blend(lo->*value, hi->*value, (t - lo->t) / (hi->t - lo->t));
+}
+
+float sizeAt(const std::vector<ParticleFloatKey>& keys, float t) {
+  return curveAt(keys, t, &ParticleFloatKey::value, 1.0f, [](float a, float b, float f) { return lerp(a, b, f); });
 }
 
 Color colorAt(const std::vector<ParticleColorKey>& keys, float t) {
-  if (keys.empty()) return Color::white();
-  const ParticleColorKey* lo = nullptr;
-  const ParticleColorKey* hi = nullptr;
-  for (const auto& k : keys) {
-    if (k.t <= t && (!lo || k.t >= lo->t)) lo = &k;
-    if (k.t >= t && (!hi || k.t < hi->t)) hi = &k;
-  }
-  if (!lo) return hi->color;
-  if (!hi || hi->t <= lo->t) return lo->color;
-  return Color::lerp(lo->color, hi->color, (t - lo->t) / (hi->t - lo->t));
+  return curveAt(keys, t, &ParticleColorKey::color, Color::white(), Color::lerp);
 }
 
 }  // namespace

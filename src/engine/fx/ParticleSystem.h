@@ -83,8 +83,6 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return emitting_; }
   bool isAlive() const { return emitting_ || !particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
-  // Seconds into the current cycle.
-  float cycleTime() const { return cycleTime_; }
 
   // Advances by `dt` seconds under `gravity` (m/s², world frame): what update
   // does with the frame's scaled time and the world's gravity.

@@ -388,6 +388,5 @@ float Input::getAxisRaw(std::string_view name) const {
 
 bool Input::getButton(std::string_view name) const { return name == "Jump" && getKey(Key::Space); }
 bool Input::getButtonDown(std::string_view name) const { return name == "Jump" && getKeyDown(Key::Space); }
-bool Input::getButtonUp(std::string_view name) const { return name == "Jump" && getKeyUp(Key::Space); }
 
 }  // namespace bw

@@ -77,7 +77,6 @@ class Input {
   bool getKeyDown(Key key, int token) const { return holds(token, key) && typingAllows(key) && down_[idx(key)]; }
   bool getKeyUnfiltered(Key key) const { return held_[idx(key)]; }
   bool getKeyDownUnfiltered(Key key) const { return down_[idx(key)]; }
-  bool getKeyUpUnfiltered(Key key) const { return up_[idx(key)]; }
   bool getMouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
   bool getMouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
   bool getMouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
@@ -93,7 +92,6 @@ class Input {
   // "Jump" (Space).
   bool getButton(std::string_view name) const;
   bool getButtonDown(std::string_view name) const;
-  bool getButtonUp(std::string_view name) const;
 
   bool cursorLocked() const { return cursorLocked_; }
   // Locking drops the mouse movement, buttons and wheel of the frame that
@@ -145,8 +143,6 @@ class Input {
   // Stick travel below this fraction reads 0; the rest is rescaled to 0..1.
   float padDeadZone() const { return padDeadZone_; }
   void setPadDeadZone(float fraction);
-  // The left stick after the dead zone (x right, y forward).
-  Vec2 padMove() const { return padMove_; }
 
   // ---- feeding: events between frames; beginFrame applies them ----
   void keyEvent(Key key, bool down);

@@ -75,6 +75,4 @@ inline float smoothDamp(float current, float target, float& velocity, float smoo
   return result;
 }
 
-inline bool isFinite(float v) { return std::isfinite(v); }
-
 }  // namespace bw

@@ -32,7 +32,6 @@ struct Vec2 {
 
   static float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
   static float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
-  static Vec2 lerp(Vec2 a, Vec2 b, float t) { t = clamp01(t); return a + (b - a) * t; }
   static Vec2 clampMagnitude(Vec2 v, float maxLength) {
     float l2 = v.sqrLength();
     if (l2 > maxLength * maxLength) return v * (maxLength / std::sqrt(l2));

@@ -103,7 +103,6 @@ void NavMesh::clear() {
 bool NavMesh::build(const NavGeometry& geometry, const NavMeshBuildDesc& desc) {
   auto began = std::chrono::steady_clock::now();
   clear();
-  desc_ = desc;
   auto finish = [&](bool built) {
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     return built;

@@ -50,7 +50,6 @@ class NavMesh {
   int polyCount() const { return polyCount_; }
   // Wall-clock milliseconds the last build took.
   double buildMilliseconds() const { return buildMs_; }
-  const NavMeshBuildDesc& desc() const { return desc_; }
 
   // The point of the mesh nearest to `point`, if one lies within
   // `maxDistance` metres of it.
@@ -64,7 +63,6 @@ class NavMesh {
   // For the crowd (engine side).
   dtNavMesh* detourMesh() const { return mesh_; }
   dtNavMeshQuery* detourQuery() const { return query_; }
-  const dtQueryFilter& filter() const { return *filter_; }
   // The polygon nearest to `point` within the box of half sizes `extents`, and
   // the point on it; 0 when none.
   uint64_t nearestPoly(const Vec3& point, const Vec3& extents, Vec3* onMesh) const;
@@ -75,7 +73,6 @@ class NavMesh {
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
-  NavMeshBuildDesc desc_;
   int polyCount_ = 0;
   double buildMs_ = 0;
 };

@@ -10,8 +10,7 @@ BW_REFLECT(NavMeshAgent, Component, field("speed", &NavMeshAgent::speed),
            field("baseOffset", &NavMeshAgent::baseOffset), field("avoidOthers", &NavMeshAgent::avoidOthers),
            field("destination", &NavMeshAgent::destination_), field("hasPath", &NavMeshAgent::hasPath_),
            field("pathPending", &NavMeshAgent::pathPending_), field("path", &NavMeshAgent::path_),
-           field("velocity", &NavMeshAgent::velocity_), readonly("isOnNavMesh", &NavMeshAgent::isOnNavMesh),
-           op("ResetPath", &NavMeshAgent::ResetPath))
+           field("velocity", &NavMeshAgent::velocity_), readonly("isOnNavMesh", &NavMeshAgent::isOnNavMesh))
 
 // The agent joins the crowd on its first frame, when the scenery of the map
 // is in place, and again whenever it is enabled after that.
@@ -38,8 +37,6 @@ void NavMeshAgent::join() {
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) { return NavWorld::of(scene()).requestTarget(*this, target); }
-
-void NavMeshAgent::ResetPath() { NavWorld::of(scene()).resetTarget(*this); }
 
 void NavMeshAgent::warp(const Vec3& position) { NavWorld::of(scene()).warpAgent(*this, position); }
 

@@ -25,7 +25,6 @@ class NavMeshAgent : public Component {
   // Sets the destination and plans the path to it. A point off the mesh (or
   // an agent not on one) is logged and changes nothing; false then.
   bool setDestination(const Vec3& target);
-  void ResetPath();
   // Moves the agent at once (a teleport), kept on the mesh.
   void warp(const Vec3& position);
 
@@ -34,7 +33,6 @@ class NavMeshAgent : public Component {
   // Corners of the path being followed, from where it was planned to the
   // destination, once the crowd has planned it.
   const std::vector<Vec3>& path() const { return path_; }
-  bool pathPending() const { return pathPending_; }
   const Vec3& velocity() const { return velocity_; }
   bool isOnNavMesh() const { return crowdIndex_ >= 0; }
 

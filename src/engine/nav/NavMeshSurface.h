@@ -20,14 +20,12 @@ class NavMeshSurface : public Component {
   float cellHeight = NavMeshBuildDesc{}.cellHeight;
 
   NavMeshBuildDesc desc() const;
-  // Polygons of the built mesh (0 before the build or when nothing is walkable).
-  int polygons() const { return polygons_; }
 
   void awake() override;
   void start() override;
 
  private:
-  int polygons_ = 0;
+  int polygons_ = 0;  // of the built mesh (0 before the build or when nothing is walkable)
   float buildMilliseconds_ = 0;
 };
 

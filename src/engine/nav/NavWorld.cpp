@@ -258,13 +258,6 @@ bool NavWorld::requestTarget(NavMeshAgent& agent, const Vec3& target) {
   return true;
 }
 
-void NavWorld::resetTarget(NavMeshAgent& agent) {
-  if (agent.crowdIndex_ >= 0 && crowd_) crowd_->resetMoveTarget(agent.crowdIndex_);
-  agent.hasPath_ = false;
-  agent.pathPending_ = false;
-  agent.path_.clear();
-}
-
 void NavWorld::warpAgent(NavMeshAgent& agent, const Vec3& position) {
   if (!finite(position)) {
     Log::warning("navigation agent " + agent.gameObject().path() + ": cannot be moved to " + describe(position));

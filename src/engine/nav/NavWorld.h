@@ -36,10 +36,8 @@ class NavWorld : public SceneExtension, private PhysicsWorld::StepHook {
 
   // The settings the next build uses (the scene's NavMeshSurface sets them).
   void setBuildDesc(const NavMeshBuildDesc& desc) { desc_ = desc; }
-  const NavMeshBuildDesc& buildDesc() const { return desc_; }
   // Cuts the mesh from the scene's static colliders now, if not done yet.
   void ensureBuilt();
-  bool built() const { return built_; }
   const NavMesh& mesh() {
     ensureBuilt();
     return mesh_;
@@ -57,7 +55,6 @@ class NavWorld : public SceneExtension, private PhysicsWorld::StepHook {
   bool addAgent(NavMeshAgent& agent);
   void removeAgent(NavMeshAgent& agent);
   bool requestTarget(NavMeshAgent& agent, const Vec3& target);
-  void resetTarget(NavMeshAgent& agent);
   void warpAgent(NavMeshAgent& agent, const Vec3& position);
   int agentCount() const { return agentCount_; }
   // One crowd update of `dt` seconds; agents' objects take their new poses.

@@ -8,7 +8,6 @@
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/time/Time.h"
 
 namespace bw {
 
@@ -143,14 +142,11 @@ Collider::Shape CharacterController::shape() const { return Shape::capsule(cente
 int CharacterController::move(const Vec3& d) {
   if (refuseNonFiniteOn("CharacterController", gameObject().name(), "move", d)) return touched_;
   Transform& t = transform();
-  const Time* clock = scene().clock();
-  float dt = clock ? clock->deltaTime() : 0.0f;
   if (!slotId_) {
     // Not in a physics world (disabled): nothing to collide with.
     t.translate(d);
     grounded_ = false;
     touched_ = kNone;
-    velocity_ = dt > 0 ? d / dt : Vec3{};
     return touched_;
   }
   PhysicsWorld::Impl& w = *PhysicsWorld::of(scene()).impl_;
@@ -293,7 +289,6 @@ int CharacterController::move(const Vec3& d) {
   if (slot.object && slot.inWorld) w.placeStandalone(slot);
   grounded_ = result.grounded;
   touched_ = result.flags;
-  velocity_ = dt > 0 ? (result.pos - start) / dt : Vec3{};
   return touched_;
 }
 

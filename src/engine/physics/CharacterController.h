@@ -20,8 +20,6 @@ class CharacterController : public Collider {
   // The last move ended on walkable ground.
   bool isGrounded() const { return grounded_; }
   int collisionFlags() const { return touched_; }
-  // Actual displacement of the last move divided by the frame time, m/s.
-  const Vec3& velocity() const { return velocity_; }
 
   float radius() const { return radius_; }
   void setRadius(float r);
@@ -51,7 +49,6 @@ class CharacterController : public Collider {
   float skinWidth_ = 0.02f;
   bool grounded_ = false;
   int touched_ = kNone;
-  Vec3 velocity_;
 };
 
 }  // namespace bw

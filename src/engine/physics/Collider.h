@@ -29,10 +29,6 @@ struct Bounds {
   Vec3 min, max;
   Vec3 center() const { return (min + max) * 0.5f; }
   Vec3 size() const { return max - min; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
-  bool contains(const Vec3& p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-  }
 };
 
 class Collider : public Component {
@@ -77,8 +73,6 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const;
   // World-space bounds of the shape at the object's current pose.
   Bounds bounds() const;
-  // Registered with the scene's physics world.
-  bool isSimulated() const { return static_cast<bool>(slotId_); }
 
   virtual Shape shape() const = 0;
 

@@ -71,12 +71,6 @@ void MeshCollider::setTriangles(const std::vector<int>& triangles) {
   shapeChanged();
 }
 
-void MeshCollider::setMeshData(const std::vector<Vec3>& points, const std::vector<int>& triangles) {
-  mesh_.clear();
-  setPoints(points);
-  setTriangles(triangles);
-}
-
 Collider::Shape MeshCollider::shape() const {
   Shape s;
   s.kind = convex_ ? Shape::ConvexHull : Shape::TriangleMesh;

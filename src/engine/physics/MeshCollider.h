@@ -30,7 +30,6 @@ class MeshCollider : public Collider {
   const std::vector<int>& triangles() const { return triangles_; }
   void setPoints(const std::vector<Vec3>& points);
   void setTriangles(const std::vector<int>& triangles);
-  void setMeshData(const std::vector<Vec3>& points, const std::vector<int>& triangles);
 
   Shape shape() const override;
 

@@ -299,8 +299,6 @@ class Broadphase : public btDbvtBroadphase {
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
-  // Objects in the still tree.
-  int stillObjects() const { return still_.m_leaves + static_cast<int>(joining_.size()); }
 
  private:
   void joinStill();

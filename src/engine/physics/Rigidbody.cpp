@@ -205,17 +205,6 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
   }
 }
 
-Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
-  if (!worldPoint.isFinite()) return velocity();
-  Body* body = simBody();
-  if (body && body->rigid) {
-    const btRigidBody& r = *body->rigid;
-    return fromBt(r.getVelocityInLocalPoint(toBt(worldPoint) - r.getCenterOfMassPosition()));
-  }
-  Vec3 w = initial_.angularVelocity * kDegToRad;
-  return initial_.velocity + Vec3::cross(w, worldPoint - transform().position());
-}
-
 Vec3 Rigidbody::position() const {
   Body* body = simBody();
   if (body && body->rigid) {
@@ -330,27 +319,6 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
     case ForceMode::VelocityChange: r->applyImpulse(toBt(f * m), rel); break;
   }
   if (f.sqrLength() > 0.0f) r->activate(true);
-}
-
-void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
-  if (refuse(*this, "torque", torque.isFinite())) return;
-  Body* body = simBody();
-  btRigidBody* r = bulletBody(body, *this);
-  if (!r || body->builtKinematic) return;
-  switch (mode) {
-    case ForceMode::Force: r->applyTorque(toBt(torque)); break;
-    case ForceMode::Impulse: r->applyTorqueImpulse(toBt(torque)); break;
-    case ForceMode::Acceleration: {
-      const Time* clock = scene().clock();
-      float dt = clock ? clock->fixedDeltaTime() : 0.02f;
-      r->setAngularVelocity(r->getAngularVelocity() + toBt(torque * (kDegToRad * dt)) * r->getAngularFactor());
-      break;
-    }
-    case ForceMode::VelocityChange:
-      r->setAngularVelocity(r->getAngularVelocity() + toBt(torque * kDegToRad) * r->getAngularFactor());
-      break;
-  }
-  if (torque.sqrLength() > 0.0f) r->activate(true);
 }
 
 void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {

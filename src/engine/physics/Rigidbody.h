@@ -99,8 +99,6 @@ class Rigidbody : public Component {
   // Degrees per second about world axes.
   Vec3 angularVelocity() const;
   void setAngularVelocity(const Vec3& w);
-  // Velocity of a world point moving with the body, m/s.
-  Vec3 pointVelocity(const Vec3& worldPoint) const;
 
   // The body's object pose as the physics sees it (world space).
   Vec3 position() const;
@@ -120,8 +118,6 @@ class Rigidbody : public Component {
   // Forces act on dynamic bodies only; kinematic ones ignore them.
   void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
   void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
-  // N·m (Force, Impulse) or deg/s² / deg/s (Acceleration, VelocityChange), world axes.
-  void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
   // Pushes the body away from `centre` along the line from the centre to its
   // centre of mass, with `force` × (1 − distance / radius): full strength at the
   // centre, nothing at or beyond `radius` (a radius of 0 or less: no fall-off).

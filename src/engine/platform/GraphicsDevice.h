@@ -43,9 +43,6 @@ class GraphicsDevice {
 
   SDL_Window* window() const { return window_; }
   Renderer& renderer() { return *renderer_; }
-  bool gles() const { return desc_.gles; }
-  bool offscreen() const { return desc_.offscreen; }
-  const GraphicsDeviceDesc& desc() const { return desc_; }
   void makeCurrent();
   // Drawable size in pixels.
   void drawableSize(int& width, int& height) const;

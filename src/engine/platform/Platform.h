@@ -51,12 +51,10 @@ class Platform : public EngineSystem {
   // The system's browser, through SDL; headless runs open nothing.
   bool openUrl(const std::string& url) override;
 
-  const PlatformOptions& options() const { return options_; }
   // False for a headless run that renders nothing.
   bool renders() const { return device_ != nullptr; }
   // Null when nothing is rendered.
   Renderer* renderer() const;
-  bool fullscreen() const { return fullscreen_; }
   void setFullscreen(bool on);
   // Drawable size in pixels.
   int width() const { return width_; }

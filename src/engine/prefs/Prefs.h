@@ -28,7 +28,6 @@ class Prefs {
   void deleteKey(const std::string& key);
   // Writes now; every set also writes. False (logged) if writing failed.
   bool save();
-  const std::string& path() const { return path_; }
 
  private:
   void load();

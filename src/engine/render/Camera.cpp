@@ -21,13 +21,6 @@ Camera* Camera::current(Scene& scene) {
 
 Mat4 Camera::viewMatrix() const { return Mat4::view(transform().position(), transform().rotation()); }
 
-Mat4 Camera::projectionMatrix(float aspect) const {
-  float n = std::max(nearClip, 1e-4f);
-  float f = std::max(farClip, n * 1.01f);
-  float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
-  return Mat4::perspective(fov, aspect > 0 ? aspect : 1.0f, n, f);
-}
-
 Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
   Vec3 v = viewMatrix().transformPoint(world);  // view space: +z ahead, metres
   float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;

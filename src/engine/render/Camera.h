@@ -24,9 +24,7 @@ class Camera : public Component {
   // The camera that renders `scene` now, or null.
   static Camera* current(Scene& scene);
 
-  // For a viewport of `aspect` = width / height.
   Mat4 viewMatrix() const;
-  Mat4 projectionMatrix(float aspect) const;
   // Screen pixels (origin bottom left) and depth in metres along the view;
   // z < 0 for points behind the camera.
   Vec3 worldToScreenPoint(const Vec3& world, Vec2 screenSize) const;

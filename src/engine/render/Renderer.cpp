@@ -732,7 +732,7 @@ struct Renderer::Impl {
 
 // ---- Renderer -----------------------------------------------------------------
 
-Renderer::Renderer(bool gles, std::string shaderFolder) : impl_(std::make_unique<Impl>()), gles_(gles) {
+Renderer::Renderer(bool gles, std::string shaderFolder) : impl_(std::make_unique<Impl>()) {
   ok_ = impl_->init(shaderFolder, gles);
 }
 

@@ -29,9 +29,6 @@ struct RenderStats {
   int culled = 0;          // mesh renderers outside the view
   double buildMs = 0;      // walking the scene, culling, batching: CPU work before any GL call
   double cpuMs = 0;        // the whole frame call: building and submitting, not waiting for the GPU
-  int totalDrawCalls() const {
-    return shadow.drawCalls + opaque.drawCalls + sky.drawCalls + billboards.drawCalls + ui.drawCalls;
-  }
 };
 
 // What a quality level (0 "Very Low" .. 5 "Ultra") turns on.
@@ -53,7 +50,6 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   bool ok() const { return ok_; }
-  bool gles() const { return gles_; }
 
   // Draws `scene` from its current camera into a frame of width x height
   // pixels, with the particles and the overlay of its draw lists
@@ -68,7 +64,6 @@ class Renderer {
   void presentTo(int windowWidth, int windowHeight);
   // The last frame, RGBA rows bottom to top; false when none was rendered.
   bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
-  bool hasFrame() const { return frameWidth_ > 0; }
 
   // Draws a template object (or any hierarchy, scene or not) alone into
   // `out` (size x size, transparent background) from a three-quarter view
@@ -83,7 +78,6 @@ class Renderer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  bool gles_;
   bool ok_ = false;
   RenderStats stats_;
   int frameWidth_ = 0, frameHeight_ = 0;

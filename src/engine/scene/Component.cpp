@@ -19,7 +19,10 @@ bool Component::isActiveAndEnabled() const { return live_; }
 
 void Component::startRoutine(Routine routine) { owner_->scene().startRoutine(*this, std::move(routine)); }
 
-void Component::stopAllRoutines() { owner_->scene().stopRoutinesOf(*this); }
+void Component::stopAllRoutines() {
+  owner_->scene().stopRoutinesOf(*this);
+  owner_->scene().cancelDelayedCalls(*this, std::nullopt);
+}
 
 void Component::invoke(std::string_view operation, float delaySeconds) {
   const OpInfo* op = type().findOp(operation);
@@ -31,9 +34,6 @@ void Component::invoke(std::string_view operation, float delaySeconds) {
       {Ref<Component>(this), std::string(operation), owner_->scene().now() + std::max(0.0f, delaySeconds)});
 }
 
-void Component::cancelInvoke() {
-  auto& calls = owner_->scene().delayedCalls_;
-  std::erase_if(calls, [this](const auto& d) { return d.owner.get() == this; });
-}
+void Component::cancelInvoke(std::string_view operation) { owner_->scene().cancelDelayedCalls(*this, operation); }
 
 }  // namespace bw

@@ -39,11 +39,13 @@ class Component {
 
   // Waiting routines of this component; they stop with its object.
   void startRoutine(Routine routine);
+  // Ends this component's routines and drops its delayed calls.
   void stopAllRoutines();
   // Calls the bound operation `operation` of this component after `delay`
   // scaled seconds (a delayed call by name). Unknown names are logged.
   void invoke(std::string_view operation, float delaySeconds);
-  void cancelInvoke();
+  // Drops this component's delayed calls of `operation`; others stay.
+  void cancelInvoke(std::string_view operation);
 
   // Lifecycle hooks.
   virtual void awake() {}

@@ -55,12 +55,6 @@ Component* GameObject::addComponent(const TypeInfo& type) {
   return attach(type.create());
 }
 
-Component* GameObject::getComponent(const TypeInfo& type) const {
-  for (auto& c : components_)
-    if (!c->destroyed_ && c->type().isA(type)) return c.get();
-  return nullptr;
-}
-
 Component* GameObject::getComponent(std::string_view typeName) const {
   for (auto& c : components_)
     if (!c->destroyed_)

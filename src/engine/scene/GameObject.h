@@ -55,7 +55,6 @@ class GameObject {
       if (auto* t = componentCast<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
-  Component* getComponent(const TypeInfo& type) const;
   Component* getComponent(std::string_view typeName) const;
   template <class T>
   std::vector<T*> getComponents() const {

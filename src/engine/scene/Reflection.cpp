@@ -154,15 +154,6 @@ bool opArgFromJson(ArgKind kind, const json& j, OpArg& out) {
   return false;
 }
 
-json opArgToJson(const OpArg& arg) {
-  return std::visit(
-      [](const auto& v) -> json {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) return nullptr;
-        else return v;
-      },
-      arg);
-}
-
 const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (const auto& f : t->fields)
@@ -214,8 +205,6 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     if (t->name == name) return t;
   return nullptr;
 }
-
-std::vector<const TypeInfo*> TypeRegistry::all() const { return types_; }
 
 const TypeInfo& Component::staticType() {
   static const TypeInfo info = [] {

@@ -263,7 +263,6 @@ const char* argKindName(ArgKind kind);
 bool parseOpArg(ArgKind kind, std::string_view text, OpArg& out);
 // From a data-file value (number, bool, string or null).
 bool opArgFromJson(ArgKind kind, const json& j, OpArg& out);
-json opArgToJson(const OpArg& arg);
 
 struct OpInfo {
   std::string name;
@@ -317,7 +316,6 @@ class TypeRegistry {
   static TypeRegistry& instance();
   void add(const TypeInfo& type);
   const TypeInfo* find(std::string_view name) const;
-  std::vector<const TypeInfo*> all() const;
 
  private:
   std::vector<const TypeInfo*> types_;

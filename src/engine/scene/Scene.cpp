@@ -595,6 +595,13 @@ void Scene::stopRoutinesOf(const Component& c) {
     if (r->owner.get() == &c) r->owner.reset();
 }
 
+void Scene::cancelDelayedCalls(const Component& c, std::optional<std::string_view> operation) {
+  auto matches = [&](const DelayedCall& d) { return d.owner.get() == &c && (!operation || d.operation == *operation); };
+  std::erase_if(delayedCalls_, matches);
+  for (auto& d : dueCalls_)
+    if (matches(d)) d.owner.reset();
+}
+
 void Scene::runRoutines() {
   double t = now();
   uint64_t frame = frameNumber();
@@ -617,13 +624,19 @@ void Scene::runRoutines() {
   }
   std::erase_if(routines_, [](const auto& r) { return !r->owner; });
 
-  auto calls = delayedCalls_;
+  // The calls due now leave the list before any runs: one may ask for new
+  // calls (they wait for a later phase) or cancel one due with it (it does
+  // not run).
+  dueCalls_.clear();
+  for (const DelayedCall& d : delayedCalls_)
+    if (d.owner && t >= d.at) dueCalls_.push_back(d);
   std::erase_if(delayedCalls_, [t](const DelayedCall& d) { return !d.owner || t >= d.at; });
-  for (auto& d : calls) {
-    Component* c = d.owner.get();
-    if (!c || t < d.at) continue;
-    if (const OpInfo* op = c->type().findOp(d.operation)) op->call(*c, OpArg{});
+  for (size_t i = 0; i < dueCalls_.size(); ++i) {
+    Component* c = dueCalls_[i].owner.get();
+    if (!c) continue;
+    if (const OpInfo* op = c->type().findOp(dueCalls_[i].operation)) op->call(*c, OpArg{});
   }
+  dueCalls_.clear();
 
   auto destroys = delayedDestroys_;
   std::erase_if(delayedDestroys_, [t](const DelayedDestroy& d) { return !d.target || t >= d.at; });

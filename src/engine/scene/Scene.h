@@ -4,6 +4,7 @@
 // per-scene state as extensions (see SceneExtension).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -177,6 +178,9 @@ class Scene {
   void addRoot(GameObject* obj);
   void removeRoot(GameObject* obj);
   void stopRoutinesOf(const Component& c);
+  // Drops the delayed calls of `c`, only those of `operation` when one is
+  // named, also any already due in the routine phase under way.
+  void cancelDelayedCalls(const Component& c, std::optional<std::string_view> operation);
   void compactLists();
   // Tells every component below `obj` and turns its handles false; the
   // objects stay in the scene's lists until sweepDestroyed. Adds them to `gone`.
@@ -227,6 +231,7 @@ class Scene {
   std::vector<Component*> pendingStart_;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   std::vector<DelayedCall> delayedCalls_;
+  std::vector<DelayedCall> dueCalls_;  // being made in the routine phase; a cancelled one is emptied
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -75,9 +75,14 @@ bool SceneManager::loadScene(int buildIndex) {
   return true;
 }
 
-void SceneManager::reloadScene() {
-  if (!active_) return;
-  if (const SceneFileInfo* info = findByName(active_->name())) pending_ = *info;
+bool SceneManager::reloadScene() {
+  const SceneFileInfo* info = active_ ? findByName(active_->name()) : nullptr;
+  if (!info) {
+    Log::error("scene \"" + activeName() + "\" cannot be reloaded: it is not in the build list");
+    return false;
+  }
+  pending_ = *info;
+  return true;
 }
 
 bool SceneManager::applyPendingLoad() {

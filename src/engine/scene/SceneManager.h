@@ -31,11 +31,12 @@ class SceneManager {
   std::string activeName() const { return active_ ? active_->name() : std::string(); }
   int activeBuildIndex() const { return active_ ? active_->buildIndex() : -1; }
 
-  // Requests; they take effect at applyPendingLoad (after the frame). Unknown
-  // scenes are logged and ignored. False if unknown.
+  // Requests; they take effect at applyPendingLoad (after the frame), the
+  // last of a frame winning. Unknown scenes are logged and ignored. False if
+  // unknown; a reload, if the active scene has no file in the build list.
   bool loadScene(std::string_view name);
   bool loadScene(int buildIndex);
-  void reloadScene();
+  bool reloadScene();
   bool hasPendingLoad() const { return pending_.has_value(); }
 
   // Engine side: replaces the active scene if a load was requested.

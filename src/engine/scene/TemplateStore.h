@@ -36,7 +36,6 @@ class TemplateStore {
   const BaseScene* findBaseScene(std::string_view name) const;
   // In name order.
   std::vector<std::string> names() const;
-  Scene& holder() { return holder_; }
   void clear();
 
  private:

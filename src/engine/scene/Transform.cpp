@@ -20,10 +20,10 @@ bool parseSegment(std::string_view seg, std::string_view& name, int& index) {
   if (!seg.empty() && seg.back() == ']') {
     size_t open = seg.rfind('[');
     if (open == std::string_view::npos) return false;
-    std::string_view num = seg.substr(open + 1, seg.size() - open - 2);
-    if (num.empty()) return false;
+    std::string_view digits = seg.substr(open + 1, seg.size() - open - 2);
+    if (digits.empty()) return false;
     int v = 0;
-    for (char c : num) {
+    for (char c : digits) {
       if (c < '0' || c > '9') return false;
       v = v * 10 + (c - '0');
     }

@@ -63,7 +63,6 @@ class Transform {
   Vec3 right() const { return rotation() * Vec3::right(); }
   Vec3 up() const { return rotation() * Vec3::up(); }
   Mat4 localToWorld() const;
-  Mat4 worldToLocal() const { return localToWorld().inverse(); }
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
@@ -84,7 +83,6 @@ class Transform {
   // A boundary (an object with a simulated rigid body of its own) keeps the
   // changes at and below it from the objects above: those only hear of what
   // moves between them and the next boundary down.
-  bool isChangeBoundary() const { return changeBoundary_; }
   void setChangeBoundary(bool on) { changeBoundary_ = on; }
 
  private:

@@ -21,7 +21,6 @@ class Time {
   double unscaledTime() const { return unscaledTime_; }
   uint64_t frameCount() const { return frameCount_; }
   uint64_t renderedFrameCount() const { return renderedFrameCount_; }
-  bool inFixedStep() const { return inFixedStep_; }
   // How far the frame has run past the last fixed step, 0..1 of a step:
   // what rendering interpolates rigid bodies by.
   float fixedStepFraction() const { return static_cast<float>(fixedAccumulator_ / kFixedStep); }

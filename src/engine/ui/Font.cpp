@@ -72,7 +72,6 @@ struct Font::Impl {
     FT_Face face = nullptr;
     hb_font_t* hb = nullptr;
     int currentSize = 0;
-    std::string path;
   };
   FT_Library library = nullptr;
   std::vector<Face> faces;
@@ -135,7 +134,6 @@ Font::Font() : impl_(std::make_unique<Impl>()) {
     Impl::Face f;
     f.face = face;
     f.hb = hb_ft_font_create_referenced(face);
-    f.path = p;
     impl_->faces.push_back(f);
   }
   if (impl_->faces.empty()) {
@@ -158,12 +156,6 @@ Font::~Font() {
 
 bool Font::loaded() const { return !impl_->faces.empty(); }
 
-std::vector<std::string> Font::paths() const {
-  std::vector<std::string> out;
-  for (const auto& f : impl_->faces) out.push_back(f.path);
-  return out;
-}
-
 bool Font::setSize(size_t face, int pixelSize) {
   if (face >= impl_->faces.size()) return false;
   Impl::Face& f = impl_->faces[face];
@@ -172,14 +164,6 @@ bool Font::setSize(size_t face, int pixelSize) {
   hb_ft_font_changed(f.hb);
   f.currentSize = pixelSize;
   return true;
-}
-
-float Font::lineHeight(int pixelSize) {
-  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-  float h = 0;
-  for (size_t i = 0; i < impl_->faces.size(); ++i)
-    if (setSize(i, pixelSize)) h = std::max(h, static_cast<float>(impl_->faces[i].face->size->metrics.height) / 64.0f);
-  return h;
 }
 
 bool Font::covers(std::string_view text) const {

@@ -39,14 +39,11 @@ class Font {
 
   ~Font();
   bool loaded() const;
-  // The font files loaded, in order of preference.
-  std::vector<std::string> paths() const;
 
   // Lays out UTF-8 `text` at `pixelSize`, wrapping at `maxWidth` pixels
   // (<= 0: no wrapping) between words and between CJK characters; "\n"
   // breaks lines.
   TextLayout layout(std::string_view text, int pixelSize, float maxWidth, float lineSpacing);
-  float lineHeight(int pixelSize);
   // Whether the font has a glyph for every character of UTF-8 `text`.
   bool covers(std::string_view text) const;
 

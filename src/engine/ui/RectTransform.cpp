@@ -81,11 +81,6 @@ void RectTransform::setSizeAlongAxis(int axis, float size) {
     sizeDelta.y = size - parent * (anchorMax.y - anchorMin.y);
 }
 
-void RectTransform::setSize(Vec2 size) {
-  setSizeAlongAxis(0, size.x);
-  setSizeAlongAxis(1, size.y);
-}
-
 void RectTransform::applyToTransform() {
   takeTransformMove();
   Transform& t = gameObject().transform();

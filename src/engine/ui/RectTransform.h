@@ -42,9 +42,9 @@ class RectTransform : public Component {
 
   Vec2 anchoredPosition() const;
   void setAnchoredPosition(Vec2 position);
-  // Gives the rectangle this size (local units) under its current anchors.
-  void setSize(Vec2 size);
-  void setSizeAlongAxis(int axis, float size);  // 0 x, 1 y
+  // Gives the rectangle this size (local units) along one axis (0 x, 1 y)
+  // under its current anchors.
+  void setSizeAlongAxis(int axis, float size);
 
   // The own rectangle in local units, relative to the pivot.
   UiRect rect() const;

@@ -68,9 +68,6 @@ class UiSystem : public EngineSystem {
   void setFocused(InputField* field);
   // Whether the platform should collect text (an input field is focused).
   bool wantsTextInput() const { return focusedInputField() != nullptr; }
-  // Whether the pointer is over an element that takes pointer input (the
-  // game ignores such presses for its own use).
-  bool isPointerOverUi(Scene& scene, Vec2 screen) { return raycast(scene, screen) != nullptr; }
 
  private:
   struct Element {

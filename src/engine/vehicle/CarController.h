@@ -74,11 +74,8 @@ class CarController : public Component, private PhysicsWorld::StepHook {
   // and its whole speed.
   float forwardSpeed() const { return forwardSpeed_; }
   float speed() const { return speed_; }
-  // Engine revolutions, 0 (stalled) .. 1 (the top of a gear), and the gear.
+  // Engine revolutions, 0 (stalled) .. 1 (the top of a gear).
   float revs() const { return revs_; }
-  int gear() const { return gear_; }
-  // The steering angle of the steered wheels now, degrees (right positive).
-  float steerAngle() const { return steerAngle_; }
   int wheelsOnGround() const;
   // A wheel's suspension length (connection point to centre) and spin, deg.
   float suspensionLength(int wheel) const;

@@ -22,7 +22,6 @@ class CarEngineAudio : public Component {
 
   void StartSound();
   void StopSound();
-  bool running() const { return running_; }
 
   void update() override;
   void onDisable() override;

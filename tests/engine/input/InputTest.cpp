@@ -30,6 +30,29 @@ TEST(InputTest, AFocusedTextFieldKeepsEveryKeyButEscapeFromTheGame) {
   EXPECT_EQ(in.getAxisRaw("Vertical"), 1);
 }
 
+// The named button "Jump" is Space: held while it is, down in the frame it
+// goes down; any other name reads as never pressed.
+TEST(InputTest, TheJumpButtonIsSpace) {
+  Input in;
+  in.keyEvent(Key::Space, true);
+  in.beginFrame(kDt);
+  EXPECT_TRUE(in.getButton("Jump"));
+  EXPECT_TRUE(in.getButtonDown("Jump"));
+  for (const char* other : {"jump", "Fire1", ""}) {
+    EXPECT_FALSE(in.getButton(other)) << other;
+    EXPECT_FALSE(in.getButtonDown(other)) << other;
+  }
+  in.beginFrame(kDt);
+  EXPECT_TRUE(in.getButton("Jump")) << "still held";
+  EXPECT_FALSE(in.getButtonDown("Jump")) << "down only in its first frame";
+  in.keyEvent(Key::Space, false);
+  in.beginFrame(kDt);
+  EXPECT_FALSE(in.getButton("Jump"));
+  in.keyEvent(Key::W, true);
+  in.beginFrame(kDt);
+  EXPECT_FALSE(in.getButton("Jump")) << "another key";
+}
+
 // A body that keeps keys for itself (the animated figure's Z, X, 1 to 3):
 // while reserved they reach only it; two reservations of one key both have
 // to go before the game hears it again; typing still comes first.
