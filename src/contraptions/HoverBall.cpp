@@ -37,8 +37,8 @@ BW_REFLECT(HoverBall, Component,
 
 GameObject* HoverBall::GetParentObject(GameObject* part) { return bw::GetParentObject(part); }
 
-float HoverBall::verticalSpeed(float target, float y) {
-  return kGain * std::clamp(target - y, -kMaxError, kMaxError);
+float HoverBall::verticalSpeed(float target, float ballHeight) {
+  return kGain * std::clamp(target - ballHeight, -kMaxError, kMaxError);
 }
 
 Rigidbody* HoverBall::rootBody() const {

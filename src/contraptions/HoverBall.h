@@ -70,9 +70,9 @@ class HoverBall : public Component {
   void ResetRigdbodyParent();
   static GameObject* GetParentObject(GameObject* part);
 
-  // The vertical speed, m/s, that the control sets for a ball at world y
-  // `y` holding `target`.
-  static float verticalSpeed(float target, float y);
+  // The vertical speed, m/s, that the control sets for a ball at world
+  // height `ballHeight` holding the height `target`.
+  static float verticalSpeed(float target, float ballHeight);
   // The air resistance, 1/s, that acts on the group the ball hangs on: the
   // strongest of its bound balls'; 0 while the ball holds no group.
   float groupAirResistance() const;

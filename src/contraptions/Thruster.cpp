@@ -41,7 +41,9 @@ constexpr float kHalfHeavyMass = 500;
 constexpr float kHeavyFactor = 100;
 }  // namespace
 
-bool Thruster::massIsAbout(float m, float M) { return std::fabs(m - M) < 1e-6f * std::max(std::fabs(m), M); }
+bool Thruster::massIsAbout(float mass, float reference) {
+  return std::fabs(mass - reference) < 1e-6f * std::max(std::fabs(mass), reference);
+}
 
 GameObject* Thruster::GetParentObject(GameObject* part) { return bw::GetParentObject(part); }
 

@@ -49,8 +49,9 @@ class Thruster : public Component {
   void ResetRigdbodyParent();
   static GameObject* GetParentObject(GameObject* part);
 
-  // A mass m counts as about M by the engine's approximate float equality.
-  static bool massIsAbout(float m, float M);
+  // A mass counts as about the reference mass (kg) by the engine's
+  // approximate float equality.
+  static bool massIsAbout(float mass, float reference);
 
   void start() override;
   void fixedUpdate() override;

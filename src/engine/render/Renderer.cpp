@@ -721,11 +721,11 @@ struct Renderer::Impl {
   }
 
   // Copies `from` into `to` (resolving samples, scaling with filtering).
-  static void blit(GLuint from, int fw, int fh, GLuint to, int tw, int th) {
+  static void blit(GLuint from, int fromWidth, int fromHeight, GLuint to, int toWidth, int toHeight) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, fw, fh, 0, 0, tw, th, GL_COLOR_BUFFER_BIT,
-                      (fw == tw && fh == th) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, fromWidth, fromHeight, 0, 0, toWidth, toHeight, GL_COLOR_BUFFER_BIT,
+                      (fromWidth == toWidth && fromHeight == toHeight) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
