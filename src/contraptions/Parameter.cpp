@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "objects/Surface.h"
 #include "player/PlayerControllerRigidbody.h"
 
 namespace bw {
@@ -35,7 +36,12 @@ BW_REFLECT(Parameter, Component,
            op("SetDynamiteButton", &Parameter::SetDynamiteButton),
            op("SetPlayerSpeedValue", &Parameter::SetPlayerSpeedValue),
            op("SetPlayerJumpValue", &Parameter::SetPlayerJumpValue),
-           op("SetPlayerFlySpeedValue", &Parameter::SetPlayerFlySpeedValue))
+           op("SetPlayerFlySpeedValue", &Parameter::SetPlayerFlySpeedValue),
+           // ---- the paint and material tools ----
+           field("paintSettings", &Parameter::paintSettings),
+           field("materialSettings", &Parameter::materialSettings),
+           op("SetPaintColour", &Parameter::SetPaintColour),
+           op("SetSurfaceMaterial", &Parameter::SetSurfaceMaterial))
 
 namespace {
 
@@ -149,6 +155,40 @@ void Parameter::SetPlayerFlySpeedValue(float value) {
 }
 
 }  // namespace bw
+
+// ---- the paint and material tools ----
+namespace bw {
+
+BW_REFLECT_RECORD(PaintSettings, field("colour", &PaintSettings::colour),
+                  field("colour_text", &PaintSettings::colour_text), field("swatch", &PaintSettings::swatch))
+BW_REFLECT_RECORD(MaterialSettings, field("material", &MaterialSettings::material),
+                  field("material_text", &MaterialSettings::material_text))
+
+void Parameter::SetPaintColour(int index) {
+  const auto& palette = Surfaces::palette();
+  if (index < 0 || index >= static_cast<int>(palette.size())) {
+    Log::warning("Parameter: paint colour " + std::to_string(index) + " is not one of the palette's " +
+                 std::to_string(palette.size()) + "; it stays " + palette[paintSettings.colour].name);
+    return;
+  }
+  paintSettings.colour = index;
+  if (Text* t = paintSettings.colour_text.get()) t->text = palette[index].name;
+  if (Image* i = paintSettings.swatch.get()) i->color = palette[index].color;
+}
+
+void Parameter::SetSurfaceMaterial(int index) {
+  const auto& table = Surfaces::materials();
+  if (index < 0 || index >= static_cast<int>(table.size())) {
+    Log::warning("Parameter: material " + std::to_string(index) + " is not one of the " + std::to_string(table.size()) +
+                 " materials; it stays " + table[materialSettings.material].name);
+    return;
+  }
+  materialSettings.material = index;
+  if (Text* t = materialSettings.material_text.get()) t->text = table[index].name;
+}
+
+}  // namespace bw
+// ---- end of the paint and material tools ----
 
 namespace bw {
 

@@ -18,6 +18,8 @@
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace bw {
 
@@ -31,6 +33,23 @@ struct PlayerSetting {
   Ref<PlayerControllerRigidbody> player_controller;
 };
 
+// ---- the paint and material tools ----
+// The colour (an index of Surfaces::palette()) and the material (an index of
+// Surfaces::materials()) the paint and material tools give what they hit;
+// the labels show their names, the swatch the colour.
+struct PaintSettings {
+  BW_RECORD(PaintSettings)
+  int colour = 3;  // red
+  Ref<Text> colour_text;
+  Ref<Image> swatch;
+};
+struct MaterialSettings {
+  BW_RECORD(MaterialSettings)
+  int material = 0;  // wood
+  Ref<Text> material_text;
+};
+// ---- end of the paint and material tools ----
+
 class Parameter : public Component {
   BW_COMPONENT(Parameter)
 
@@ -39,6 +58,13 @@ class Parameter : public Component {
   HoverSettings hoverSerttings;
   DynamiteSettings dynamiteSettings;
   PlayerSetting playerSettings;
+  // ---- the paint and material tools ----
+  PaintSettings paintSettings;
+  MaterialSettings materialSettings;
+  // index: of the palette / of the material table; outside it is refused (logged).
+  void SetPaintColour(int index);
+  void SetSurfaceMaterial(int index);
+  // ---- end of the paint and material tools ----
 
   void SetThusterValue(float value);  // newtons
   void SetThusterPush(int button);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "contraptions/Thruster.h"
 #include "objects/ObjectModel.h"
 #include "objects/Ragdoll.h"
+#include "objects/Surface.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -73,6 +75,60 @@ void readAirResistance(AttributeReader& in, HoverBall& ball) {
     Log::warning("SaveAndLoad: a hover ball's Drag " + std::string(a.value()) + " is outside 0 to " +
                  std::to_string(HoverBall::kMaxAirResistance) + "; it takes " + std::to_string(held));
   ball.air_resistance = held;
+}
+
+// A part's paint ("Paint", "RRGGBB" or "RRGGBBAA" in hex) and a body's
+// material ("Material", a name of the table), written only for what the
+// paint and material tools changed. Saves written before them hold neither,
+// and such an object keeps its template's look and surface.
+std::string paintText(const Color& c) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  char buf[12];
+  if (byte(c.a) == 255)
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+  else
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  return buf;
+}
+
+std::optional<Color> paintOf(std::string_view text) {
+  if (text.size() != 6 && text.size() != 8) return std::nullopt;
+  int bytes[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int v = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      const char c = text[k];
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + d;
+    }
+    bytes[i / 2] = v;
+  }
+  return Color::rgb8(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+void writeSurface(GameObject& obj, pugi::xml_node el) {
+  const Surface* s = obj.getComponent<Surface>();
+  if (!s) return;
+  if (s->paint.a > 0) el.append_attribute("Paint").set_value(paintText(s->paint).c_str());
+  if (!s->material.empty()) el.append_attribute("Material").set_value(s->material.c_str());
+}
+
+void readSurface(AttributeReader& in, GameObject& obj, const char* group) {
+  if (pugi::xml_attribute a = in.find("Paint")) {
+    if (std::optional<Color> c = paintOf(a.value()))
+      Surface::Paint(obj, *c);
+    else
+      Log::warning(std::string("load: \"") + obj.name() + "\" of \"" + group + "\": Paint \"" +
+                   save::printable(a.value()) + "\" is no colour (six or eight hex digits); it keeps its own");
+  }
+  if (pugi::xml_attribute a = in.find("Material")) {
+    if (Surfaces::material(a.value()))
+      Surface::SetMaterial(obj, a.value());
+    else
+      Log::warning(std::string("load: \"") + obj.name() + "\" of \"" + group + "\": no material \"" +
+                   save::printable(a.value()) + "\"; it keeps its own surface");
+  }
 }
 
 }  // namespace
@@ -188,6 +244,7 @@ void SaveAndLoad::writeRoot(GameObject& root, pugi::xml_node parent) {
     attribute("Button", el, dynamite->butNum);
     attribute("Time", el, dynamite->time);
   }
+  writeSurface(root, el);
   writeMembers(root, el);
 }
 
@@ -220,6 +277,7 @@ void SaveAndLoad::writeMembers(GameObject& obj, pugi::xml_node element) {
             attribute("Drag", m, h->air_resistance);
           }
         }
+        writeSurface(*child, m);
       }
     }
     writeMembers(*child, element);
@@ -421,6 +479,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     dynamite->butNum = in.getInt("Button");
     dynamite->time = in.getFloat("Time");
   }
+  readSurface(in, *group, element.name());
 
   TemplateStore& store = Engine::current().templates();
   for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
@@ -468,6 +527,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     member->transform().setLocalPosition(lp);
     member->transform().setLocalRotation(Quat::euler(lr));
     member->setName(node.name());
+    readSurface(memberIn, *member, element.name());
   }
 }
 

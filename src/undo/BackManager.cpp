@@ -89,6 +89,19 @@ void BackManager::AddWeld(WeldRecord weld) {
   back_storage.push_back(std::move(r));
 }
 
+void BackManager::AddSurface(GameObject* obj, SurfaceLook before) {
+  if (!obj) {
+    Log::warning("BackManager: no painted object to record");
+    return;
+  }
+  if (!redoing_) clearRedo();
+  BackStorage r;
+  r.type = BackStorage::Object_Type::SurfaceObject;
+  r.obj_1.reset(obj);
+  r.look_before = std::move(before);
+  back_storage.push_back(std::move(r));
+}
+
 bool WeldObjects(GameObject* a, GameObject* b, BackManager* history) {
   std::optional<WeldRecord> weld = WeldObjects(a, b);
   if (!weld) return false;
@@ -120,6 +133,18 @@ void BackManager::Back() {
         if (GameObject* obj = r.obj_1.get(); obj && !obj->isDestroying()) {
           shelve(*obj);
           obj->scene().destroy(obj);
+          return;
+        }
+        continue;
+      case BackStorage::Object_Type::SurfaceObject:
+        if (GameObject* obj = r.obj_1.get(); obj && !obj->isDestroying()) {
+          RedoStorage step;
+          step.type = BackStorage::Object_Type::SurfaceObject;
+          step.name = obj->name();
+          step.pick_1 = obj->id();
+          step.look_after = Surface::lookOf(*obj);
+          Surface::restore(*obj, r.look_before);
+          redo_storage_.push_back(std::move(step));
           return;
         }
         continue;
@@ -221,12 +246,27 @@ bool BackManager::reweld(const RedoStorage& step) {
   return WeldObjects(a, b, this);  // records the weld again, with today's children
 }
 
+bool BackManager::relook(const RedoStorage& step) {
+  GameObject* obj = liveObject(scene(), step.pick_1);
+  if (!obj) return false;
+  SurfaceLook before = Surface::lookOf(*obj);
+  Surface::restore(*obj, step.look_after);
+  AddSurface(obj, std::move(before));
+  return true;
+}
+
 void BackManager::Redo() {
   redoing_ = true;
   while (!redo_storage_.empty()) {
     RedoStorage step = std::move(redo_storage_.back());
     redo_storage_.pop_back();
-    const bool done = step.type == BackStorage::Object_Type::WeldObject ? reweld(step) : remake(step);
+    bool done = false;
+    if (step.type == BackStorage::Object_Type::WeldObject)
+      done = reweld(step);
+    else if (step.type == BackStorage::Object_Type::SurfaceObject)
+      done = relook(step);
+    else
+      done = remake(step);
     if (done) break;
     if (GameObject* shelved = step.shelved.get()) {
       shelf_->destroy(shelved);

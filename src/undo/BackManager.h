@@ -1,7 +1,7 @@
 #pragma once
 // The map scene's undo history: one record for every object the player
-// created (spawn, duplicate, attachment) and one for every weld, oldest
-// first. Deletions, gravity-gun moves and loading record nothing.
+// created (spawn, duplicate, attachment), one for every weld and one for
+// every paint or material change, oldest first. Deletions, gravity-gun moves and loading record nothing.
 //
 // Beside it, the redo list: what taking back undid, newest last. A created
 // object taken back leaves an inactive copy of its whole hierarchy (its
@@ -17,18 +17,21 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "objects/ObjectModel.h"
+#include "objects/Surface.h"
 
 namespace bw {
 
 // A weld's record as the weld returned it; for a created object only obj_1,
-// the object, is set.
+// the object, is set; for a paint or a material (SurfaceObject) obj_1 is the
+// object changed and look_before how it was.
 struct BackStorage : WeldRecord {
   BW_RECORD(BackStorage)
-  enum class Object_Type { WeldObject = 0, ToolsObject = 1, DeleteObject = 2 };
+  enum class Object_Type { WeldObject = 0, ToolsObject = 1, DeleteObject = 2, SurfaceObject = 3 };
 
   Object_Type type = Object_Type::WeldObject;
+  SurfaceLook look_before;
 };
-BW_ENUM_RANGE(BackStorage::Object_Type, WeldObject, DeleteObject);
+BW_ENUM_RANGE(BackStorage::Object_Type, WeldObject, SurfaceObject);
 
 // One step that taking back undid. Objects are named by id, not by handle:
 // an object taken back is made again as a new object with a new id, and
@@ -51,6 +54,8 @@ struct RedoStorage {
   uint32_t pick_2 = 0;
   Vec3 relative_position;
   Quat relative_rotation = Quat::identity();
+  // SurfaceObject: the object (pick_1) and its look before the change was taken back.
+  SurfaceLook look_after;
 };
 
 class BackManager : public Component {
@@ -64,6 +69,8 @@ class BackManager : public Component {
   void AddWeldObject(GameObject* g1, GameObject* g2);
   // Records a weld that has been made, by the record it returned.
   void AddWeld(WeldRecord weld);
+  // Records a paint or material change of `obj`, by its look before it.
+  void AddSurface(GameObject* obj, SurfaceLook before);
   BackManager();
   ~BackManager() override;
   // Z takes back one record; Shift+Z or Ctrl+Y redoes one.
@@ -87,6 +94,7 @@ class BackManager : public Component {
   void shelve(GameObject& obj);
   bool remake(RedoStorage& step);
   bool reweld(const RedoStorage& step);
+  bool relook(const RedoStorage& step);
 
   std::vector<BackStorage> back_storage;  // oldest first, no size limit
   std::vector<RedoStorage> redo_storage_;  // oldest first; emptied by any new record

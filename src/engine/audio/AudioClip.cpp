@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <mutex>
 
@@ -82,7 +84,8 @@ void addBuiltins(std::map<std::string, std::shared_ptr<const AudioClip>, std::le
   for (auto clip : {ClipSynth::toolGunShot(), ClipSynth::thrusterRoar(), ClipSynth::carEngine(),
                     ClipSynth::explosion(), ClipSynth::uiClick(), ClipSynth::gravityGrab(), ClipSynth::gravityDrop(),
                     ClipSynth::gravityFreeze(), ClipSynth::weldJoin(),
-                    ClipSynth::pickupChime()})
+                    ClipSynth::pickupChime(), ClipSynth::impactWood(), ClipSynth::impactMetal(),
+                    ClipSynth::impactRubber(), ClipSynth::impactIce(), ClipSynth::impactBouncy()})
     clips.emplace(clip->name, clip);
 }
 
@@ -325,6 +328,72 @@ std::shared_ptr<AudioClip> pickupChime() {
   }
   for (int i = 0; i < 400; ++i) w[n - 1 - i] *= static_cast<float>(i) / 400.0f;
   return makeClip("Pickup", w, 0.6f);
+}
+
+namespace {
+
+// A knock: a burst of noise through a band filter at `bodyHz` (the thud of
+// the body), with `partials` ringing over it (Hz, relative level), all dying
+// away with `decay` seconds; a short fade at the end.
+std::vector<float> knock(float seconds, uint32_t seed, float bodyHz, float q, float noiseDecay,
+                         std::initializer_list<std::pair<float, float>> partials, float decay) {
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  Noise noise(seed);
+  Svf body;
+  body.q = q;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float thud = body.process(noise.next(), bodyHz) * 3.0f * std::exp(-t / noiseDecay);
+    float ring = 0;
+    for (const auto& [hz, level] : partials) ring += level * std::sin(static_cast<float>(kTwoPi) * hz * t);
+    w[i] = (thud + ring * std::exp(-t / decay)) * std::min(1.0f, t / 0.0015f);
+  }
+  for (int i = 0; i < 300; ++i) w[n - 1 - i] *= static_cast<float>(i) / 300.0f;
+  return w;
+}
+
+}  // namespace
+
+// Wood: a dry, hollow knock, mostly noise around 400 Hz with a low wooden tone.
+std::shared_ptr<AudioClip> impactWood() {
+  return makeClip("ImpactWood", knock(0.18f, 0x700d, 420.0f, 0.5f, 0.025f, {{190.0f, 0.5f}, {530.0f, 0.25f}}, 0.03f),
+                  0.7f);
+}
+
+// Metal: a clank that rings on, inharmonic partials high above a short hit.
+std::shared_ptr<AudioClip> impactMetal() {
+  return makeClip("ImpactMetal",
+                  knock(0.6f, 0x3e7a1, 2200.0f, 0.3f, 0.01f, {{523.0f, 0.6f}, {1410.0f, 0.5f}, {2767.0f, 0.3f}}, 0.18f),
+                  0.6f);
+}
+
+// Rubber: a soft, low thump with hardly any ring.
+std::shared_ptr<AudioClip> impactRubber() {
+  return makeClip("ImpactRubber", knock(0.15f, 0x4b4b, 160.0f, 1.2f, 0.03f, {{95.0f, 0.7f}}, 0.04f), 0.65f);
+}
+
+// Ice: a glassy tick, bright and short.
+std::shared_ptr<AudioClip> impactIce() {
+  return makeClip("ImpactIce", knock(0.25f, 0x1ce, 3800.0f, 0.25f, 0.006f, {{2093.0f, 0.4f}, {3322.0f, 0.3f}}, 0.06f),
+                  0.55f);
+}
+
+// Bouncy: a springy "boing", a low tone bending up as it fades.
+std::shared_ptr<AudioClip> impactBouncy() {
+  const float seconds = 0.3f;
+  const int n = static_cast<int>(seconds * kRate);
+  std::vector<float> w(n);
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float hz = 140.0f + 260.0f * (1.0f - std::exp(-t / 0.08f));
+    phase += kTwoPi * hz / kRate;
+    const float wobble = 1.0f + 0.3f * std::sin(static_cast<float>(kTwoPi) * 18.0f * t);
+    w[i] = std::sin(static_cast<float>(phase)) * wobble * std::min(1.0f, t / 0.002f) * std::exp(-t / 0.09f);
+  }
+  for (int i = 0; i < 300; ++i) w[n - 1 - i] *= static_cast<float>(i) / 300.0f;
+  return makeClip("ImpactBouncy", w, 0.6f);
 }
 
 }  // namespace ClipSynth

@@ -2,7 +2,8 @@
 // Sounds by name. The game ships no recordings: the clips it needs are
 // synthesised when the library is first used ("ToolGunShot", "ThrusterRoar",
 // "CarEngine", "Explosion", "UIClick", "GravityGrab", "GravityDrop",
-// "GravityFreeze", "WeldJoin").
+// "GravityFreeze", "WeldJoin", and the knocks of the surfaces "ImpactWood",
+// "ImpactMetal", "ImpactRubber", "ImpactIce", "ImpactBouncy").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,12 @@ std::shared_ptr<AudioClip> gravityDrop();
 std::shared_ptr<AudioClip> gravityFreeze();
 std::shared_ptr<AudioClip> weldJoin();
 std::shared_ptr<AudioClip> pickupChime();  // "Pickup"
+// What a body of each surface sounds like when it hits something.
+std::shared_ptr<AudioClip> impactWood();
+std::shared_ptr<AudioClip> impactMetal();
+std::shared_ptr<AudioClip> impactRubber();
+std::shared_ptr<AudioClip> impactIce();
+std::shared_ptr<AudioClip> impactBouncy();
 }  // namespace ClipSynth
 
 }  // namespace bw

@@ -442,6 +442,8 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& b, bool structural) {
   r.setAngularFactor(d.freezeRotation ? 0.0f : 1.0f);
   r.setRollingFriction(d.rollingFriction);
   r.setSpinningFriction(d.rollingFriction);
+  r.setFriction(d.friction);
+  r.setRestitution(d.restitution);
   if (d.freezeRotation) r.setAngularVelocity(btVector3(0, 0, 0));
   if (d.useGravity && !b.builtKinematic) {
     r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);

@@ -5,6 +5,8 @@
 // scene and Bullet), PhysicsTriggers and PhysicsQueries.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -168,6 +170,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   // Bullet keeps the sleep delay in one global: every world of the program
   // (the benchmarks' bare references too) shares it.
   gDeactivationTime = kSleepDelay;
+  // A hit bounces as the livelier of its two surfaces: a bouncy ball leaps
+  // off a dead floor. (Bullet multiplies them, and the ground's 0 would still
+  // every bounce.) The same global rule holds for every world.
+  gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+    return std::max(a->getRestitution(), b->getRestitution());
+  };
 }
 
 PhysicsWorld::Impl::~Impl() {

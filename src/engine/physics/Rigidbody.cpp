@@ -79,6 +79,8 @@ Rigidbody::Rigidbody(const RigidbodyDesc& desc) : settings_(desc), initial_(desc
   fix(settings_.drag, fallback.drag, false);
   fix(settings_.angularDrag, fallback.angularDrag, false);
   fix(settings_.rollingFriction, fallback.rollingFriction, false);
+  fix(settings_.friction, fallback.friction, false);
+  fix(settings_.restitution, fallback.restitution, false);
   if (!initial_.velocity.isFinite() || initial_.velocity.length() > kMaxSpeed) initial_.velocity = Vec3{};
   if (!initial_.angularVelocity.isFinite() || initial_.angularVelocity.length() > kMaxAngularSpeed)
     initial_.angularVelocity = Vec3{};
@@ -132,6 +134,13 @@ void Rigidbody::setAngularDrag(float drag) {
 void Rigidbody::setRollingFriction(float metres) {
   if (refuse(*this, "rolling friction", std::isfinite(metres))) return;
   settings_.rollingFriction = std::clamp(metres, 0.0f, kMaxRollingFriction);
+  if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
+}
+
+void Rigidbody::setSurface(float friction, float restitution) {
+  if (refuse(*this, "surface", std::isfinite(friction) && std::isfinite(restitution))) return;
+  settings_.friction = std::clamp(friction, 0.0f, kMaxFriction);
+  settings_.restitution = std::clamp(restitution, 0.0f, 1.0f);
   if (Body* body = simBody()) world()->impl_->bodySettingsChanged(*body, false);
 }
 

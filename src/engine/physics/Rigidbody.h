@@ -37,6 +37,12 @@ struct RigidbodySettings {
   // down, before the other side's friction scales it): what brings a ball or
   // a drum lying on its side to rest. 0 rolls for ever.
   float rollingFriction = 0.0f;
+  // The surface: Coulomb friction (multiplied with the other side's: 0.5 on
+  // 0.5 slides at 0.25) and restitution, the share of the closing speed a hit
+  // gives back (the livelier side's counts: 0 stays where it lands, 1 bounces
+  // back as fast as it came).
+  float friction = 0.5f;
+  float restitution = 0.0f;
   bool useGravity = true;
   bool isKinematic = false;     // moved only by the game (transform, movePosition)
   bool freezeRotation = false;  // the solver never turns it
@@ -80,6 +86,11 @@ class Rigidbody : public Component {
   void setAngularDrag(float drag);
   float rollingFriction() const { return settings_.rollingFriction; }
   void setRollingFriction(float metres);
+  float friction() const { return settings_.friction; }
+  float restitution() const { return settings_.restitution; }
+  // friction 0..kMaxFriction, restitution 0..1; held to them.
+  void setSurface(float friction, float restitution);
+  static constexpr float kMaxFriction = 2.0f;
   bool useGravity() const { return settings_.useGravity; }
   void setUseGravity(bool on);
   bool isKinematic() const { return settings_.isKinematic; }
