@@ -59,17 +59,6 @@ void collectRenderers(GameObject& obj, std::vector<MeshRenderer*>& out) {
     if (!child->isDestroying() && !isMemberTag(child->tag())) collectRenderers(*child, out);
 }
 
-// The knocks of one scene within the current window.
-struct KnockWindow {
-  const Scene* scene = nullptr;
-  double start = 0;
-  int count = 0;
-};
-KnockWindow& knockWindow() {
-  static KnockWindow w;
-  return w;
-}
-
 }  // namespace
 
 std::vector<MeshRenderer*> Surface::paintRenderers(GameObject& part) {
@@ -183,10 +172,12 @@ void Surface::fixedUpdate() {
 void Surface::knock(float speed, const SurfaceKind& kind) {
   const double now = Engine::current().time().time();
   if (now - lastKnockAt_ < kKnockInterval) return;
-  KnockWindow& w = knockWindow();
-  if (w.scene != &scene() || now < w.start || now - w.start >= kKnockWindow) w = {&scene(), now, 0};
-  if (w.count >= kKnocksPerWindow) return;
-  ++w.count;
+  // The scene's knocks within the last window, counted only when a hit
+  // would sound: hits are a handful a second, the walk is cheap beside them.
+  int recent = 0;
+  for (const Surface* other : scene().findObjectsOfType<Surface>())
+    if (now - other->lastKnockAt_ < kKnockWindow) ++recent;
+  if (recent >= kKnocksPerWindow) return;
   lastKnockAt_ = now;
   ++knocks_;
   lastKnockSpeed_ = speed;

@@ -12,8 +12,9 @@
 //
 // A body with a material knocks when it hits something hard enough: the
 // material's sound, louder the faster the hit, at most once per
-// kKnockInterval a body and kKnocksPerWindow a scene in kKnockWindow, so a
-// pile coming down does not roar.
+// kKnockInterval a body, and not while kKnocksPerWindow bodies of the scene
+// have knocked within the last kKnockWindow, so a pile coming down does not
+// roar.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,7 @@ class Surface : public Component {
   static constexpr float kLoudKnockSpeed = 8.0f;  // m/s: full volume from here
   static constexpr float kKnockInterval = 0.15f;  // s, a body
   static constexpr float kKnockWindow = 0.5f;     // s, a scene
-  static constexpr int kKnocksPerWindow = 6;
+  static constexpr int kKnocksPerWindow = 6;      // bodies knocking at once
 
   // Paints `part` (its renderers and those of its visual children).
   static void Paint(GameObject& part, const Color& color);

@@ -19,7 +19,7 @@ class MaterialMode : public ToolMode {
  public:
   std::string caption() const override { return "Material"; }
   std::string hint(const ToolGun&) const override {
-    return "Material: shoot an object to give its group the panel's surface";
+    return "Material: shoot an object to set its group's surface";
   }
   ToolTargets targets(const ToolGun&) const override { return kBuildable; }
   void hit(ToolGun& gun, const ToolHit& hit) override {

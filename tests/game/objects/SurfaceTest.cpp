@@ -131,8 +131,9 @@ TEST_F(SurfaceTest, APileComingDownKnocksAtMostTheSceneLimitAtOnce) {
   int total = 0;
   for (int i = 0; i < 60; ++i) frames(1);  // they all land within a frame of each other
   for (Surface* s : pile) total += s->knocks();
-  EXPECT_GE(total, 1);
-  EXPECT_LE(total, Surface::kKnocksPerWindow);
+  // Each lands once at about 8.9 m/s (wood gives back too little for a
+  // second knock): the first few sound, the rest are held back.
+  EXPECT_EQ(total, Surface::kKnocksPerWindow);
 }
 
 TEST_F(SurfaceTest, AMaterialSetsTheBodysSurfaceAndAWeldedMemberWaits) {
