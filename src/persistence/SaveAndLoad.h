@@ -6,8 +6,9 @@
 //
 // A save holds, under a document element named after the map, one element a
 // root: the "WeldObject" roots, then the "NotWeldObject" roots (each with its
-// pose, velocity, mass, flags, a dynamite's button and fuse, and one element
-// a member or attachment with its local pose and settings), then the
+// pose, velocity, mass, flags, a dynamite's button and fuse, its paint and
+// material when the tools gave it any, and one element a member or
+// attachment with its local pose, settings, paint and material), then the
 // ragdolls (the world pose and kinematic flag of each body part). Beside it
 // lies its thumbnail.
 //

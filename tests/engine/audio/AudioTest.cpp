@@ -276,7 +276,9 @@ TEST(AudioClips, BuiltInSoundsAreUsable) {
   for (Case c : {Case{"ToolGunShot", 0.3f, false}, Case{"ThrusterRoar", 2.0f, true}, Case{"CarEngine", 1.0f, true},
                  Case{"Explosion", 3.0f, false}, Case{"UIClick", 0.05f, false}, Case{"GravityGrab", 0.28f, false},
                  Case{"GravityDrop", 0.24f, false}, Case{"GravityFreeze", 0.5f, false}, Case{"WeldJoin", 0.45f, false},
-                 Case{"Pickup", 0.45f, false}}) {
+                 Case{"Pickup", 0.45f, false}, Case{"ImpactWood", 0.18f, false}, Case{"ImpactMetal", 0.6f, false},
+                 Case{"ImpactRubber", 0.15f, false}, Case{"ImpactIce", 0.25f, false},
+                 Case{"ImpactBouncy", 0.3f, false}}) {
     SCOPED_TRACE(c.name);
     auto clip = AudioClips::find(c.name);
     ASSERT_NE(clip, nullptr);
