@@ -174,6 +174,7 @@ void Parameter::SetPaintColour(int index) {
   paintSettings.colour = index;
   if (Text* t = paintSettings.colour_text.get()) t->text = palette[index].name;
   if (Image* i = paintSettings.swatch.get()) i->color = palette[index].color;
+  keep(kKeptPaintColour, static_cast<float>(index), true);
 }
 
 void Parameter::SetSurfaceMaterial(int index) {
@@ -185,6 +186,17 @@ void Parameter::SetSurfaceMaterial(int index) {
   }
   materialSettings.material = index;
   if (Text* t = materialSettings.material_text.get()) t->text = table[index].name;
+  keep(kKeptSurfaceMaterial, static_cast<float>(index), true);
+}
+
+void Parameter::restorePaintAndMaterial() {
+  Engine* engine = Engine::currentOrNull();
+  if (!engine) return;
+  Prefs& prefs = engine->prefs();
+  // The setters refuse (with a line) a kept index the palette or the table lacks.
+  if (prefs.hasKey(kKeptPaintColour)) SetPaintColour(prefs.getInt(kKeptPaintColour, paintSettings.colour));
+  if (prefs.hasKey(kKeptSurfaceMaterial))
+    SetSurfaceMaterial(prefs.getInt(kKeptSurfaceMaterial, materialSettings.material));
 }
 
 }  // namespace bw
@@ -220,7 +232,10 @@ const std::vector<Parameter::Kept>& Parameter::keptSettings() {
   return kKept;
 }
 
-void Parameter::start() { restoreKept(); }
+void Parameter::start() {
+  restoreKept();
+  restorePaintAndMaterial();
+}
 
 namespace {
 

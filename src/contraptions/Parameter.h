@@ -10,7 +10,8 @@
 // setter stores its value, and on its first frame the panel takes the kept
 // values back and moves the page's controls bound to its setters onto them,
 // so that a map change or an opened save keeps what the player chose. The
-// player's own speeds are not kept; each map sets them.
+// paint tool's colour and the material tool's surface are kept the same way.
+// The player's own speeds are not kept; each map sets them.
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Parameter : public Component {
   // index: of the palette / of the material table; outside it is refused (logged).
   void SetPaintColour(int index);
   void SetSurfaceMaterial(int index);
+  // The preference keys the choices are kept under, like the placement settings.
+  static constexpr const char* kKeptPaintColour = "PaintColour";
+  static constexpr const char* kKeptSurfaceMaterial = "SurfaceMaterial";
   // ---- end of the paint and material tools ----
 
   void SetThusterValue(float value);  // newtons
@@ -99,6 +103,7 @@ class Parameter : public Component {
  private:
   // Takes the kept values back (see above).
   void restoreKept();
+  void restorePaintAndMaterial();  // the paint and material tools' own
   // Stores a setter's value under its key, unless it is stored already.
   void keep(const char* key, float value, bool button);
 
