@@ -77,5 +77,47 @@ TEST(PaintAndMaterialOnSandbox, AShotPaintsABlockAnotherMakesItBouncyBothSavedAn
   EXPECT_GT(std::abs(bodyBack["color"][2].get<double>() - 210 / 255.0), 0.05) << "its model has its old colour again";
 }
 
+// A metal block thrown 3 m up lands with a knock of its own; lying there
+// afterwards it stays silent.
+TEST(PaintAndMaterialOnSandbox, AMetalBlockKnocksWhenItLandsAndNotWhileItLies) {
+  auto dir = workDir("knock");
+  const std::string script = "wait 30\n"
+                             "call Services GameManager.Buld Block_1x1\n"
+                             "wait 90\n"
+                             "key press Y\n"
+                             "wait 3\n"
+                             "call Services GUIManager.SetToolMode 17\n"
+                             "call Services Parameter.SetSurfaceMaterial 1\n" +  // metal
+                             look(11.3, 0) +
+                             "mouse click Left\n"
+                             "wait 30\n"
+                             "dump lying.json\n"
+                             "set Block_1x1 Rigidbody.velocity [0, 8, 0]\n"  // up about 3.3 m
+                             "wait 120\n"
+                             "dump landed.json\n"
+                             "wait 180\n"
+                             "dump later.json\n"
+                             "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  auto knocksIn = [&](const char* name) {
+    const json d = readJson(dir / name);
+    const json& s = fieldsAt(d, "Block_1x1", "Surface");
+    return s.empty() ? -1 : s["knocks"].get<int>();
+  };
+  EXPECT_EQ(knocksIn("lying.json"), 0) << "resting on the ground makes no sound";
+  const json landed = readJson(dir / "landed.json");
+  const json& surface = fieldsAt(landed, "Block_1x1", "Surface");
+  ASSERT_FALSE(surface.empty());
+  EXPECT_EQ(surface["material"], "Metal");
+  EXPECT_GE(surface["knocks"].get<int>(), 1);
+  EXPECT_GT(surface["last_knock_speed"].get<double>(), 6.0) << "it came down at about 8 m/s";
+  EXPECT_LT(surface["last_knock_speed"].get<double>(), 9.0);
+  const json& sound = fieldsAt(landed, "Block_1x1", "AudioSource");
+  ASSERT_FALSE(sound.empty()) << "the knock's own sound source";
+  EXPECT_EQ(sound["clip"], "ImpactMetal");
+  EXPECT_EQ(knocksIn("later.json"), surface["knocks"].get<int>()) << "lying there again, it is silent";
+}
+
 }  // namespace
 }  // namespace bw::e2e
