@@ -97,7 +97,9 @@ TEST_F(PaintAndMaterialSaveTest, PaintAndMaterialRoundTripOntoTheSameParts) {
   EXPECT_STREQ(g.child("Block_1x1").attribute("Paint").value(), "285AD2");
   EXPECT_FALSE(g.child("Block_1x1").attribute("Material"));
   for (pugi::xml_node n = top.first_child(); n; n = n.next_sibling())
-    if (n != g) EXPECT_FALSE(n.attribute("Paint") || n.attribute("Material")) << "an untouched block writes neither";
+    if (n != g) {
+      EXPECT_FALSE(n.attribute("Paint") || n.attribute("Material")) << "an untouched block writes neither";
+    }
 
   clearBuild();
   saves_->Load("paint.xml");
