@@ -6,8 +6,11 @@
 // the figures are milliseconds of one thread.
 //
 //   Sleeping/N/fast  mean and median frame, ms; Bullet's step alone; bare
-//                    Bullet's step. The log-log slope of each series from
-//                    2,500 to 10,000 is printed at the end (1 is linear).
+//                    Bullet's step; each side's 200 frames in a run of its
+//                    own, and then once more taken in turns (each frame after
+//                    the other world's step). The log-log slope of each
+//                    series from 2,500 to 10,000 is printed at the end (1 is
+//                    linear).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -143,26 +146,48 @@ void Sleeping(benchmark::State& state) {
     const int settledOurs = ours.awake(), settledBare = bare.awake();
     ours.sleepAll();
     bare.sleepAll();
+    // Each side's frames in a run of their own, as a game steps one world:
+    // the other world's step between two frames would push this world out
+    // of the processor's caches, and a sleeping world's frame is short
+    // enough for that to decide its cost (10,000 boxes: 0.24 ms alone,
+    // 0.66 ms after each bare step, and the growth from 2,500 went from
+    // linear to an exponent of 1.7).
     std::vector<double> frames, simulate, bareSteps;
     for (int f = 0; f < kFrames; ++f) {
       auto t0 = Clock::now();
       ours.engine->frame(kStep);
       frames.push_back(millis(Clock::now() - t0));
       simulate.push_back(ours.world().stats().simulateMs);
+    }
+    for (int f = 0; f < kFrames; ++f) {
       auto t1 = Clock::now();
       bare.step();
       bareSteps.push_back(millis(Clock::now() - t1));
+    }
+    // And taken in turns, each frame after the other world's step: printed
+    // beside, the goal is judged on the figures above.
+    std::vector<double> framesInTurn, bareInTurn;
+    for (int f = 0; f < kFrames; ++f) {
+      auto t0 = Clock::now();
+      ours.engine->frame(kStep);
+      framesInTurn.push_back(millis(Clock::now() - t0));
+      auto t1 = Clock::now();
+      bare.step();
+      bareInTurn.push_back(millis(Clock::now() - t1));
     }
     state.SetIterationTime(mean(frames) / 1000);
     state.counters["frame_ms"] = mean(frames);
     state.counters["bare_ms"] = mean(bareSteps);
     std::printf(
         "sleeping %5d boxes, fast paths %-3s: frame %.3f ms (median %.3f), Bullet's step in it %.3f ms; bare Bullet "
-        "%.3f ms (median %.3f); awake after 3 s: ours %d, bare %d; at the end: ours %d, bare %d\n",
+        "%.3f ms (median %.3f); taken in turns: ours %.3f ms, bare %.3f ms; awake after 3 s: ours %d, bare %d; at the "
+        "end: ours %d, bare %d\n",
         n, fast ? "on" : "off", mean(frames), median(frames), mean(simulate), mean(bareSteps), median(bareSteps),
-        settledOurs, settledBare, ours.awake(), bare.awake());
+        mean(framesInTurn), mean(bareInTurn), settledOurs, settledBare, ours.awake(), bare.awake());
     bench::series()[std::string("sleeping frame, fast paths ") + (fast ? "on" : "off")][n] = mean(frames);
     bench::series()["bare Bullet step"][n] = mean(bareSteps);
+    bench::series()[std::string("sleeping frame taken in turns with bare Bullet, fast paths ") + (fast ? "on" : "off")]
+                   [n] = mean(framesInTurn);
   }
 }
 

@@ -238,6 +238,11 @@ class World : public btDiscreteDynamicsWorld {
   // pairs go in one sweep of the pair cache, the moving bodies' list is
   // filtered once. Each is marked kLeaving on the way.
   void removeTogether(const std::vector<btCollisionObject*>& objects);
+  // Takes every object out of the world as the world itself goes: each
+  // pair's contact algorithm is freed in one pass over the pairs, and the
+  // broadphase's trees are dropped whole rather than leaf by leaf. The
+  // world holds nothing after it, and no object keeps a broadphase handle.
+  void dismantle();
   // What a step leaves of our additions when no body moves: the scan of
   // deep contacts finds none.
   void touchAllAabbs() {
@@ -264,6 +269,64 @@ class World : public btDiscreteDynamicsWorld {
   std::unordered_map<const btPersistentManifold*, float> deepNow_, deepLast_;
 };
 
+// The solver's scratch (its lists of bodies and contact rows, sized for the
+// busiest step it met) outlives its world: a world that goes leaves its
+// solver for the next one built, as Bullet keeps the scratch from step to
+// step. Handing the tens of megabytes of a large map back to the system
+// cost a third of leaving it, and the next map's first steps took the same
+// pages back one fault at a time. takeSolver gives a solver as a new one
+// starts (reset); keepSolver takes one from a world that goes, in place of
+// the one kept before.
+std::unique_ptr<btSequentialImpulseConstraintSolver> takeSolver();
+void keepSolver(std::unique_ptr<btSequentialImpulseConstraintSolver> solver);
+
+// Fixed-size slots carved from blocks of memory, each block held until the
+// arena goes. A slot given back is taken again first.
+class BlockArena {
+ public:
+  BlockArena(size_t slotSize, size_t slotsPerBlock);
+  ~BlockArena();
+  BlockArena(const BlockArena&) = delete;
+  BlockArena& operator=(const BlockArena&) = delete;
+  size_t slotSize() const { return slot_; }
+  void* take();
+  void give(void* slot);
+  bool owns(const void* p) const;
+
+ private:
+  size_t slot_, perBlock_;
+  std::vector<char*> blocks_;  // by address, for owns()
+  void* free_ = nullptr;       // slots given back, each holding the next
+  char* next_ = nullptr;       // untouched slots of the newest block
+  char* end_ = nullptr;
+};
+
+// Bullet's dispatcher with the contact manifolds and contact algorithms of
+// the world in arenas of its own. Bullet's pools hold 4,096 of each and
+// every one past those is a separate allocation: a settled map of 10,000
+// boxes has 95,000 pairs, each with its algorithm and its 900-byte
+// manifold, and freeing them one by one as the map was left cost more than
+// all the rest of leaving it. A world that goes whole (dismantle) runs the
+// algorithms' destructors and drops the arenas whole.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  explicit Dispatcher(btCollisionConfiguration* config);
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+  void* allocateCollisionAlgorithm(int size) override;
+  void freeCollisionAlgorithm(void* ptr) override;
+  // From now on, memory from the arenas is not given back piece by piece,
+  // and manifolds leave no list: the world is going, and the arenas with it.
+  void dismantle() { dismantling_ = true; }
+  // After the world's last pair went in a dismantle.
+  void forgetManifolds() { m_manifoldsPtr.resize(0); }
+
+ private:
+  BlockArena manifolds_;
+  BlockArena algorithms_;
+  bool dismantling_ = false;
+};
+
 // Bullet's pair cache, told which objects leave together. Bullet takes an
 // object's pairs out by a sweep of every pair in the world, once for each
 // object removed: a map of 10,000 boxes, left, swept its 100,000 pairs
@@ -273,6 +336,9 @@ class PairCache : public btHashedOverlappingPairCache {
  public:
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  // Frees every pair's contact algorithm and empties the cache, in one pass
+  // in the order the pairs are kept: no pair is looked up in the hash.
+  void dropAll(Dispatcher& dispatcher);
 };
 
 // Bullet's two-tree broadphase with a third tree for the objects that never
@@ -299,6 +365,9 @@ class Broadphase : public btDbvtBroadphase {
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // Frees every proxy of `objects` and empties the trees whole, as the
+  // world goes (World::dismantle); their pairs must be gone already.
+  void dropAll(const btCollisionObjectArray& objects);
 
  private:
   void joinStill();
@@ -332,12 +401,12 @@ struct PhysicsWorld::Impl {
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  physics_detail::Dispatcher dispatcher{&config};
   physics_detail::PairCache pairCache;  // outlives the broadphase that holds it
   physics_detail::Broadphase broadphase{&pairCache};
   physics_detail::TriggerTagFilter triggerTagFilter;  // outlives the world that asks it
-  btSequentialImpulseConstraintSolver solver;
-  physics_detail::World world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver = physics_detail::takeSolver();
+  physics_detail::World world{&dispatcher, &broadphase, solver.get(), &config};
   btSphereShape placeholderShape{0.05f};
   Vec3 gravity{0, -9.81f, 0};
   float lastStep = 0.02f;

@@ -179,23 +179,16 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  // Everything leaves the Bullet world before it goes, all together, and
+  // Everything leaves the Bullet world before it goes, all at once, and
   // every component forgets its record.
   for (JointSlot* j : joints) {
     dropConstraint(*j);
     j->joint->slotId_ = {};
     jointPool.destroy(j->id);
   }
-  removeLeaving();
-  std::vector<btCollisionObject*> remaining;
-  for (Body* b : bodies) {
-    for (ColliderSlot* s : b->colliders)
-      if (s->object && s->inWorld) remaining.push_back(s->object.get());
-    if (b->inWorld) remaining.push_back(b->rigid.get());
-  }
-  for (ColliderSlot* s : standalones)
-    if (s->inWorld) remaining.push_back(s->object.get());
-  world.removeTogether(remaining);
+  // The whole world goes: nothing need be kept in order on the way.
+  world.dismantle();
+  leaving.clear();
   for (Body* b : bodies) {
     for (ColliderSlot* s : b->colliders) {
       s->collider->slotId_ = {};
@@ -212,6 +205,8 @@ PhysicsWorld::Impl::~Impl() {
     s->collider->slotId_ = {};
     colliderPool.destroy(s->id);
   }
+  // The Bullet world, gone on from here, asks its solver nothing more.
+  keepSolver(std::move(solver));
 }
 
 Body* PhysicsWorld::Impl::bodyOf(const Rigidbody& rb) { return bodyPool.get(rb.bodyId_); }

@@ -2,6 +2,9 @@
 // would change nothing): the scenes a player meets around a sleeping pile
 // come out the same with the fast paths off, and with them on the same to
 // the bit as when every step is simulated; the fast runs did skip steps.
+// With every step simulated, the other fast paths (the deep-contact scan
+// passing over two sleeping bodies, sleeping bodies not predicted, the
+// nested-pose pass) leave the poses the plain path's to the bit.
 #include <map>
 #include <memory>
 #include <string>
@@ -155,9 +158,16 @@ TEST_F(RestStepParity, ScenesAroundASleepingPileComeOutAlikeEveryWay) {
     // to the bit as when Bullet is asked to simulate them.
     for (size_t i = 0; i < fast.positions.size(); ++i) EXPECT_TRUE(samePose(fast, every, i)) << "body " << i;
     EXPECT_EQ(fast.stays, every.stays);
-    // Against the plain path (whose other differences make a shoved row
-    // chaotic, as the sleeping fast path's own test says): the pile ends as
-    // a whole where it did, every box on the same layer.
+    // The other fast paths change nothing either: with every step simulated
+    // the poses are the plain path's to the bit. (A shoved row is chaotic:
+    // a fast path that changed the order of a single contact, as leaving the
+    // bounds of sleeping bodies alone once did, ends its boxes elsewhere.)
+    for (size_t i = 0; i < fast.positions.size(); ++i) EXPECT_TRUE(samePose(every, plain, i)) << "body " << i;
+    EXPECT_EQ(every.stays, plain.stays);
+    EXPECT_EQ(every.enters, plain.enters);
+    EXPECT_EQ(every.exits, plain.exits);
+    // And what a player sees against the plain path: the pile ends as a
+    // whole where it did, every box on the same layer.
     Vec3 centrePlain, centreFast;
     const float n = float(plain.positions.size());
     for (size_t i = 0; i < plain.positions.size(); ++i) {
