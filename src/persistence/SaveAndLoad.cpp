@@ -9,6 +9,7 @@
 
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
+#include "contraptions/NoCollide.h"
 #include "contraptions/Parameter.h"
 #include "contraptions/Thruster.h"
 #include "objects/ObjectModel.h"
@@ -56,6 +57,8 @@ float heldToRange(pugi::xml_node node, const char* name, float value, float lo, 
 
 // The document element's mark of a save that holds the map's own objects.
 constexpr const char* kMapObjectsMark = "MapObjects";
+// A pair of roots that do not collide with each other.
+constexpr const char* kNoCollideElement = "NoCollide";
 // A ball's "Drag", its air resistance. Saves written before balls had one
 // hold none: the ball keeps its template's, as a newly placed ball does.
 // A value the Settings page cannot give is held to its range, with a line.
@@ -125,6 +128,10 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   pugi::xml_document doc;
   pugi::xml_node top = doc.append_child(map.c_str());
   if (mapHasObjects_) top.append_attribute(kMapObjectsMark) = 1;
+  // Each written root by its place among the root elements, for the
+  // no-collide pairs that name them.
+  std::vector<std::pair<GameObject*, int>> written;
+  int elements = 0;
   for (const Ref<GameObject>& ref : objsSave) {
     GameObject* obj = ref.get();
     if (!obj) continue;
@@ -134,7 +141,11 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
     }
     if (obj->compareTag(Tags::kRagdoll)) writeRagdoll(*obj, top);
     else writeRoot(*obj, top);
+    const int now = static_cast<int>(std::distance(top.children().begin(), top.children().end()));
+    if (now > elements && !obj->compareTag(Tags::kRagdoll)) written.emplace_back(obj, elements);
+    elements = now;
   }
+  writeNoCollidePairs(written, top);
   objsSave.clear();
 
   if (folder_.empty()) {
@@ -153,6 +164,30 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   Log::info("saved " + folder_ + file);
   if (thumbnail) writePicture(fileName);
   return {};
+}
+
+// After the roots, one "NoCollide" element a pair whose two objects were
+// both written: A and B the places of their roots among the root elements,
+// from 0. Saves made before pairs existed hold none.
+void SaveAndLoad::writeNoCollidePairs(const std::vector<std::pair<GameObject*, int>>& written,
+                                      pugi::xml_node top) {
+  auto placeOf = [&](GameObject* obj) {
+    if (!obj) return -1;
+    GameObject* root = obj->transform().root();
+    for (const auto& [r, place] : written)
+      if (r == root) return place;
+    return -1;
+  };
+  for (const auto& [root, place] : written)
+    for (NoCollide* pair : root->getComponentsInChildren<NoCollide>()) {
+      if (pair->gameObject().isDestroying()) continue;
+      const int a = placeOf(pair->gameObject().transform().parent());
+      const int b = placeOf(pair->other.get());
+      if (a < 0 || b < 0 || a == b) continue;
+      pugi::xml_node el = top.append_child(kNoCollideElement);
+      attribute("A", el, a);
+      attribute("B", el, b);
+    }
 }
 
 void SaveAndLoad::writePicture(const std::string& fileName) {
@@ -301,8 +336,16 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
   TemplateStore& store = Engine::current().templates();
   // The bodies join the broadphase together when the load is done.
   PhysicsWorld::InsertionHold hold(PhysicsWorld::of(scene()));
+  // What each root element built, by its place; null where it built nothing.
+  std::vector<Ref<GameObject>> built;
+  std::vector<pugi::xml_node> pairs;
   for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
+    if (std::string_view(node.name()) == kNoCollideElement) {
+      pairs.push_back(node);
+      continue;
+    }
+    built.emplace_back();
     const GameObject* prefab = store.find(node.name());
     if (!prefab) {
       Log::warning(std::string("load: no template \"") + node.name() + "\"; skipped");
@@ -311,7 +354,7 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     if (prefab->compareTag(Tags::kRagdoll)) {
       if (!rebuildRagdoll(node, *prefab)) return;
     } else if (isBuildableTag(prefab->tag())) {
-      rebuildGroup(node, *prefab);
+      built.back().reset(rebuildGroup(node, *prefab));
     } else {
       // The player, the HUD, the map's services: a save never holds them,
       // and a second one would take over the view or the keys.
@@ -319,6 +362,27 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
                    prefab->tag() + "\"); skipped");
     }
   }
+  for (pugi::xml_node node : pairs) rebuildNoCollide(node, built);
+}
+
+void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+  AttributeReader in(element);
+  GameObject* sides[2] = {nullptr, nullptr};
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    const pugi::xml_attribute a = in.find(names[i]);
+    const std::optional<int> place = a ? save::parseInt(a.value()) : std::nullopt;
+    if (!place || *place < 0 || *place >= static_cast<int>(built.size()) || !built[*place]) {
+      Log::warning(std::string("load: a no-collide pair's ") + names[i] + " \"" +
+                   save::printable(a ? a.value() : "") + "\" names no object the load built; the pair is skipped");
+      return;
+    }
+    sides[i] = built[*place].get();
+  }
+  if (sides[0] == sides[1] || NoCollide::between(*sides[0], *sides[1])) return;
+  if (!NoCollide::make(*sides[0], *sides[1]))
+    Log::warning("load: a no-collide pair of \"" + sides[0]->name() + "\" and \"" + sides[1]->name() +
+                 "\" has no two bodies to keep apart; skipped");
 }
 
 bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefab) {
@@ -392,10 +456,10 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
   return true;
 }
 
-void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab) {
+GameObject* SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab) {
   if (!prefab.getComponent<Rigidbody>()) {
     Log::warning(std::string("load: template \"") + element.name() + "\" has no rigid body; skipped");
-    return;
+    return nullptr;
   }
   // In the order they are written.
   AttributeReader in(element);
@@ -410,7 +474,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   // engines need. (Every switch of the flag settles the whole physics world
   // at once, which made loading a large build quadratic.)
   GameObject* group = scene().instantiate(prefab, p, Quat::euler(r));
-  if (!group) return;
+  if (!group) return nullptr;
   Rigidbody* body = group->getComponent<Rigidbody>();
   body->setKinematic(kinematic);
   body->setUseGravity(gravity);
@@ -469,6 +533,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     member->transform().setLocalRotation(Quat::euler(lr));
     member->setName(node.name());
   }
+  return group;
 }
 
 }  // namespace bw
