@@ -60,6 +60,9 @@ class IgnoredPairs : public SceneExtension, public PhysicsWorld::StepHook {
       if (a->getBroadphaseHandle() && b->getBroadphaseHandle())
         bullet.getBroadphase()->getOverlappingPairCache()->removeOverlappingPair(
             a->getBroadphaseHandle(), b->getBroadphaseHandle(), bullet.getDispatcher());
+      // One resting on the other falls through it now, not when next woken.
+      a->activate(true);
+      b->activate(true);
       p.laidA = a;
       p.laidB = b;
     }
