@@ -267,6 +267,9 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   }
   auto t0 = Clock::now();
   flush();
+  // Motor and break impulses are per step: a new step length re-works them.
+  for (JointSlot* j : joints)
+    if (j->constraint && j->settingsStep != dt) applyJointSettings(*j, dt);
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
@@ -289,7 +292,9 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
     world.computeOverlappingPairs();
     world.restStep();
   } else {
+    weighJointedBodies();
     world.stepSimulation(dt, 0, dt);
+    unweighJointedBodies();
   }
   auto t2 = Clock::now();
   if (skip)
