@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/NoCollide.h"
@@ -59,6 +60,8 @@ float heldToRange(pugi::xml_node node, const char* name, float value, float lo, 
 constexpr const char* kMapObjectsMark = "MapObjects";
 // A pair of roots that do not collide with each other.
 constexpr const char* kNoCollideElement = "NoCollide";
+// A balloon tied to a root.
+constexpr const char* kBalloonElement = "Balloon";
 // A ball's "Drag", its air resistance. Saves written before balls had one
 // hold none: the ball keeps its template's, as a newly placed ball does.
 // A value the Settings page cannot give is held to its range, with a line.
@@ -146,6 +149,7 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
     elements = now;
   }
   writeNoCollidePairs(written, top);
+  writeBalloons(written, top);
   objsSave.clear();
 
   if (folder_.empty()) {
@@ -188,6 +192,26 @@ void SaveAndLoad::writeNoCollidePairs(const std::vector<std::pair<GameObject*, i
       attribute("A", el, a);
       attribute("B", el, b);
     }
+}
+
+// After the pairs, one "Balloon" element a balloon tied to a written root:
+// A the root's place among the root elements, P where the rope is tied (in
+// the root's frame), B the balloon's position (world), its pull and rope.
+void SaveAndLoad::writeBalloons(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top) {
+  for (Balloon* balloon : scene().findObjectsOfType<Balloon>()) {
+    GameObject* tied = balloon->tied_to.get();
+    if (!tied || balloon->gameObject().isDestroying()) continue;
+    GameObject* root = tied->transform().root();
+    auto it = std::find_if(written.begin(), written.end(), [&](const auto& w) { return w.first == root; });
+    if (it == written.end()) continue;
+    const Vec3 world = tied->transform().transformPoint(balloon->tied_at);
+    pugi::xml_node el = top.append_child(kBalloonElement);
+    attribute("A", el, it->second);
+    attributes('P', el, root->transform().inverseTransformPoint(world));
+    attributes('B', el, balloon->transform().position());
+    attribute("Force", el, balloon->force);
+    attribute("Length", el, balloon->rope_length);
+  }
 }
 
 void SaveAndLoad::writePicture(const std::string& fileName) {
@@ -341,7 +365,7 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
   std::vector<pugi::xml_node> pairs;
   for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
-    if (std::string_view(node.name()) == kNoCollideElement) {
+    if (std::string_view(node.name()) == kNoCollideElement || std::string_view(node.name()) == kBalloonElement) {
       pairs.push_back(node);
       continue;
     }
@@ -362,7 +386,29 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
                    prefab->tag() + "\"); skipped");
     }
   }
-  for (pugi::xml_node node : pairs) rebuildNoCollide(node, built);
+  for (pugi::xml_node node : pairs) {
+    if (std::string_view(node.name()) == kBalloonElement) rebuildBalloon(node, built);
+    else rebuildNoCollide(node, built);
+  }
+}
+
+void SaveAndLoad::rebuildBalloon(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+  AttributeReader in(element);
+  const pugi::xml_attribute a = in.find("A");
+  const std::optional<int> place = a ? save::parseInt(a.value()) : std::nullopt;
+  if (!place || *place < 0 || *place >= static_cast<int>(built.size()) || !built[*place]) {
+    Log::warning(std::string("load: a balloon's A \"") + save::printable(a ? a.value() : "") +
+                 "\" names no object the load built; the balloon is skipped");
+    return;
+  }
+  GameObject& root = *built[*place];
+  const Vec3 p = in.getVec3('P');
+  const Vec3 b = in.getVec3('B');
+  const float force = heldToRange(element, "Force", in.getFloat("Force"), Balloon::kMinForce, Balloon::kMaxForce,
+                                  "N", root.name().c_str());
+  const float length = heldToRange(element, "Length", in.getFloat("Length"), Balloon::kMinLength,
+                                   Balloon::kMaxLength, "m", root.name().c_str());
+  Balloon::tie(root, root.transform().transformPoint(p), force, length, b);
 }
 
 void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {

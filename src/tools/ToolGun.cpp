@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Parameter.h"
@@ -30,7 +31,8 @@ BW_REFLECT(ToolGun, Component,
            field("tool_tips", &ToolGun::tool_tips).required(),
            field("back_manager", &ToolGun::back_manager).required(),
            field("animator", &ToolGun::animator),
-           field("weld_sound", &ToolGun::weld_sound),
+           field("weld_sound", &ToolGun::weld_sound), field("balloon_force", &ToolGun::balloon_force),
+           field("balloon_length", &ToolGun::balloon_length),
            field("currentWeld", &ToolGun::currentWeld),
            field("currentDuplicate", &ToolGun::currentDuplicate),
            field("audio_source", &ToolGun::audio_source),
@@ -143,6 +145,12 @@ void ToolGun::shoot() {
   RaycastHit ray;
   if (!castRay(ray)) {
     Log::info("return");
+    return;
+  }
+  // A balloon pops at any shot, whatever the mode.
+  if (Balloon* balloon = ray.collider ? ray.collider->gameObject().getComponentInParent<Balloon>() : nullptr) {
+    PlaySound();
+    balloon->pop();
     return;
   }
   const ToolHit hit = toolHitOf(ray);

@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/NoCollide.h"
 #include "engine/physics/Physics.h"
 #include "objects/Ragdoll.h"
@@ -542,6 +543,59 @@ TEST_F(SaveAndLoadTest, NoCollideElementsThatNameNothingAreSkippedWithALine) {
     EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), 2u) << "the objects load all the same";
     EXPECT_TRUE(scene().findObjectsOfType<NoCollide>(true).empty());
   }
+}
+
+TEST_F(SaveAndLoadTest, BalloonsRoundTripTiedWhereTheyWere) {
+  GameObject* crate = spawn("Crate_Wood", {0, 0.5f, 0}, {0, 30, 0});
+  GameObject* block = spawn("Block_1x1", {4, 0.5f, 0});
+  ASSERT_NE(Balloon::tie(*crate, {0.2f, 1.0f, 0.1f}, 35, 2.5f), nullptr);
+  ASSERT_NE(Balloon::tie(*block, {4, 1.0f, 0}, 12, 1), nullptr);
+  steps(1);
+  struct Seen {
+    std::string tied;
+    Vec3 end, at;
+    float force, length;
+  };
+  auto seen = [&] {
+    std::vector<Seen> out;
+    for (Balloon* b : scene().findObjectsOfType<Balloon>())
+      out.push_back({b->tied_to->name(), b->tied_to->transform().transformPoint(b->tied_at), b->transform().position(),
+                     b->force, b->rope_length});
+    std::sort(out.begin(), out.end(), [](const Seen& x, const Seen& y) { return x.force < y.force; });
+    return out;
+  };
+  const std::vector<Seen> before = seen();
+  ASSERT_EQ(before.size(), 2u);
+  saves_->Save("balloons");
+  clearBuild();
+  steps(1);
+  ASSERT_TRUE(scene().findObjectsOfType<Balloon>().empty()) << "gone with what they were tied to";
+
+  log_.clear();
+  saves_->Load("balloons.xml");
+  EXPECT_EQ(log_.count("load"), 0) << ::testing::PrintToString(log_.texts());
+  const std::vector<Seen> after = seen();
+  ASSERT_EQ(after.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(before[i].tied);
+    EXPECT_EQ(after[i].tied, before[i].tied);
+    EXPECT_LT((after[i].end - before[i].end).length(), 1e-3f) << "tied at the same point";
+    EXPECT_LT((after[i].at - before[i].at).length(), 1e-3f) << "floating where it was";
+    EXPECT_EQ(after[i].force, before[i].force);
+    EXPECT_EQ(after[i].length, before[i].length);
+  }
+
+  // A balloon naming nothing, or a rope too long, says so and loads the rest.
+  clearBuild();
+  std::ofstream(file("odd.xml")) << "<Test><Block_1x1 Mass=\"50\"/><Balloon A=\"4\" Force=\"10\" Length=\"1\"/>"
+                                 << "<Balloon A=\"0\" Py=\"0.5\" By=\"2\" Force=\"10\" Length=\"900\"/></Test>";
+  log_.clear();
+  saves_->Load("odd.xml");
+  steps(1);
+  EXPECT_TRUE(log_.contains("a balloon's A \"4\" names no object the load built")) << ::testing::PrintToString(log_.texts());
+  EXPECT_TRUE(log_.contains("Length \"900\" is held to 20")) << ::testing::PrintToString(log_.texts());
+  ASSERT_EQ(scene().findObjectsOfType<Balloon>().size(), 1u);
+  EXPECT_EQ(scene().findObjectOfType<Balloon>()->rope_length, Balloon::kMaxLength);
 }
 
 }  // namespace
