@@ -87,6 +87,19 @@ void Balloon::fixedUpdate() {
 void Balloon::update() {
   GameObject* tied = tied_to.get();
   auto* rope = gameObject().getComponent<RopeJoint>();
+  if (tied && !tied->isDestroying() && rope && !rope->connectedBody()) {
+    // Its body went while the object stays (welded into another group, whose
+    // body it is part of now): the rope is tied again to that body, at the
+    // same point.
+    if (Rigidbody* body = tied->getComponentInParent<Rigidbody>(); body && !body->gameObject().isDestroying()) {
+      const Vec3 world = tied->transform().transformPoint(tied_at);
+      tied_to.reset(&body->gameObject());
+      tied_at = body->transform().inverseTransformPoint(world);
+      rope->setConnectedAnchor(tied_at);
+      rope->setConnectedBody(body);
+      return;
+    }
+  }
   // What it was tied to went (or the rope broke): it would float off alone.
   if (!tied || tied->isDestroying() || !rope || !rope->connectedBody()) scene().destroy(&gameObject());
 }

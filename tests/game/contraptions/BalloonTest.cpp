@@ -112,6 +112,21 @@ TEST_F(BalloonTest, TiedByTheToolAsOneStepOfTheHistoryAndGoneWithTheCrate) {
   EXPECT_EQ(balloons(), 0) << "the balloon goes with the crate";
 }
 
+TEST_F(BalloonTest, AWeldKeepsTheBalloonTiedToTheGroupItJoins) {
+  GameObject* balloon = Balloon::tie(*crate_, {0, 1, 0}, 40, 2);
+  ASSERT_NE(balloon, nullptr);
+  GameObject* block = box("Block", {1, 0.5f, 0}, 1, true);
+  steps(2);
+  const Vec3 end = balloon->getComponent<RopeJoint>()->connectedWorldAnchor();
+  ASSERT_TRUE(WeldObjects(crate_, block, nullptr));
+  steps(3);
+  ASSERT_EQ(balloons(), 1) << "still there";
+  auto* rope = balloon->getComponent<RopeJoint>();
+  ASSERT_NE(rope->connectedBody(), nullptr);
+  EXPECT_EQ(&rope->connectedBody()->gameObject(), block) << "tied to the group's body";
+  EXPECT_LT((rope->connectedWorldAnchor() - end).length(), 0.05f) << "at the same point";
+}
+
 TEST_F(BalloonTest, ABlastPopsTheBalloonsInReach) {
   threeBalloons();
   steps(2);
