@@ -14,6 +14,8 @@
 
 namespace bw {
 
+BW_REFLECT_RECORD(BalloonSettings, field("force", &BalloonSettings::force), field("length", &BalloonSettings::length))
+
 BW_REFLECT(Balloon, Component, field("force", &Balloon::force), field("rope_length", &Balloon::rope_length),
            field("radius", &Balloon::radius), field("tied_to", &Balloon::tied_to), field("tied_at", &Balloon::tied_at))
 

@@ -11,6 +11,13 @@ namespace bw {
 
 class Rigidbody;
 
+// What the parameter panel gives the next balloon tied on.
+struct BalloonSettings {
+  BW_RECORD(BalloonSettings)
+  float force = 40;  // N
+  float length = 2;  // m, the rope
+};
+
 class Balloon : public Component {
   BW_COMPONENT(Balloon)
 

@@ -22,7 +22,7 @@ BW_REFLECT_RECORD(PlayerSetting, field("speed_text", &PlayerSetting::speed_text)
 BW_REFLECT(Parameter, Component,
            field("thrusterSettings", &Parameter::thrusterSettings),
            field("hoverSerttings", &Parameter::hoverSerttings),
-           field("dynamiteSettings", &Parameter::dynamiteSettings),
+           field("dynamiteSettings", &Parameter::dynamiteSettings), field("balloonSettings", &Parameter::balloonSettings),
            field("playerSettings", &Parameter::playerSettings),
            op("SetThusterValue", &Parameter::SetThusterValue),
            op("SetThusterPush", &Parameter::SetThusterPush),
@@ -33,6 +33,7 @@ BW_REFLECT(Parameter, Component,
            op("SetHoverDrag", &Parameter::SetHoverDrag),
            op("SetDynamiteValue", &Parameter::SetDynamiteValue),
            op("SetDynamiteButton", &Parameter::SetDynamiteButton),
+           op("SetBalloonForce", &Parameter::SetBalloonForce), op("SetBalloonLength", &Parameter::SetBalloonLength),
            op("SetPlayerSpeedValue", &Parameter::SetPlayerSpeedValue),
            op("SetPlayerJumpValue", &Parameter::SetPlayerJumpValue),
            op("SetPlayerFlySpeedValue", &Parameter::SetPlayerFlySpeedValue))
@@ -124,6 +125,18 @@ void Parameter::SetDynamiteValue(float value) {
   keep("DynamiteDelay", value, false);
 }
 
+void Parameter::SetBalloonForce(float value) {
+  if (!acceptValue(value, "balloon force")) return;
+  balloonSettings.force = std::clamp(value, Balloon::kMinForce, Balloon::kMaxForce);
+  keep("BalloonForce", balloonSettings.force, false);
+}
+
+void Parameter::SetBalloonLength(float value) {
+  if (!acceptValue(value, "balloon rope length")) return;
+  balloonSettings.length = std::clamp(value, Balloon::kMinLength, Balloon::kMaxLength);
+  keep("BalloonLength", balloonSettings.length, false);
+}
+
 void Parameter::SetDynamiteButton(int button) {
   if (!acceptButton(button, "dynamite button")) return;
   dynamiteSettings.button = button;
@@ -176,6 +189,10 @@ const std::vector<Parameter::Kept>& Parameter::keptSettings() {
       {"DynamiteButton", "SetDynamiteButton", true,
        [](const Parameter& p) { return static_cast<float>(p.dynamiteSettings.button); },
        [](Parameter& p, float v) { p.SetDynamiteButton(static_cast<int>(v)); }},
+      {"BalloonForce", "SetBalloonForce", false, [](const Parameter& p) { return p.balloonSettings.force; },
+       [](Parameter& p, float v) { p.SetBalloonForce(v); }},
+      {"BalloonLength", "SetBalloonLength", false, [](const Parameter& p) { return p.balloonSettings.length; },
+       [](Parameter& p, float v) { p.SetBalloonLength(v); }},
   };
   return kKept;
 }

@@ -52,8 +52,6 @@ class ToolGun : public Component {
   Ref<BackManager> back_manager;
   Ref<Animator> animator;  // the gun model's animation, trigger "Fire"
   Ref<AudioSource> weld_sound;  // plays when a weld joins two groups; optional
-  float balloon_force = 40;     // N: the pull of the next balloon tied on
-  float balloon_length = 2;     // m: the rope of the next balloon tied on
 
   // ---- state ----
   Ref<GameObject> currentWeld;       // the weld's first pick

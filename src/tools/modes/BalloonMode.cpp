@@ -1,9 +1,12 @@
 // Balloon: a shot ties a balloon to a buildable object where it hits, on a
-// rope, pulling up; one step of the undo history. Any shot of the tool gun
+// rope, pulling up with the parameter panel's force on its rope length; one
+// step of the undo history. Any shot of the tool gun
 // that hits a balloon pops it, whatever the mode (the gun sees to that).
 #include <memory>
 
 #include "contraptions/Balloon.h"
+#include "contraptions/Parameter.h"
+#include "services/ScriptHelper.h"
 #include "engine/log/Log.h"
 #include "tools/ToolGun.h"
 #include "tools/ToolMode.h"
@@ -18,7 +21,11 @@ class BalloonMode : public ToolMode {
   std::string hint(const ToolGun&) const override { return "Balloon: shoot an object to tie one on"; }
   ToolTargets targets(const ToolGun&) const override { return kBuildable; }
   void hit(ToolGun& gun, const ToolHit& hit) override {
-    GameObject* made = Balloon::tie(hit.object, hit.point, gun.balloon_force, gun.balloon_length);
+    // The parameter panel's settings; without a panel, the balloon's own.
+    BalloonSettings settings;
+    if (ScriptHelper* services = ScriptHelper::Instance(); services && services->parameter)
+      settings = services->parameter->balloonSettings;
+    GameObject* made = Balloon::tie(hit.object, hit.point, settings.force, settings.length);
     if (!made) return;
     if (gun.back_manager) gun.back_manager->AddDelete(made);
     gun.PlaySound();

@@ -2,6 +2,8 @@
 // its top. Three pull it up (3 x 40 N against its 98 N); a shot of the tool
 // gun pops one, and the two left let it down again. Each rope holds its
 // length; a balloon goes with what it is tied to.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,8 +90,8 @@ TEST_F(BalloonTest, ThreeLiftATenKiloCrateAndAShotPopsOne) {
 TEST_F(BalloonTest, TiedByTheToolAsOneStepOfTheHistoryAndGoneWithTheCrate) {
   gun_->SetMode(14);
   EXPECT_EQ(gun_->nextStep(), "Balloon: shoot an object to tie one on");
-  gun_->balloon_force = 120;
-  gun_->balloon_length = 3;
+  parameter_->SetBalloonForce(120);
+  parameter_->SetBalloonLength(3);
   shootAt(crate_);
   ASSERT_EQ(balloons(), 1);
   Balloon* b = scene().findObjectOfType<Balloon>();
@@ -110,6 +112,26 @@ TEST_F(BalloonTest, TiedByTheToolAsOneStepOfTheHistoryAndGoneWithTheCrate) {
   scene().destroy(crate_);
   steps(2);
   EXPECT_EQ(balloons(), 0) << "the balloon goes with the crate";
+}
+
+TEST_F(BalloonTest, ThePanelsSettingsAreHeldToWhatABalloonTakesAndKept) {
+  const struct {
+    float force, length;  // given
+    float keptForce, keptLength;
+  } cases[] = {
+      {55, 4, 55, 4},
+      {900, 50, Balloon::kMaxForce, Balloon::kMaxLength},
+      {-5, 0, Balloon::kMinForce, Balloon::kMinLength},
+      {std::nanf(""), std::numeric_limits<float>::infinity(), Balloon::kMinForce, Balloon::kMinLength},  // refused: kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.force) + " N, " + std::to_string(c.length) + " m");
+    parameter_->SetBalloonForce(c.force);
+    parameter_->SetBalloonLength(c.length);
+    EXPECT_EQ(parameter_->balloonSettings.force, c.keptForce);
+    EXPECT_EQ(parameter_->balloonSettings.length, c.keptLength);
+  }
+  EXPECT_EQ(engine_.prefs().getString("BalloonLength"), Parameter::labelText(Balloon::kMinLength));
 }
 
 TEST_F(BalloonTest, AWeldKeepsTheBalloonTiedToTheGroupItJoins) {
