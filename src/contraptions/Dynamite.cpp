@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "contraptions/Balloon.h"
 #include "services/ScriptHelper.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -77,6 +78,10 @@ void Dynamite::blast() {
   // colliders, not through its members'.
   std::vector<Rigidbody*> thrown;
   for (Collider* collider : Physics::overlapSphere(s, centre, radius, Layers::kAll)) {
+    if (Balloon* balloon = collider->gameObject().getComponentInParent<Balloon>()) {
+      balloon->pop();  // a blast pops every balloon in reach
+      continue;
+    }
     Rigidbody* body = collider->gameObject().getComponent<Rigidbody>();
     if (!body || std::find(thrown.begin(), thrown.end(), body) != thrown.end()) continue;
     thrown.push_back(body);

@@ -23,7 +23,7 @@ BW_REFLECT_RECORD(PlayerSetting, field("speed_text", &PlayerSetting::speed_text)
 BW_REFLECT(Parameter, Component,
            field("thrusterSettings", &Parameter::thrusterSettings),
            field("hoverSerttings", &Parameter::hoverSerttings),
-           field("dynamiteSettings", &Parameter::dynamiteSettings),
+           field("dynamiteSettings", &Parameter::dynamiteSettings), field("balloonSettings", &Parameter::balloonSettings),
            field("playerSettings", &Parameter::playerSettings),
            op("SetThusterValue", &Parameter::SetThusterValue),
            op("SetThusterPush", &Parameter::SetThusterPush),
@@ -34,6 +34,7 @@ BW_REFLECT(Parameter, Component,
            op("SetHoverDrag", &Parameter::SetHoverDrag),
            op("SetDynamiteValue", &Parameter::SetDynamiteValue),
            op("SetDynamiteButton", &Parameter::SetDynamiteButton),
+           op("SetBalloonForce", &Parameter::SetBalloonForce), op("SetBalloonLength", &Parameter::SetBalloonLength),
            op("SetPlayerSpeedValue", &Parameter::SetPlayerSpeedValue),
            op("SetPlayerJumpValue", &Parameter::SetPlayerJumpValue),
            op("SetPlayerFlySpeedValue", &Parameter::SetPlayerFlySpeedValue),
@@ -128,6 +129,18 @@ void Parameter::SetDynamiteValue(float value) {
   dynamiteSettings.time = value;
   show(dynamiteSettings.time_text, value);
   keep("DynamiteDelay", value, false);
+}
+
+void Parameter::SetBalloonForce(float value) {
+  if (!acceptValue(value, "balloon force")) return;
+  balloonSettings.force = std::clamp(value, Balloon::kMinForce, Balloon::kMaxForce);
+  keep("BalloonForce", balloonSettings.force, false);
+}
+
+void Parameter::SetBalloonLength(float value) {
+  if (!acceptValue(value, "balloon rope length")) return;
+  balloonSettings.length = std::clamp(value, Balloon::kMinLength, Balloon::kMaxLength);
+  keep("BalloonLength", balloonSettings.length, false);
 }
 
 void Parameter::SetDynamiteButton(int button) {
@@ -228,6 +241,10 @@ const std::vector<Parameter::Kept>& Parameter::keptSettings() {
       {"DynamiteButton", "SetDynamiteButton", true,
        [](const Parameter& p) { return static_cast<float>(p.dynamiteSettings.button); },
        [](Parameter& p, float v) { p.SetDynamiteButton(static_cast<int>(v)); }},
+      {"BalloonForce", "SetBalloonForce", false, [](const Parameter& p) { return p.balloonSettings.force; },
+       [](Parameter& p, float v) { p.SetBalloonForce(v); }},
+      {"BalloonLength", "SetBalloonLength", false, [](const Parameter& p) { return p.balloonSettings.length; },
+       [](Parameter& p, float v) { p.SetBalloonLength(v); }},
   };
   return kKept;
 }

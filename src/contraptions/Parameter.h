@@ -1,6 +1,6 @@
 #pragma once
 // The map scene's parameter panel: the values that the tool gun gives the
-// next thrusters, hover balls and dynamite charges it places, and the
+// next thrusters, hover balls, dynamite charges and balloons it places, and the
 // player's walking speed, jump velocity and flight speed. The panel's
 // controls call the setters; each value setter also writes the value into
 // its label, when the panel has one.
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
@@ -58,6 +59,7 @@ class Parameter : public Component {
   ThrusterSettings thrusterSettings;
   HoverSettings hoverSerttings;
   DynamiteSettings dynamiteSettings;
+  BalloonSettings balloonSettings;
   PlayerSetting playerSettings;
   // ---- the paint and material tools ----
   PaintSettings paintSettings;
@@ -79,6 +81,8 @@ class Parameter : public Component {
   void SetHoverDrag(float value);  // 1/s, the air resistance of new hover balls
   void SetDynamiteValue(float value);  // seconds
   void SetDynamiteButton(int button);
+  void SetBalloonForce(float value);   // newtons, held to the balloon's range
+  void SetBalloonLength(float value);  // metres of rope, held to the balloon's range
   void SetPlayerSpeedValue(float value);      // m/s
   void SetPlayerJumpValue(float value);       // m/s
   void SetPlayerFlySpeedValue(float value);   // m/s

@@ -8,8 +8,10 @@
 #include <optional>
 #include <system_error>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
+#include "contraptions/NoCollide.h"
 #include "contraptions/Parameter.h"
 #include "contraptions/Thruster.h"
 #include "objects/ObjectModel.h"
@@ -58,6 +60,10 @@ float heldToRange(pugi::xml_node node, const char* name, float value, float lo, 
 
 // The document element's mark of a save that holds the map's own objects.
 constexpr const char* kMapObjectsMark = "MapObjects";
+// A pair of roots that do not collide with each other.
+constexpr const char* kNoCollideElement = "NoCollide";
+// A balloon tied to a root.
+constexpr const char* kBalloonElement = "Balloon";
 // A ball's "Drag", its air resistance. Saves written before balls had one
 // hold none: the ball keeps its template's, as a newly placed ball does.
 // A value the Settings page cannot give is held to its range, with a line.
@@ -181,6 +187,10 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   pugi::xml_document doc;
   pugi::xml_node top = doc.append_child(map.c_str());
   if (mapHasObjects_) top.append_attribute(kMapObjectsMark) = 1;
+  // Each written root by its place among the root elements, for the
+  // no-collide pairs that name them.
+  std::vector<std::pair<GameObject*, int>> written;
+  int elements = 0;
   for (const Ref<GameObject>& ref : objsSave) {
     GameObject* obj = ref.get();
     if (!obj) continue;
@@ -190,7 +200,12 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
     }
     if (obj->compareTag(Tags::kRagdoll)) writeRagdoll(*obj, top);
     else writeRoot(*obj, top);
+    const int now = static_cast<int>(std::distance(top.children().begin(), top.children().end()));
+    if (now > elements && !obj->compareTag(Tags::kRagdoll)) written.emplace_back(obj, elements);
+    elements = now;
   }
+  writeNoCollidePairs(written, top);
+  writeBalloons(written, top);
   objsSave.clear();
 
   if (folder_.empty()) {
@@ -209,6 +224,50 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   Log::info("saved " + folder_ + file);
   if (thumbnail) writePicture(fileName);
   return {};
+}
+
+// After the roots, one "NoCollide" element a pair whose two objects were
+// both written: A and B the places of their roots among the root elements,
+// from 0. Saves made before pairs existed hold none.
+void SaveAndLoad::writeNoCollidePairs(const std::vector<std::pair<GameObject*, int>>& written,
+                                      pugi::xml_node top) {
+  auto placeOf = [&](GameObject* obj) {
+    if (!obj) return -1;
+    GameObject* root = obj->transform().root();
+    for (const auto& [r, place] : written)
+      if (r == root) return place;
+    return -1;
+  };
+  for (const auto& [root, place] : written)
+    for (NoCollide* pair : root->getComponentsInChildren<NoCollide>()) {
+      if (pair->gameObject().isDestroying()) continue;
+      const int a = placeOf(pair->gameObject().transform().parent());
+      const int b = placeOf(pair->other.get());
+      if (a < 0 || b < 0 || a == b) continue;
+      pugi::xml_node el = top.append_child(kNoCollideElement);
+      attribute("A", el, a);
+      attribute("B", el, b);
+    }
+}
+
+// After the pairs, one "Balloon" element a balloon tied to a written root:
+// A the root's place among the root elements, P where the rope is tied (in
+// the root's frame), B the balloon's position (world), its pull and rope.
+void SaveAndLoad::writeBalloons(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top) {
+  for (Balloon* balloon : scene().findObjectsOfType<Balloon>()) {
+    GameObject* tied = balloon->tied_to.get();
+    if (!tied || balloon->gameObject().isDestroying()) continue;
+    GameObject* root = tied->transform().root();
+    auto it = std::find_if(written.begin(), written.end(), [&](const auto& w) { return w.first == root; });
+    if (it == written.end()) continue;
+    const Vec3 world = tied->transform().transformPoint(balloon->tied_at);
+    pugi::xml_node el = top.append_child(kBalloonElement);
+    attribute("A", el, it->second);
+    attributes('P', el, root->transform().inverseTransformPoint(world));
+    attributes('B', el, balloon->transform().position());
+    attribute("Force", el, balloon->force);
+    attribute("Length", el, balloon->rope_length);
+  }
 }
 
 void SaveAndLoad::writePicture(const std::string& fileName) {
@@ -359,8 +418,16 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
   TemplateStore& store = Engine::current().templates();
   // The bodies join the broadphase together when the load is done.
   PhysicsWorld::InsertionHold hold(PhysicsWorld::of(scene()));
+  // What each root element built, by its place; null where it built nothing.
+  std::vector<Ref<GameObject>> built;
+  std::vector<pugi::xml_node> pairs;
   for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
+    if (std::string_view(node.name()) == kNoCollideElement || std::string_view(node.name()) == kBalloonElement) {
+      pairs.push_back(node);
+      continue;
+    }
+    built.emplace_back();
     const GameObject* prefab = store.find(node.name());
     if (!prefab) {
       Log::warning(std::string("load: no template \"") + node.name() + "\"; skipped");
@@ -369,7 +436,7 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     if (prefab->compareTag(Tags::kRagdoll)) {
       if (!rebuildRagdoll(node, *prefab)) return;
     } else if (isBuildableTag(prefab->tag())) {
-      rebuildGroup(node, *prefab);
+      built.back().reset(rebuildGroup(node, *prefab));
     } else {
       // The player, the HUD, the map's services: a save never holds them,
       // and a second one would take over the view or the keys.
@@ -377,6 +444,49 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
                    prefab->tag() + "\"); skipped");
     }
   }
+  for (pugi::xml_node node : pairs) {
+    if (std::string_view(node.name()) == kBalloonElement) rebuildBalloon(node, built);
+    else rebuildNoCollide(node, built);
+  }
+}
+
+void SaveAndLoad::rebuildBalloon(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+  AttributeReader in(element);
+  const pugi::xml_attribute a = in.find("A");
+  const std::optional<int> place = a ? save::parseInt(a.value()) : std::nullopt;
+  if (!place || *place < 0 || *place >= static_cast<int>(built.size()) || !built[*place]) {
+    Log::warning(std::string("load: a balloon's A \"") + save::printable(a ? a.value() : "") +
+                 "\" names no object the load built; the balloon is skipped");
+    return;
+  }
+  GameObject& root = *built[*place];
+  const Vec3 p = in.getVec3('P');
+  const Vec3 b = in.getVec3('B');
+  const float force = heldToRange(element, "Force", in.getFloat("Force"), Balloon::kMinForce, Balloon::kMaxForce,
+                                  "N", root.name().c_str());
+  const float length = heldToRange(element, "Length", in.getFloat("Length"), Balloon::kMinLength,
+                                   Balloon::kMaxLength, "m", root.name().c_str());
+  Balloon::tie(root, root.transform().transformPoint(p), force, length, b);
+}
+
+void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+  AttributeReader in(element);
+  GameObject* sides[2] = {nullptr, nullptr};
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    const pugi::xml_attribute a = in.find(names[i]);
+    const std::optional<int> place = a ? save::parseInt(a.value()) : std::nullopt;
+    if (!place || *place < 0 || *place >= static_cast<int>(built.size()) || !built[*place]) {
+      Log::warning(std::string("load: a no-collide pair's ") + names[i] + " \"" +
+                   save::printable(a ? a.value() : "") + "\" names no object the load built; the pair is skipped");
+      return;
+    }
+    sides[i] = built[*place].get();
+  }
+  if (sides[0] == sides[1] || NoCollide::between(*sides[0], *sides[1])) return;
+  if (!NoCollide::make(*sides[0], *sides[1]))
+    Log::warning("load: a no-collide pair of \"" + sides[0]->name() + "\" and \"" + sides[1]->name() +
+                 "\" has no two bodies to keep apart; skipped");
 }
 
 bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefab) {
@@ -450,10 +560,10 @@ bool SaveAndLoad::rebuildRagdoll(pugi::xml_node element, const GameObject& prefa
   return true;
 }
 
-void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab) {
+GameObject* SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab) {
   if (!prefab.getComponent<Rigidbody>()) {
     Log::warning(std::string("load: template \"") + element.name() + "\" has no rigid body; skipped");
-    return;
+    return nullptr;
   }
   // In the order they are written.
   AttributeReader in(element);
@@ -468,7 +578,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
   // engines need. (Every switch of the flag settles the whole physics world
   // at once, which made loading a large build quadratic.)
   GameObject* group = scene().instantiate(prefab, p, Quat::euler(r));
-  if (!group) return;
+  if (!group) return nullptr;
   Rigidbody* body = group->getComponent<Rigidbody>();
   body->setKinematic(kinematic);
   body->setUseGravity(gravity);
@@ -529,6 +639,7 @@ void SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& prefab)
     member->setName(node.name());
     readSurface(memberIn, *member, element.name());
   }
+  return group;
 }
 
 }  // namespace bw

@@ -9,8 +9,12 @@
 // pose, velocity, mass, flags, a dynamite's button and fuse, its paint and
 // material when the tools gave it any, and one element a member or
 // attachment with its local pose, settings, paint and material), then the
-// ragdolls (the world pose and kinematic flag of each body part). Beside it
-// lies its thumbnail.
+// ragdolls (the world pose and kinematic flag of each body part), then one
+// "NoCollide" element a pair of roots that do not collide with each other
+// (A and B: the places of the two among the root elements, from 0), then one
+// "Balloon" element a balloon tied to a root (A its place, P the rope's end
+// in its frame, B the balloon's position, Force, Length). Beside it lies its
+// thumbnail.
 //
 // The map's own buildable objects (Town's parked cars) are saved like any
 // other, and on such a map the document element says so (MapObjects="1";
@@ -20,6 +24,7 @@
 // a map without objects of its own) leave the map's objects where the map
 // puts them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -64,7 +69,14 @@ class SaveAndLoad : public Component {
   void writeMembers(GameObject& obj, pugi::xml_node element);
   // False when the load is to stop (a ragdoll element with surplus parts).
   bool rebuildRagdoll(pugi::xml_node element, const GameObject& prefab);
-  void rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+  // The group built, or null.
+  GameObject* rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+  void writeNoCollidePairs(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top);
+  // A "NoCollide" element: the pair of the roots it names by their places.
+  void rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built);
+  void writeBalloons(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top);
+  // A "Balloon" element: a balloon tied to the root it names by its place.
+  void rebuildBalloon(pugi::xml_node element, const std::vector<Ref<GameObject>>& built);
 
   // The body of Save: empty when the file was written, else why not.
   std::string saveFile(const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "contraptions/Balloon.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Parameter.h"
@@ -143,6 +144,12 @@ void ToolGun::shoot() {
   RaycastHit ray;
   if (!castRay(ray)) {
     Log::info("return");
+    return;
+  }
+  // A balloon pops at any shot, whatever the mode.
+  if (Balloon* balloon = ray.collider ? ray.collider->gameObject().getComponentInParent<Balloon>() : nullptr) {
+    PlaySound();
+    balloon->pop();
     return;
   }
   const ToolHit hit = toolHitOf(ray);

@@ -185,6 +185,10 @@ struct HoverCase {
   const char* name;
   std::string toMenu;
   const char* button;
+  // Pixels left of the label's centre that are still the button's colour:
+  // the tool menu's mode buttons narrow to about 90 px when the row holds
+  // many modes.
+  double besideLabel = 55;
 };
 void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
 class MenuHover : public ::testing::TestWithParam<HoverCase> {};
@@ -208,7 +212,7 @@ TEST_P(MenuHover, ButtonsLightUpUnderTheMouse) {
   auto away = shot(dir / "away.png"), over = shot(dir / "over.png");
   ASSERT_TRUE(away && over);
   // Beside the label, on the button's own colour.
-  const double x = at[0].get<double>() - 55, y = at[1].get<double>();
+  const double x = at[0].get<double>() - c.besideLabel, y = at[1].get<double>();
   EXPECT_GT(brightnessAt(*over, x, y), brightnessAt(*away, x, y) + 15) << "x " << x << " y " << y;
 }
 
@@ -217,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(HudScreenshots, MenuHover,
                                            HoverCase{"pause", std::string(kToSandbox) + "key press Escape\nwait 3\n",
                                                      "HUD/PauseMenu/Box/Resume"},
                                            HoverCase{"tools", std::string(kToSandbox) + "key press Q\nwait 3\n",
-                                                     "HUD/ToolMenu/Modes/Mode4"}),
+                                                     "HUD/ToolMenu/Modes/Mode4", 40}),
                          [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace bw::e2e

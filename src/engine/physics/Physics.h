@@ -71,6 +71,15 @@ class Physics {
   // physics world now, so queries see it before the next step.
   static void syncTransforms(Scene& scene);
 
+  // Two rigid bodies that stop colliding with each other and still collide
+  // with everything else; a body stands for every collider it owns (a welded
+  // group's whole compound). Kept by the two Rigidbody components while both
+  // last (through disabling and enabling, and rebuilds of their shapes): a
+  // component destroyed drops its pairs. Pairs within one scene only; a body
+  // with itself is no pair.
+  static void ignoreCollision(Rigidbody& a, Rigidbody& b, bool ignore = true);
+  static bool collisionIgnored(const Rigidbody& a, const Rigidbody& b);
+
   // Whether the physics worlds take the shortcuts that make a step cheaper
   // without changing what it does to any body (on by default). Off, every
   // step does the plain work: parity tests and benchmarks run a scene both

@@ -12,12 +12,16 @@
 
 #include <pugixml.hpp>
 
+#include "contraptions/Balloon.h"
+#include "contraptions/NoCollide.h"
+#include "engine/physics/Physics.h"
 #include "objects/Ragdoll.h"
 #include "engine/render/Texture.h"
 #include "game/contraptions/ContraptionsFixture.h"
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFiles.h"
+#include "persistence/SaveFormat.h"
 #include "game/persistence/FileSizeLimit.h"
 
 namespace bw::test {
@@ -457,6 +461,141 @@ TEST_F(SaveAndLoadTest, SavingWritesTheCamerasViewBesideTheSave) {
   EXPECT_TRUE(fs::exists(file("view.xml")));
   EXPECT_FALSE(fs::exists(file("view.png"))) << "the old picture shows a build that is gone";
   EXPECT_TRUE(log_.contains("no thumbnail")) << ::testing::PrintToString(log_.texts());
+}
+
+TEST_F(SaveAndLoadTest, NoCollidePairsRoundTripByTheirRootsPlaces) {
+  GameObject* ragdoll = spawn("Ragdoll", {-5, 0, 0});  // written last: it moves no root's place
+  GameObject* a = spawn("Block_2x1", {0, 0.5f, 0});
+  GameObject* welded = spawn("Block_1x1", {1.5f, 0.5f, 0});
+  ASSERT_TRUE(WeldObjects(welded, a, nullptr));
+  GameObject* b = spawn("Block_1x1", {0, 0.5f, 3});
+  GameObject* c = spawn("Crate_Wood", {4, 0.5f, 0});
+  GameObject* gone = spawn("Block_1x1", {-3, 0.5f, 3});
+  ASSERT_NE(NoCollide::make(*a, *b), nullptr);
+  ASSERT_NE(NoCollide::make(*c, *welded), nullptr) << "a member names its group";
+  ASSERT_NE(NoCollide::make(*gone, *b), nullptr);
+  scene().destroy(gone);  // its pair goes with it, and is not written
+  steps(2);
+  (void)ragdoll;
+
+  saves_->Save("pairs");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(file("pairs.xml").c_str()));
+  std::vector<std::string> roots;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (pugi::xml_node n : doc.document_element().children()) {
+    if (std::string(n.name()) != "NoCollide") {
+      EXPECT_TRUE(pairs.empty()) << "the pairs come after every root";
+      roots.push_back(n.name());
+      continue;
+    }
+    const int ia = n.attribute("A").as_int(-1), ib = n.attribute("B").as_int(-1);
+    ASSERT_GE(ia, 0);
+    ASSERT_GE(ib, 0);
+    pairs.emplace_back(std::to_string(ia), std::to_string(ib));
+  }
+  // By place among the roots: the ragdoll's comes last, after the boxes'.
+  for (const auto& [ia, ib] : pairs)
+    for (const std::string& place : {ia, ib}) EXPECT_NE(roots.at(std::stoul(place)), "Ragdoll");
+  ASSERT_EQ(pairs.size(), 2u) << save::documentText(doc);
+
+  clearBuild();
+  ASSERT_TRUE(scene().findObjectsOfType<NoCollide>(true).empty());
+  log_.clear();
+  saves_->Load("pairs.xml");
+  steps(2);
+  EXPECT_EQ(log_.count("load"), 0) << ::testing::PrintToString(log_.texts());
+  const auto loaded = scene().findObjectsOfType<NoCollide>(true);
+  ASSERT_EQ(loaded.size(), 2u);
+  std::vector<std::string> named;
+  for (NoCollide* pair : loaded) {
+    Rigidbody* first = pair->firstBody();
+    Rigidbody* second = pair->secondBody();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(Physics::collisionIgnored(*first, *second));
+    named.push_back(first->gameObject().name() + " | " + second->gameObject().name());
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"Block_2x1 | Block_1x1", "Crate_Wood | Block_2x1"}));
+}
+
+TEST_F(SaveAndLoadTest, NoCollideElementsThatNameNothingAreSkippedWithALine) {
+  const struct {
+    const char* pair;
+    const char* logged;
+  } cases[] = {
+      {"<NoCollide A=\"0\" B=\"5\"/>", "B \"5\" names no object the load built"},
+      {"<NoCollide A=\"x\" B=\"1\"/>", "A \"x\" names no object the load built"},
+      {"<NoCollide B=\"1\"/>", "A \"\" names no object the load built"},
+      {"<NoCollide A=\"-1\" B=\"1\"/>", "A \"-1\" names no object the load built"},
+      {"<NoCollide A=\"2\" B=\"1\"/>", "names no object the load built"},  // a template that is not there
+      {"<NoCollide A=\"1\" B=\"1\"/>", ""},  // one object with itself: no pair, nothing to say
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pair);
+    clearBuild();
+    std::ofstream(file("odd.xml")) << "<Test><Block_1x1 Mass=\"50\"/><Block_1x1 Px=\"3\" Mass=\"50\"/>"
+                                   << "<NoSuchThing/>" << c.pair << "</Test>";
+    log_.clear();
+    saves_->Load("odd.xml");
+    steps(1);
+    if (*c.logged) EXPECT_TRUE(log_.contains(c.logged)) << ::testing::PrintToString(log_.texts());
+    EXPECT_EQ(scene().findObjectsWithTag("WeldObject").size(), 2u) << "the objects load all the same";
+    EXPECT_TRUE(scene().findObjectsOfType<NoCollide>(true).empty());
+  }
+}
+
+TEST_F(SaveAndLoadTest, BalloonsRoundTripTiedWhereTheyWere) {
+  GameObject* crate = spawn("Crate_Wood", {0, 0.5f, 0}, {0, 30, 0});
+  GameObject* block = spawn("Block_1x1", {4, 0.5f, 0});
+  ASSERT_NE(Balloon::tie(*crate, {0.2f, 1.0f, 0.1f}, 35, 2.5f), nullptr);
+  ASSERT_NE(Balloon::tie(*block, {4, 1.0f, 0}, 12, 1), nullptr);
+  steps(1);
+  struct Seen {
+    std::string tied;
+    Vec3 end, at;
+    float force, length;
+  };
+  auto seen = [&] {
+    std::vector<Seen> out;
+    for (Balloon* b : scene().findObjectsOfType<Balloon>())
+      out.push_back({b->tied_to->name(), b->tied_to->transform().transformPoint(b->tied_at), b->transform().position(),
+                     b->force, b->rope_length});
+    std::sort(out.begin(), out.end(), [](const Seen& x, const Seen& y) { return x.force < y.force; });
+    return out;
+  };
+  const std::vector<Seen> before = seen();
+  ASSERT_EQ(before.size(), 2u);
+  saves_->Save("balloons");
+  clearBuild();
+  steps(1);
+  ASSERT_TRUE(scene().findObjectsOfType<Balloon>().empty()) << "gone with what they were tied to";
+
+  log_.clear();
+  saves_->Load("balloons.xml");
+  EXPECT_EQ(log_.count("load"), 0) << ::testing::PrintToString(log_.texts());
+  const std::vector<Seen> after = seen();
+  ASSERT_EQ(after.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(before[i].tied);
+    EXPECT_EQ(after[i].tied, before[i].tied);
+    EXPECT_LT((after[i].end - before[i].end).length(), 1e-3f) << "tied at the same point";
+    EXPECT_LT((after[i].at - before[i].at).length(), 1e-3f) << "floating where it was";
+    EXPECT_EQ(after[i].force, before[i].force);
+    EXPECT_EQ(after[i].length, before[i].length);
+  }
+
+  // A balloon naming nothing, or a rope too long, says so and loads the rest.
+  clearBuild();
+  std::ofstream(file("odd.xml")) << "<Test><Block_1x1 Mass=\"50\"/><Balloon A=\"4\" Force=\"10\" Length=\"1\"/>"
+                                 << "<Balloon A=\"0\" Py=\"0.5\" By=\"2\" Force=\"10\" Length=\"900\"/></Test>";
+  log_.clear();
+  saves_->Load("odd.xml");
+  steps(1);
+  EXPECT_TRUE(log_.contains("a balloon's A \"4\" names no object the load built")) << ::testing::PrintToString(log_.texts());
+  EXPECT_TRUE(log_.contains("Length \"900\" is held to 20")) << ::testing::PrintToString(log_.texts());
+  ASSERT_EQ(scene().findObjectsOfType<Balloon>().size(), 1u);
+  EXPECT_EQ(scene().findObjectOfType<Balloon>()->rope_length, Balloon::kMaxLength);
 }
 
 }  // namespace

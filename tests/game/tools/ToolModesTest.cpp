@@ -69,17 +69,19 @@ class ANewToolMode : public GameTest {
 };
 
 TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
-  // The tool menu: a button of its own after the game's own modes, named by
-  // its number, labelled with its caption.
+  // The tool menu: a button of its own after the game's modes, named by its
+  // number, labelled with its caption.
   const std::string row = "HUD/ToolMenu/Modes";
   const std::string button = row + "/Mode" + std::to_string(kPaintNumber);
-  const int modes = static_cast<int>(ToolModes::all().size());  // the game's and this one
-  ASSERT_EQ(find(row).transform().childCount(), modes);
-  EXPECT_EQ(find(row).transform().child(modes - 1), &find(button));
+  const int count = static_cast<int>(ToolModes::all().size());
+  ASSERT_GE(count, 8);
+  ASSERT_EQ(find(row).transform().childCount(), count);
+  EXPECT_EQ(find(row).transform().child(count - 1), &find(button));
   EXPECT_EQ(text(button + "/Label"), "Paint");
 
-  // In the open menu all of them stand in the row, side by side, clear of
-  // the Keys button at its end, narrowed alike to make room.
+  // In the open menu all stand in the row (or its rows, the earlier above),
+  // side by side, clear of the Keys button at its end, narrowed alike to
+  // make room.
   GUIManager& gui = comp<GUIManager>("Services");
   gui.ToolMenu();
   frames(2);
@@ -87,25 +89,28 @@ TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
   const UiRect keys = comp<RectTransform>("HUD/ToolMenu/Controls").screenRect();
   const UiRect menu = comp<RectTransform>("HUD/ToolMenu").screenRect();
   float lastRight = menu.min.x;
-  for (int i = 0; i < modes; ++i) {
+  float lastBottom = menu.max.y;
+  for (int i = 0; i < count; ++i) {
     const UiRect r = find(row).transform().child(i)->getComponent<RectTransform>()->screenRect();
     SCOPED_TRACE(i);
+    if (r.max.y < lastBottom) lastRight = menu.min.x;  // a row further down (y up) starts at the left
     EXPECT_GT(r.min.x, lastRight);
     EXPECT_LT(r.max.x, keys.min.x);
     EXPECT_GT(r.min.y, menu.min.y);
     EXPECT_GT(r.width(), 100.0f) << "wide enough for its label";
     lastRight = r.max.x;
+    lastBottom = r.min.y;
   }
 
   // Chosen: the row's group and its highlight show it.
   auto& group = comp<ButtonGroup>(row);
-  ASSERT_EQ(group.buttons.size(), static_cast<size_t>(modes));
+  ASSERT_EQ(group.buttons.size(), static_cast<size_t>(count));
   comp<Button>(button).Press();
   frames(2);
   ToolGun* gun = gameManager().toolGun.get();
   ASSERT_NE(gun, nullptr);
   EXPECT_EQ(static_cast<int>(gun->mode), kPaintNumber);
-  EXPECT_EQ(group.selected, modes - 1);
+  EXPECT_EQ(group.selected, count - 1);
   EXPECT_EQ(comp<Image>(button).color, group.select_button_color);
 
   // The gun's caption panel names it and says what it wants.
