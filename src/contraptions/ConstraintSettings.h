@@ -29,9 +29,10 @@ struct ConstraintSettings {
   float speed = 90;
   int forward_button = 3;  // motor forward, piston out, winch in (shorter)
   int back_button = 4;     // motor back, piston in, winch out (longer)
-  // Axis: degrees from the pose it was tied in; slider: metres along its
-  // line from that pose. Both 0: no limits (a slider's piston then drives
-  // without a stop).
+  // Axis: degrees the second end turns (right-handed about the axis) from
+  // the pose it was tied in; slider: metres the two points move apart along
+  // its line from that pose. Both 0: no limits (a slider's piston then
+  // drives without a stop).
   float min_limit = 0;
   float max_limit = 0;
   // Ball socket: the widest swing from the pose it was tied in and the most

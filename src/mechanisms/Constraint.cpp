@@ -44,45 +44,65 @@ long long frameNow() { return static_cast<long long>(Engine::current().time().fr
 
 }  // namespace
 
-GameObject* Constraint::tie(ConstraintKind kind, GameObject& own, GameObject* other, const Vec3& ownPoint,
-                            const Vec3& otherPoint, const Vec3& pivot, const Vec3& worldAxis,
-                            const ConstraintSettings& settings) {
-  const char* name = constraintKindName(kind);
+namespace {
+
+// The checks tie and restore share; false (logged) when the ends do not make a constraint.
+bool endsHold(const char* name, GameObject& own, GameObject* other) {
   if (!liveBody(&own)) {
     Log::warning(std::string("Constraint: \"") + own.name() + "\" has no rigid body to tie a " + name + " to");
-    return nullptr;
+    return false;
   }
   if (other == &own) {
     Log::warning(std::string("Constraint: a ") + name + " needs two different objects; both ends are on \"" +
                  own.name() + "\"");
-    return nullptr;
+    return false;
   }
   if (other && !liveBody(other)) {
     Log::warning(std::string("Constraint: \"") + other->name() + "\" has no rigid body; the " + name +
                  " is not tied");
-    return nullptr;
+    return false;
   }
-  Scene& scene = own.scene();
-  GameObject* obj = scene.createObject(name, &own);
-  const bool link = isLink(kind);
-  obj->transform().setPosition(link ? ownPoint : pivot);
+  return true;
+}
+
+}  // namespace
+
+GameObject* Constraint::restore(ConstraintKind kind, GameObject& own, GameObject* other, const Vec3& ownPoint,
+                                const Vec3& connectedPoint, const Vec3& ownAxis, float currentLength,
+                                const ConstraintSettings& settings) {
+  const char* name = constraintKindName(kind);
+  if (!endsHold(name, own, other)) return nullptr;
+  GameObject* obj = own.scene().createObject(name, &own);
+  obj->transform().setLocalPosition(ownPoint);
   Constraint* c = obj->addComponent<Constraint>();
   c->kind = kind;
   c->settings = settings;
   c->to_world = other == nullptr;
   c->connected.reset(other);
-  const Transform& ownFrame = own.transform();
+  c->own_point = ownPoint;
+  c->connected_point = connectedPoint;
+  c->own_axis = ownAxis.length() > 1e-6f ? ownAxis.normalized() : Vec3{1, 0, 0};
+  c->current_length = currentLength;
+  return obj;
+}
+
+GameObject* Constraint::tie(ConstraintKind kind, GameObject& own, GameObject* other, const Vec3& ownPoint,
+                            const Vec3& otherPoint, const Vec3& pivot, const Vec3& worldAxis,
+                            const ConstraintSettings& settings) {
+  const char* name = constraintKindName(kind);
+  if (!endsHold(name, own, other)) return nullptr;
+  const bool link = isLink(kind);
   const Vec3 ownAt = link ? ownPoint : pivot, otherAt = link ? otherPoint : pivot;
-  c->own_point = ownFrame.inverseTransformPoint(ownAt);
-  c->connected_point = other ? other->transform().inverseTransformPoint(otherAt) : otherAt;
+  const Transform& ownFrame = own.transform();
   const Vec3 axis = worldAxis.length() > 1e-6f ? worldAxis.normalized() : Vec3::up();
-  c->own_axis = ownFrame.inverseTransformDirection(axis).normalized();
-  const float apart = Vec3::distance(ownPoint, otherPoint);
-  c->current_length = settings.length > 0 ? settings.length : apart;
-  if (kind == ConstraintKind::Winch)
-    c->current_length = std::clamp(c->current_length, kMinWinchLength, kMaxWinchLength);
-  Log::info(std::string("Tied a ") + name + " from \"" + own.name() + "\" to " +
-            (other ? "\"" + other->name() + "\"" : std::string("the world")));
+  float length = settings.length > 0 ? settings.length : Vec3::distance(ownPoint, otherPoint);
+  if (kind == ConstraintKind::Winch) length = std::clamp(length, kMinWinchLength, kMaxWinchLength);
+  GameObject* obj = restore(kind, own, other, ownFrame.inverseTransformPoint(ownAt),
+                            other ? other->transform().inverseTransformPoint(otherAt) : otherAt,
+                            ownFrame.inverseTransformDirection(axis), length, settings);
+  if (obj)
+    Log::info(std::string("Tied a ") + name + " from \"" + own.name() + "\" to " +
+              (other ? "\"" + other->name() + "\"" : std::string("the world")));
   return obj;
 }
 
@@ -162,6 +182,11 @@ bool Constraint::makeJoint() {
   return true;
 }
 
+// The player's settings read the way the player sees the constraint: an
+// axis's angles and motor as the connected side turning right-handed about
+// the axis relative to the own side, a slider's limits and piston as the two
+// points moving apart along its line. The engine's hinge and slider move the
+// own body relative to the other side, so both are the other way round.
 void Constraint::configure(Joint& j) {
   j.setConnectedBody(connectedBody());
   j.setAnchor(own_point);
@@ -173,16 +198,19 @@ void Constraint::configure(Joint& j) {
     rope->setMaxLength(current_length);
   } else if (auto* hinge = dynamic_cast<HingeJoint*>(&j)) {
     hinge->setUseLimits(limited);
-    if (limited) hinge->setLimits(settings.min_limit, settings.max_limit);
+    if (limited) hinge->setLimits(-settings.max_limit, -settings.min_limit);
     hinge->setMotorTorque(settings.torque);
     hinge->setUseMotor(false);
   } else if (auto* ball = dynamic_cast<BallJoint*>(&j)) {
     const bool swingLimited = settings.cone > 0 || settings.twist > 0;
     ball->setUseLimits(swingLimited);
-    if (swingLimited) ball->setLimits(settings.cone > 0 ? settings.cone : 180.0f, settings.twist > 0 ? settings.twist : 180.0f);
+    if (swingLimited) {
+      ball->setConeAngle(settings.cone > 0 ? settings.cone : 180.0f);
+      ball->setTwistAngle(settings.twist > 0 ? settings.twist : 180.0f);
+    }
   } else if (auto* slider = dynamic_cast<SliderJoint*>(&j)) {
     slider->setUseLimits(limited);
-    if (limited) slider->setLimits(settings.min_limit, settings.max_limit);
+    if (limited) slider->setLimits(-settings.max_limit, -settings.min_limit);
     // A piston holds where it stands between presses.
     slider->setMotorForce(settings.force);
     slider->setMotorSpeed(0);
@@ -190,6 +218,7 @@ void Constraint::configure(Joint& j) {
   } else if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
     spring->setStiffness(settings.stiffness);
     spring->setDamping(settings.damping);
+    if (current_length > 0) spring->setRestLength(current_length);
   }
 }
 
@@ -226,11 +255,11 @@ void Constraint::drive() {
     case ConstraintKind::Axis:
       if (auto* hinge = dynamic_cast<HingeJoint*>(j)) {
         hinge->setUseMotor(direction != 0);
-        if (direction != 0) hinge->setMotorSpeed(direction * settings.speed);
+        if (direction != 0) hinge->setMotorSpeed(-direction * settings.speed);
       }
       break;
     case ConstraintKind::Slider:
-      if (auto* slider = dynamic_cast<SliderJoint*>(j)) slider->setMotorSpeed(direction * settings.speed);
+      if (auto* slider = dynamic_cast<SliderJoint*>(j)) slider->setMotorSpeed(-direction * settings.speed);
       break;
     case ConstraintKind::Winch:
       if (direction != 0) {

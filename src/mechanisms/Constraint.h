@@ -38,7 +38,9 @@ class Constraint : public Component {
   Vec3 own_point;
   Vec3 connected_point;
   // The axis of an axis (the first hit's surface normal) or the line of a
-  // slider, in the frame of its body's object, unit length.
+  // slider (from the first point to the second), in the frame of its body's
+  // object, unit length; the other way round where its body's object is the
+  // second end (the first was the world).
   Vec3 own_axis{1, 0, 0};
   // The rope's or winch's current longest length, metres (the winch changes
   // it); set when it is tied.
@@ -56,6 +58,12 @@ class Constraint : public Component {
   static GameObject* tie(ConstraintKind kind, GameObject& own, GameObject* other, const Vec3& ownPoint,
                          const Vec3& otherPoint, const Vec3& pivot, const Vec3& worldAxis,
                          const ConstraintSettings& settings);
+  // Ties a constraint again as a save file holds it: the points and axis
+  // already in the frames `Constraint` keeps them in, its current length.
+  // Null, logged, on the same terms as tie.
+  static GameObject* restore(ConstraintKind kind, GameObject& own, GameObject* other, const Vec3& ownPoint,
+                             const Vec3& connectedPoint, const Vec3& ownAxis, float currentLength,
+                             const ConstraintSettings& settings);
   // A rope, winch or elastic: a length between two points, drawn as a line.
   static bool isLink(ConstraintKind kind);
 

@@ -8,8 +8,10 @@
 // root: the "WeldObject" roots, then the "NotWeldObject" roots (each with its
 // pose, velocity, mass, flags, a dynamite's button and fuse, and one element
 // a member or attachment with its local pose and settings), then the
-// ragdolls (the world pose and kinematic flag of each body part). Beside it
-// lies its thumbnail.
+// ragdolls (the world pose and kinematic flag of each body part), then one
+// "Constraint" element a rope, axis, ball socket, slider, winch or elastic
+// between two roots (or a root and the world), which names its ends by their
+// places among the document's elements. Beside it lies its thumbnail.
 //
 // The map's own buildable objects (Town's parked cars) are saved like any
 // other, and on such a map the document element says so (MapObjects="1";
@@ -18,6 +20,7 @@
 // moved or deleted stays so. Saves without it (made before the mark, or on
 // a map without objects of its own) leave the map's objects where the map
 // puts them.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,11 @@ class SaveAndLoad : public Component {
   void writeMembers(GameObject& obj, pugi::xml_node element);
   // False when the load is to stop (a ragdoll element with surplus parts).
   bool rebuildRagdoll(pugi::xml_node element, const GameObject& prefab);
-  void rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+  // The group built, or null.
+  GameObject* rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+  void writeConstraints(const std::map<const GameObject*, int>& written, pugi::xml_node top);
+  // `built`: what each element of the document built, by place.
+  void rebuildConstraint(pugi::xml_node element, const std::vector<GameObject*>& built);
 
   // The body of Save: empty when the file was written, else why not.
   std::string saveFile(const std::string& fileName);

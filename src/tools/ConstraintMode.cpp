@@ -72,7 +72,10 @@ void ConstraintMode::hit(ToolGun& gun, const ToolHit& hit) {
   Vec3 axis = firstNormal;
   if (kind_ == ConstraintKind::Slider && Vec3::distance(hit.point, firstWorld) > 1e-3f)
     axis = (hit.point - firstWorld).normalized();
-  // The constraint hangs below an end with a body: the first, unless that is the world.
+  // The constraint hangs below an end with a body: the first, unless that is
+  // the world. Its axis then points the other way, so that the motor, the
+  // piston and the limits still read as the second end moving relative to the first.
+  if (!first) axis = -axis;
   const ConstraintSettings settings = settingsFor(kind_);
   GameObject* made = first ? Constraint::tie(kind_, *first, obj, firstWorld, hit.point, firstWorld, axis, settings)
                            : Constraint::tie(kind_, *obj, nullptr, hit.point, firstWorld, firstWorld, axis, settings);

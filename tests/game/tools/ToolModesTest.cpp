@@ -69,15 +69,16 @@ class ANewToolMode : public GameTest {
 };
 
 TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
-  // The tool menu: a button of its own after the game's seven, named by its
+  // The tool menu: a button of its own after the game's own, named by its
   // number, labelled with its caption.
   const std::string row = "HUD/ToolMenu/Modes";
   const std::string button = row + "/Mode" + std::to_string(kPaintNumber);
-  ASSERT_EQ(find(row).transform().childCount(), 8);
-  EXPECT_EQ(find(row).transform().child(7), &find(button));
+  const int modes = static_cast<int>(ToolModes::all().size());  // the game's and this one
+  ASSERT_EQ(find(row).transform().childCount(), modes);
+  EXPECT_EQ(find(row).transform().child(modes - 1), &find(button));
   EXPECT_EQ(text(button + "/Label"), "Paint");
 
-  // In the open menu all eight stand in the row, side by side, clear of the
+  // In the open menu all of them stand in the row, side by side, clear of the
   // Keys button at its end, narrowed alike to make room.
   GUIManager& gui = comp<GUIManager>("Services");
   gui.ToolMenu();
@@ -86,7 +87,7 @@ TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
   const UiRect keys = comp<RectTransform>("HUD/ToolMenu/Controls").screenRect();
   const UiRect menu = comp<RectTransform>("HUD/ToolMenu").screenRect();
   float lastRight = menu.min.x;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < modes; ++i) {
     const UiRect r = find(row).transform().child(i)->getComponent<RectTransform>()->screenRect();
     SCOPED_TRACE(i);
     EXPECT_GT(r.min.x, lastRight);
@@ -98,13 +99,13 @@ TEST_F(ANewToolMode, HasItsButtonInTheToolMenuIsTheGunsModeAndShoots) {
 
   // Chosen: the row's group and its highlight show it.
   auto& group = comp<ButtonGroup>(row);
-  ASSERT_EQ(group.buttons.size(), 8u);
+  ASSERT_EQ(group.buttons.size(), static_cast<size_t>(modes));
   comp<Button>(button).Press();
   frames(2);
   ToolGun* gun = gameManager().toolGun.get();
   ASSERT_NE(gun, nullptr);
   EXPECT_EQ(static_cast<int>(gun->mode), kPaintNumber);
-  EXPECT_EQ(group.selected, 7);
+  EXPECT_EQ(group.selected, modes - 1);
   EXPECT_EQ(comp<Image>(button).color, group.select_button_color);
 
   // The gun's caption panel names it and says what it wants.
