@@ -43,6 +43,11 @@ enum Group : int {
 };
 int maskOf(int group);
 
+// A joint whose two points stay farther apart than this (metres) for this
+// long (seconds) cannot be satisfied and gives way (breaks).
+constexpr float kJointGiveWay = 0.5f;
+constexpr float kJointGiveWayTime = 0.25f;
+
 // Solver settings shared with the benchmarks' bare reference world.
 // Below these a body may fall asleep, m/s and rad/s; its island sleeps once
 // every body in it has been below them for kSleepDelay. Measured on
@@ -194,7 +199,16 @@ struct JointSlot {
   Ref<Rigidbody> anchoredTo;
   bool anchoredToWorld = false;
   btTransform frameA, frameB;
+  // The frames as the constraint holds them (about each centre of mass; b:
+  // world when none), and a ball joint's axis in each.
+  btTransform pivotA, pivotB;
+  btVector3 axisInA{1, 0, 0}, axisInB{1, 0, 0};
   uint32_t revA = 0, revB = 0;
+  // The step length the motor and break impulses were worked out for.
+  float settingsStep = 0;
+  // Seconds the joint's points have been held apart farther than it can
+  // stand (see checkBrokenJoints).
+  float strained = 0;
   bool broken = false;
   bool warnedNoBody = false;
 };
@@ -406,6 +420,7 @@ struct PhysicsWorld::Impl {
   void addJoint(Joint& j);
   void removeJoint(Joint& j);
   void jointChanged(Joint& j, bool reanchor);
+  void jointSettingsChanged(Joint& j);
   void parentChanged(GameObject& obj);
 
   // The records of components; null when the component has none here.
@@ -438,6 +453,11 @@ struct PhysicsWorld::Impl {
   // Takes every retired object out of the world together.
   void removeLeaving();
   void buildJoint(physics_detail::JointSlot& j);
+  // Motors, slider limits, lengths and break thresholds onto the constraint
+  // as it stands, for steps of `dt`.
+  void applyJointSettings(physics_detail::JointSlot& j, float dt);
+  // How far the joint's two points are apart beyond what it allows, metres.
+  float jointSeparation(const physics_detail::JointSlot& j) const;
   void dropConstraint(physics_detail::JointSlot& j);
   void purgePairs(Collider& c);
   // Builds what changed: new or removed bodies and colliders, compound

@@ -3,11 +3,16 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/physics/BallJoint.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/DistanceConstraint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RopeJoint.h"
+#include "engine/physics/SliderJoint.h"
+#include "engine/physics/SpringJoint.h"
 
 namespace bw {
 
@@ -47,6 +52,19 @@ void PhysicsWorld::Impl::jointChanged(Joint& j, bool reanchor) {
   if (!js) return;
   if (reanchor) js->anchored = false;
   markDirty(*js);
+}
+
+void PhysicsWorld::Impl::jointSettingsChanged(Joint& j) {
+  JointSlot* js = slotOf(j);
+  if (!js) return;
+  if (!js->constraint) {
+    markDirty(*js);
+    return;
+  }
+  applyJointSettings(*js, lastStep);
+  stirred = true;
+  js->constraint->getRigidBodyA().activate(true);
+  js->constraint->getRigidBodyB().activate(true);
 }
 
 void PhysicsWorld::Impl::dropConstraint(JointSlot& j) {
@@ -108,28 +126,50 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
     Vec3 scale = j.transform().lossyScale();
     btTransform frame;
     frame.setIdentity();
-    if (j.kind() != Joint::Kind::Fixed) {
-      frame.setOrigin(toBt(Vec3::scale(scale, j.anchor())));
-      if (j.kind() == Joint::Kind::Hinge) {
-        frame.setBasis(basisAlong(j.axis(), 2, Vec3::up()));
-      } else {
+    switch (j.kind()) {
+      case Joint::Kind::Fixed: break;
+      case Joint::Kind::Hinge: frame.setBasis(basisAlong(j.axis(), 2, Vec3::up())); break;
+      case Joint::Kind::Cone: {
         // Cone twist: x twists, z carries swing 1 (the swing axis), y swing 2.
         auto& cj = static_cast<CharacterJoint&>(j);
         frame.setBasis(basisAlong(j.axis(), 0, Vec3::cross(cj.swingAxis(), j.axis())));
+        break;
       }
+      case Joint::Kind::Ball:
+      case Joint::Kind::Slider: frame.setBasis(basisAlong(j.axis(), 0, Vec3::up())); break;
+      case Joint::Kind::Rope:
+      case Joint::Kind::Spring: break;
     }
+    if (j.kind() != Joint::Kind::Fixed) frame.setOrigin(toBt(Vec3::scale(scale, j.anchor())));
     Vec3 pa;
     Quat qa;
     objectPoseOf(*a, pa, qa);
     btTransform worldFrame = toBt(pa, qa) * frame;
     js.frameA = frame;
-    if (toWorld) {
-      js.frameB = worldFrame;
-    } else {
+    btTransform poseB = btTransform::getIdentity();
+    Vec3 scaleB{1, 1, 1};
+    if (!toWorld) {
       Vec3 pb;
       Quat qb;
       objectPoseOf(*bb, pb, qb);
-      js.frameB = toBt(pb, qb).inverse() * worldFrame;
+      poseB = toBt(pb, qb);
+      scaleB = other->transform().lossyScale();
+    }
+    js.frameB = poseB.inverse() * worldFrame;
+    if (j.autoConnectedAnchor()) {
+      // Where the anchor is now, as the other side's own point.
+      Vec3 local = fromBt(js.frameB.getOrigin());
+      j.connectedAnchor_ = toWorld ? local : Vec3{local.x / scaleB.x, local.y / scaleB.y, local.z / scaleB.z};
+    } else {
+      js.frameB.setOrigin(toBt(toWorld ? j.connectedAnchor() : Vec3::scale(scaleB, j.connectedAnchor())));
+    }
+    float distance = (worldFrame.getOrigin() - poseB * js.frameB.getOrigin()).length();
+    if (j.kind() == Joint::Kind::Rope) {
+      auto& rope = static_cast<RopeJoint&>(j);
+      if (rope.maxLength_ < 0.0f) rope.maxLength_ = distance;
+    } else if (j.kind() == Joint::Kind::Spring) {
+      auto& spring = static_cast<SpringJoint&>(j);
+      if (spring.restLength_ < 0.0f) spring.restLength_ = distance;
     }
     js.anchored = true;
     js.anchoredToWorld = toWorld;
@@ -164,8 +204,38 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
       c = std::move(k);
       break;
     }
+    case Joint::Kind::Ball: {
+      auto& bj = static_cast<BallJoint&>(j);
+      if (bj.useLimits()) {
+        // The cone is round (both swing spans alike); twist either way.
+        float cone = std::max(bj.coneAngle(), 0.5f) * kDegToRad;
+        auto k = std::make_unique<btConeTwistConstraint>(ra, rbody, fa, fb);
+        k->setLimit(cone, cone, std::max(bj.twistAngle(), 0.5f) * kDegToRad);
+        c = std::move(k);
+      } else {
+        c = std::make_unique<btPoint2PointConstraint>(ra, rbody, fa.getOrigin(), fb.getOrigin());
+      }
+      break;
+    }
+    case Joint::Kind::Slider:
+      // The other side first: the slider measures along its frame, so its
+      // position is the own body's offset (positive along our axis).
+      c = std::make_unique<btSliderConstraint>(rbody, ra, fb, fa, true);
+      break;
+    case Joint::Kind::Rope:
+      c = std::make_unique<DistanceConstraint>(DistanceConstraint::Mode::Rope, ra, rbody, fa.getOrigin(),
+                                               fb.getOrigin());
+      break;
+    case Joint::Kind::Spring:
+      c = std::make_unique<DistanceConstraint>(DistanceConstraint::Mode::Spring, ra, rbody, fa.getOrigin(),
+                                               fb.getOrigin());
+      break;
   }
-  if (j.breakForce() < Joint::kUnbreakable) c->setBreakingImpulseThreshold(j.breakForce() * lastStep);
+  js.pivotA = fa;
+  js.pivotB = fb;
+  js.axisInA = fa.getBasis().getColumn(0);
+  js.axisInB = fb.getBasis().getColumn(0);
+  js.strained = 0;
   world.addConstraint(c.get(), !j.enableCollision());
   js.constraint = std::move(c);
   js.a = a;
@@ -178,14 +248,105 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
   if (bb) bb->rigid->activate(true);
 }
 
-void PhysicsWorld::Impl::checkBrokenJoints() {
-  for (JointSlot* js : joints)
-    if (js->constraint && !js->constraint->isEnabled()) {
-      Log::info("joint on \"" + js->joint->gameObject().name() + "\" broke");
-      js->broken = true;
-      dropConstraint(*js);
-      owner.scene().destroy(js->joint);
+void PhysicsWorld::Impl::applyJointSettings(JointSlot& js, float dt) {
+  js.settingsStep = dt;
+  Joint& j = *js.joint;
+  btTypedConstraint& c = *js.constraint;
+  // Bullet breaks a constraint on an impulse within one step.
+  c.setBreakingImpulseThreshold(j.breakForce() < Joint::kUnbreakable ? j.breakForce() * dt : SIMD_INFINITY);
+  switch (j.kind()) {
+    case Joint::Kind::Hinge: {
+      auto& hj = static_cast<HingeJoint&>(j);
+      auto& h = static_cast<btHingeConstraint&>(c);
+      h.enableAngularMotor(hj.useMotor(), hj.motorSpeed() * kDegToRad, hj.motorTorque() * dt);
+      break;
     }
+    case Joint::Kind::Slider: {
+      auto& sj = static_cast<SliderJoint&>(j);
+      auto& sl = static_cast<btSliderConstraint&>(c);
+      if (sj.useLimits()) {
+        sl.setLowerLinLimit(sj.minPosition());
+        sl.setUpperLinLimit(sj.maxPosition());
+      } else {
+        // Bullet reads a lower limit above the upper one as free.
+        sl.setLowerLinLimit(1);
+        sl.setUpperLinLimit(-1);
+      }
+      sl.setPoweredLinMotor(sj.useMotor());
+      sl.setTargetLinMotorVelocity(sj.motorSpeed());
+      sl.setMaxLinMotorForce(sj.motorForce());
+      break;
+    }
+    case Joint::Kind::Rope:
+      static_cast<DistanceConstraint&>(c).setLength(std::max(static_cast<RopeJoint&>(j).maxLength(), 0.0f));
+      break;
+    case Joint::Kind::Spring: {
+      auto& sj = static_cast<SpringJoint&>(j);
+      auto& d = static_cast<DistanceConstraint&>(c);
+      d.setLength(std::max(sj.restLength(), 0.0f));
+      d.setSpring(sj.stiffness(), sj.damping());
+      break;
+    }
+    default: break;
+  }
+}
+
+float PhysicsWorld::Impl::jointSeparation(const JointSlot& js) const {
+  if (!js.constraint) return 0.0f;
+  const btTypedConstraint& c = *js.constraint;
+  const btRigidBody& ra = js.joint->kind() == Joint::Kind::Slider ? c.getRigidBodyB() : c.getRigidBodyA();
+  const btRigidBody& rb = js.joint->kind() == Joint::Kind::Slider ? c.getRigidBodyA() : c.getRigidBodyB();
+  btTransform a = ra.getCenterOfMassTransform() * js.pivotA;
+  btTransform b = rb.getCenterOfMassTransform() * js.pivotB;
+  btVector3 gap = b.getOrigin() - a.getOrigin();
+  switch (js.joint->kind()) {
+    case Joint::Kind::Spring: return 0.0f;  // any length is a spring's to take
+    case Joint::Kind::Rope: {
+      float over = gap.length() - static_cast<const RopeJoint&>(*js.joint).maxLength();
+      return std::max(over, 0.0f);
+    }
+    case Joint::Kind::Slider: {
+      btVector3 along = b.getBasis().getColumn(0);
+      return (gap - along * along.dot(gap)).length();
+    }
+    default: return gap.length();
+  }
+}
+
+void PhysicsWorld::Impl::checkBrokenJoints() {
+  std::vector<JointSlot*> broke;
+  for (JointSlot* js : joints) {
+    if (!js->constraint) continue;
+    if (js->constraint->isEnabled()) {
+      // A joint held far open for a while cannot be satisfied (its bodies
+      // pinned or wedged elsewhere): the solver would only fight on and
+      // fling them. It gives way instead.
+      if (jointSeparation(*js) > kJointGiveWay) {
+        js->strained += lastStep;
+        if (js->strained < kJointGiveWayTime) continue;
+        Log::info("joint on \"" + js->joint->gameObject().name() + "\" could not hold");
+        js->constraint->setEnabled(false);
+      } else {
+        js->strained = 0;
+        continue;
+      }
+    }
+    broke.push_back(js);
+  }
+  if (broke.empty()) return;
+  // Marked first, then told: a listener may destroy other joints (or
+  // objects) of the same list.
+  std::vector<Ref<Joint>> told;
+  for (JointSlot* js : broke) {
+    Log::info("joint on \"" + js->joint->gameObject().name() + "\" broke");
+    js->broken = true;
+    dropConstraint(*js);
+    told.emplace_back(js->joint);
+  }
+  for (Ref<Joint>& j : told)
+    if (Joint* joint = j.get()) joint->broke.invoke();
+  for (Ref<Joint>& j : told)
+    if (Joint* joint = j.get()) owner.scene().destroy(joint);
 }
 
 }  // namespace bw

@@ -267,6 +267,9 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   }
   auto t0 = Clock::now();
   flush();
+  // Motor and break impulses are per step: a new step length re-works them.
+  for (JointSlot* j : joints)
+    if (j->constraint && j->settingsStep != dt) applyJointSettings(*j, dt);
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed

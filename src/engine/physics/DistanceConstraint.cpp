@@ -1,0 +1,71 @@
+#include "engine/physics/DistanceConstraint.h"
+
+namespace bw::physics_detail {
+
+DistanceConstraint::DistanceConstraint(Mode mode, btRigidBody& a, btRigidBody& b, const btVector3& pivotA,
+                                       const btVector3& pivotB)
+    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), mode_(mode), pivotA_(pivotA), pivotB_(pivotB) {}
+
+btScalar DistanceConstraint::distance() const {
+  btVector3 pa = m_rbA.getCenterOfMassTransform() * pivotA_;
+  btVector3 pb = m_rbB.getCenterOfMassTransform() * pivotB_;
+  return (pb - pa).length();
+}
+
+void DistanceConstraint::getInfo1(btConstraintInfo1* info) {
+  info->nub = 0;
+  info->m_numConstraintRows = 0;
+  // Two points together have no direction to hold along; a spring without
+  // stiffness or damping holds nothing.
+  if (distance() < btScalar(1e-5)) return;
+  if (mode_ == Mode::Spring && stiffness_ <= 0 && damping_ <= 0) return;
+  info->m_numConstraintRows = 1;
+}
+
+void DistanceConstraint::getInfo2(btConstraintInfo2* info) {
+  const btTransform& ta = m_rbA.getCenterOfMassTransform();
+  const btTransform& tb = m_rbB.getCenterOfMassTransform();
+  btVector3 ra = ta.getBasis() * pivotA_;
+  btVector3 rb = tb.getBasis() * pivotB_;
+  btVector3 delta = (tb.getOrigin() + rb) - (ta.getOrigin() + ra);
+  btScalar d = delta.length();
+  if (d < btScalar(1e-5)) return;
+  btVector3 n = delta / d;  // from A's point towards B's
+  // J v = (velocity of A's point - velocity of B's point) . n: the rate the
+  // points close; a positive impulse pulls them together.
+  btVector3 a1 = ra.cross(n);
+  btVector3 a2 = rb.cross(n);
+  for (int i = 0; i < 3; ++i) {
+    info->m_J1linearAxis[i] = n[i];
+    info->m_J1angularAxis[i] = a1[i];
+    if (info->m_J2linearAxis) info->m_J2linearAxis[i] = -n[i];
+    info->m_J2angularAxis[i] = -a2[i];
+  }
+  btScalar stretch = d - length_;
+  if (mode_ == Mode::Rope) {
+    btScalar erp = erp_ >= 0 ? erp_ : info->erp;
+    // Taut: draw the points back by the solver's share of the overshoot.
+    // Slack: let them part by at most the slack within this step.
+    info->m_constraintError[0] = stretch > 0 ? info->fps * erp * stretch : info->fps * stretch;
+    info->m_lowerLimit[0] = 0;
+    info->m_upperLimit[0] = SIMD_INFINITY;
+  } else {
+    btScalar h = btScalar(1) / info->fps;
+    btScalar soft = stiffness_ * h + damping_;
+    info->m_constraintError[0] = stiffness_ * stretch / soft;
+    info->cfm[0] = btScalar(1) / (h * soft);
+    info->m_lowerLimit[0] = -SIMD_INFINITY;
+    info->m_upperLimit[0] = SIMD_INFINITY;
+  }
+}
+
+void DistanceConstraint::setParam(int num, btScalar value, int) {
+  if (num == BT_CONSTRAINT_ERP || num == BT_CONSTRAINT_STOP_ERP) erp_ = value;
+}
+
+btScalar DistanceConstraint::getParam(int num, int) const {
+  if (num == BT_CONSTRAINT_ERP || num == BT_CONSTRAINT_STOP_ERP) return erp_;
+  return 0;
+}
+
+}  // namespace bw::physics_detail
