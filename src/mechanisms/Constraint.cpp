@@ -101,7 +101,7 @@ GameObject* Constraint::tie(ConstraintKind kind, GameObject& own, GameObject* ot
                             other ? other->transform().inverseTransformPoint(otherAt) : otherAt,
                             ownFrame.inverseTransformDirection(axis), length, settings);
   if (obj)
-    Log::info(std::string("Tied a ") + name + " from \"" + own.name() + "\" to " +
+    Log::info(std::string(name) + " tied from \"" + own.name() + "\" to " +
               (other ? "\"" + other->name() + "\"" : std::string("the world")));
   return obj;
 }
@@ -310,9 +310,12 @@ void Constraint::onDisable() {
 }
 
 void Constraint::onDestroy() {
-  // The joint goes with the constraint (deleted, taken back, broken away).
+  // The joint goes with the constraint (deleted, taken back, broken away),
+  // and what it held wakes: a crate hanging still on a rope falls.
   if (Joint* j = joint.get(); j && !j->isDestroyed()) j->scene().destroy(j);
   joint.reset();
+  for (Rigidbody* body : {ownBody(), connectedBody()})
+    if (body) body->wakeUp();
 }
 
 }  // namespace bw

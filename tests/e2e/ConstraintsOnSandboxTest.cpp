@@ -42,8 +42,8 @@ TEST(ConstraintsOnSandbox, ARopeAndAnAxisShotBetweenTwoBlocksAreInTheDump) {
   const json rope = readJson(dir / "rope.json"), both = readJson(dir / "both.json");
   ASSERT_FALSE(rope.is_discarded());
   ASSERT_FALSE(both.is_discarded());
-  EXPECT_NE(run.log.find("Tied a Rope from \"Block_1x1\" to \"Block_2x1\""), std::string::npos) << run.log;
-  EXPECT_NE(run.log.find("Tied a Axis from \"Block_2x1\" to \"Block_1x1\""), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Rope tied from \"Block_1x1\" to \"Block_2x1\""), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Axis tied from \"Block_2x1\" to \"Block_1x1\""), std::string::npos) << run.log;
 
   // The rope hangs below the first block, its joint on that block's body,
   // and its line between the two points.

@@ -21,6 +21,7 @@ class ConstraintLife : public MechanismsFixture {
     choose(kRope);
     shoot({0, 4.5f, 10}, {0, 5.8f, 10});
     shoot({0, 4.5f, 10}, {0, 3.6f, 10});
+    frames(1);
   }
   int jointsOn(GameObject* obj) { return static_cast<int>(obj->getComponents<Joint>().size()); }
 
@@ -31,6 +32,7 @@ class ConstraintLife : public MechanismsFixture {
 TEST_F(ConstraintLife, UndoTakesTheRopeAndItsJointAwayAndRedoTiesItAgain) {
   hangCrate();
   ASSERT_NE(onlyConstraint(), nullptr);
+  const float tiedLength = onlyConstraint()->current_length;
   EXPECT_EQ(jointsOn(beam_), 1);
   ASSERT_EQ(back_manager_->history().size(), 1u) << "the placement is in the undo history";
   seconds(1);
@@ -44,14 +46,14 @@ TEST_F(ConstraintLife, UndoTakesTheRopeAndItsJointAwayAndRedoTiesItAgain) {
   seconds(0.5f);
   EXPECT_LT(crate_->transform().position().y, hanging - 0.5f) << "and the crate falls";
 
-  // Made again, it ties the crate where it now is, to the same two points.
+  // Made again, it ties the crate by the same two points and length.
   back_manager_->Redo();
   frames(2);
   Constraint* again = onlyConstraint();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->connected.get(), crate_);
   EXPECT_EQ(jointsOn(beam_), 1);
-  EXPECT_NEAR(again->current_length, 2.2f, 1e-3f);
+  EXPECT_EQ(again->current_length, tiedLength);
 }
 
 TEST_F(ConstraintLife, DeletingEitherObjectRemovesTheConstraint) {

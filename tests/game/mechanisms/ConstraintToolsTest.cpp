@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameTestFixture.h"
 #include "game/mechanisms/MechanismsFixture.h"
 
 namespace bw::test {
@@ -90,12 +92,12 @@ TEST_F(ConstraintTools, AnAxisMotorTurnsItsBlockOnItsKeys) {
 
   hold(3, 1.0f);
   const Rigidbody* body = arm->getComponent<Rigidbody>();
-  EXPECT_NEAR(body->angularVelocity().y * 180.0f / std::numbers::pi_v<float>, 90.0f, 9.0f) << "forward, at 90 deg/s";
+  EXPECT_NEAR(body->angularVelocity().y, 90.0f, 9.0f) << "forward, at 90 deg/s";
   const Vec3 p = arm->transform().position();
   EXPECT_NEAR(std::hypot(p.x, p.z - 10), 1.5f, 0.03f) << "it goes round the post's axis";
   EXPECT_NEAR(p.y, heightBefore, 0.03f) << "the axis holds it up";
   hold(4, 1.0f);
-  EXPECT_NEAR(body->angularVelocity().y * 180.0f / std::numbers::pi_v<float>, -90.0f, 9.0f) << "back, at 90 deg/s";
+  EXPECT_NEAR(body->angularVelocity().y, -90.0f, 9.0f) << "back, at 90 deg/s";
 }
 
 // A slider between a frozen post and a block, along the line between the
@@ -164,17 +166,14 @@ TEST_F(ConstraintTools, AWinchLiftsAHundredKilogramCrateThreeMetresAndHoldsIt) {
 // stretched by m·g/k beyond its length when tied.
 TEST_F(ConstraintTools, AnElasticHoldsAWeightAtTheExpectedStretch) {
   parameter_->SetElasticStiffness(500);
-  parameter_->SetElasticDamping(60);
+  parameter_->SetElasticDamping(140);  // about critical for 10 kg: 2·√(k·m)
   block("Beam", {0, 8, 10}, {2, 0.4f, 0.4f}, 50, true);
   GameObject* weight = block("Weight", {0, 5.5f, 10}, {0.5f, 0.5f, 0.5f}, 10);
-  weight->getComponent<Rigidbody>()->setUseGravity(false);  // held still while it is tied
-  frames(1);
-  choose(kElastic);
+  choose(kElastic);  // shot at once: it has not begun to fall
   shoot({0, 6.5f, 10}, {0, 7.8f, 10});
   shoot({0, 6.5f, 10}, {0, 5.75f, 10});
   ASSERT_NE(onlyConstraint(), nullptr);
   const float tiedAt = weight->transform().position().y;
-  weight->getComponent<Rigidbody>()->setUseGravity(true);
   seconds(8);
   const float stretch = tiedAt - weight->transform().position().y;
   const float expected = 10 * gravity() / 500;
@@ -194,13 +193,16 @@ TEST_F(ConstraintTools, ABallSocketKeepsItsPointWhileTheBlockTurns) {
   Constraint* ball = onlyConstraint();
   ASSERT_NE(ball, nullptr);
   const Quat before = bob->transform().rotation();
-  float gap = 0;
+  float gap = 0, leastDot = 1;
   for (int i = 0; i < 180; ++i) {
     frames(1);
     gap = std::max(gap, Vec3::distance(ball->ownWorldPoint(), ball->connectedWorldPoint()));
+    leastDot = std::min(leastDot, std::fabs(Quat::dot(before, bob->transform().rotation())));
   }
   EXPECT_LT(gap, 0.01f) << "the two points stay together";
-  EXPECT_LT(std::fabs(Quat::dot(before, bob->transform().rotation())), 0.99f) << "it turned about the point";
+  // Let go 22 degrees off its rest below the point, it swings through
+  // about twice that: a turn of 40 degrees has a dot of cos(20°) = 0.94.
+  EXPECT_LT(leastDot, 0.97f) << "it turned about the point";
 }
 
 }  // namespace
