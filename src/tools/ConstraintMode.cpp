@@ -27,7 +27,7 @@ ConstraintMode::ConstraintMode(ConstraintKind kind, std::string caption, std::st
 
 std::string ConstraintMode::hint(const ToolGun&) const {
   if (!hasFirst()) return name_ + ": shoot the first object";
-  return name_ + ": shoot the second object, or the map, to tie them";
+  return name_ + ": shoot the second object or the map";
 }
 
 GameObject* ConstraintMode::aimed(const ToolGun&, const ToolHit& hit) const { return bodyObjectOf(hit); }

@@ -94,7 +94,7 @@ TEST_F(ConstraintLife, ASecondShotOnTheSameObjectOrBothOnTheMapTiesNothing) {
   shoot({0, 3, 10}, {0, 1, 10});
   shoot({0.2f, 3, 10}, {0.2f, 1, 10});  // the same crate again
   EXPECT_EQ(onlyConstraint(), nullptr);
-  EXPECT_EQ(hint_->text, "Ball socket: shoot the second object, or the map, to tie them") << "the first hit is kept";
+  EXPECT_EQ(hint_->text, "Ball socket: shoot the second object or the map") << "the first hit is kept";
   // The ground is the world: the crate is tied to it.
   shoot({2, 3, 10}, {2, 0, 10});
   Constraint* c = onlyConstraint();

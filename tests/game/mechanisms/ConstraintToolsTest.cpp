@@ -38,7 +38,7 @@ TEST_F(ConstraintTools, ARopePendulumSwingsWithThePeriodOfItsLength) {
   choose(kRope);
   EXPECT_EQ(hint_->text, "Rope: shoot the first object");
   shoot(under - Vec3{0, 1, 0}, under);  // the beam's underside, from below
-  EXPECT_EQ(hint_->text, "Rope: shoot the second object, or the map, to tie them");
+  EXPECT_EQ(hint_->text, "Rope: shoot the second object or the map");
   shoot(top + Vec3{0, 1, 0}, top);  // the crate's top, from above (between it and the beam)
   Constraint* rope = onlyConstraint();
   ASSERT_NE(rope, nullptr);
@@ -64,6 +64,8 @@ TEST_F(ConstraintTools, ARopePendulumSwingsWithThePeriodOfItsLength) {
   const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
   const double expected = 2 * std::numbers::pi * std::sqrt(L / gravity());
   EXPECT_NEAR(period, expected, 0.05 * expected) << "measured " << period << " s against " << expected << " s";
+  RecordProperty("period_s", std::to_string(period));
+  RecordProperty("stretch_m", std::to_string(stretch));
   EXPECT_LE(stretch, 0.01f * L) << "the rope stretched " << stretch << " m";
   // The drawn line runs between the two points.
   ASSERT_NE(rope->line.get(), nullptr);
@@ -157,6 +159,8 @@ TEST_F(ConstraintTools, AWinchLiftsAHundredKilogramCrateThreeMetresAndHoldsIt) {
   EXPECT_NEAR(lifted - ground, 3.0f, 0.06f) << "lifted 3 m";
   seconds(10);
   EXPECT_LE(lifted - crate->transform().position().y, 0.02f) << "held for 10 s";
+  RecordProperty("lift_m", std::to_string(lifted - ground));
+  RecordProperty("sag_m", std::to_string(lifted - crate->transform().position().y));
   hold(8, 1.0f);
   frames(60);
   EXPECT_NEAR(crate->transform().position().y, lifted - 1.0f, 0.06f) << "the out key lets it down";

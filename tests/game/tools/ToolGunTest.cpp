@@ -313,7 +313,7 @@ TEST_F(ToolGunTest, TheSecondCaptionLineSaysWhatTheToolExpectsNext) {
       {"hover ball", [&] { tool_->SetMode(5); }, "Hover ball: shoot an object to fit one"},
       {"dynamite", [&] { tool_->SetMode(6); }, "Dynamite: shoot where the charge goes"},
       {"rope", [&] { tool_->SetMode(7); }, "Rope: shoot the first object"},
-      {"rope's first end", [&] { fireAt(a_); }, "Rope: shoot the second object, or the map, to tie them"},
+      {"rope's first end", [&] { fireAt(a_); }, "Rope: shoot the second object or the map"},
       {"rope tied to the ground", [&] { fireAt(ground); }, "Rope: shoot the first object"},
       {"no such mode", [&] { tool_->SetMode(63); }, ""},
   };
