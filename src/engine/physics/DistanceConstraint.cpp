@@ -1,5 +1,7 @@
 #include "engine/physics/DistanceConstraint.h"
 
+#include <algorithm>
+
 namespace bw::physics_detail {
 
 DistanceConstraint::DistanceConstraint(Mode mode, btRigidBody& a, btRigidBody& b, const btVector3& pivotA,
@@ -44,18 +46,42 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info) {
   btScalar stretch = d - length_;
   if (mode_ == Mode::Rope) {
     btScalar erp = erp_ >= 0 ? erp_ : info->erp;
-    // Taut: draw the points back by the solver's share of the overshoot.
-    // Slack: let them part by at most the slack within this step.
-    info->m_constraintError[0] = stretch > 0 ? info->fps * erp * stretch : info->fps * stretch;
+    // A rope reeled in since the last step closes at the reeling speed as
+    // well (a winch lifts without lagging behind its length).
+    btScalar reel = prevLength_ > length_ ? (prevLength_ - length_) * info->fps : 0;
+    prevLength_ = length_;
+    // Taut: draw the points back by the solver's share of the overshoot,
+    // never faster than kMaxPull (a rope shortened by metres at once hauls
+    // its load in rather than flinging it). Slack: let them part by at most
+    // the slack within this step.
+    if (stretch > 0)
+      info->m_constraintError[0] = std::min(info->fps * erp * stretch, kMaxPull) + std::min(reel, kMaxPull);
+    else
+      info->m_constraintError[0] = info->fps * stretch;
     info->m_lowerLimit[0] = 0;
     info->m_upperLimit[0] = SIMD_INFINITY;
   } else {
+    // The spring's impulse over the step, solved implicitly for its own two
+    // bodies: with u the stretching speed the step would begin with (their
+    // velocities and this step's outside forces, as the solver sees them)
+    // and w the row's inverse effective mass,
+    //   λ = h (k (x + h u') + c u'),  u' = u - w λ
+    //   λ = (h k x + h (k h + c) u) / (1 + h (k h + c) w).
+    // The solver then applies exactly that impulse along the row.
     btScalar h = btScalar(1) / info->fps;
-    btScalar soft = stiffness_ * h + damping_;
-    info->m_constraintError[0] = stiffness_ * stretch / soft;
-    info->cfm[0] = btScalar(1) / (h * soft);
-    info->m_lowerLimit[0] = -SIMD_INFINITY;
-    info->m_upperLimit[0] = SIMD_INFINITY;
+    btScalar soft = h * (stiffness_ * h + damping_);
+    auto pointVelocity = [h](const btRigidBody& r, const btVector3& arm) {
+      btVector3 v = r.getLinearVelocity() + r.getTotalForce() * r.getInvMass() * h;
+      btVector3 w = r.getAngularVelocity() + r.getInvInertiaTensorWorld() * r.getTotalTorque() * h;
+      return v + w.cross(arm);
+    };
+    btScalar u = (pointVelocity(m_rbB, rb) - pointVelocity(m_rbA, ra)).dot(n);
+    btScalar w = m_rbA.getInvMass() + a1.dot(m_rbA.getInvInertiaTensorWorld() * a1) + m_rbB.getInvMass() +
+                 a2.dot(m_rbB.getInvInertiaTensorWorld() * a2);
+    btScalar impulse = (h * stiffness_ * stretch + soft * u) / (1 + soft * w);
+    info->m_constraintError[0] = 0;
+    info->m_lowerLimit[0] = impulse;
+    info->m_upperLimit[0] = impulse;
   }
 }
 

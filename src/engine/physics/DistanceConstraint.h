@@ -10,12 +10,9 @@
 // costs one row. Bullet's generic 6-dof joint could hold a distance only
 // with a limit along a direction re-aimed each step, and three rows at that.
 //
-// A spring is one soft bilateral row solved implicitly: its impulse over a
-// step h is h (k x' + c v') where x' and v' are the stretch and stretching
-// speed at the end of the step, which gives the row an error term of
-// k x / (k h + c) and a mixing term of 1 / (h (k h + c)). At rest the
-// impulse is exactly h k x (the static stretch is m g / k), and no stiffness
-// makes it unsteady, however light the bodies.
+// A spring is one row whose impulse is worked out implicitly for its two
+// bodies (see getInfo2): at rest it is exactly h k x (the static stretch is
+// m g / k), and no stiffness makes it unsteady, however light the bodies.
 #include <btBulletDynamicsCommon.h>
 
 namespace bw::physics_detail {
@@ -26,7 +23,13 @@ class DistanceConstraint : public btTypedConstraint {
   // Pivots in each body's centre-of-mass frame.
   DistanceConstraint(Mode mode, btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB);
 
-  void setLength(btScalar metres) { length_ = metres; }
+  void setLength(btScalar metres) {
+    if (prevLength_ < 0) prevLength_ = metres;
+    length_ = metres;
+  }
+  // The fastest a taut rope draws its points together to take up an
+  // overshoot or its reeling, m/s each.
+  static constexpr btScalar kMaxPull = 4;
   btScalar length() const { return length_; }
   void setSpring(btScalar stiffness, btScalar damping) {
     stiffness_ = stiffness;
@@ -44,6 +47,7 @@ class DistanceConstraint : public btTypedConstraint {
   Mode mode_;
   btVector3 pivotA_, pivotB_;
   btScalar length_ = 0;
+  btScalar prevLength_ = -1;  // the length at the last solve
   btScalar stiffness_ = 0, damping_ = 0;
   btScalar erp_ = -1;  // negative: the solver's own
 };

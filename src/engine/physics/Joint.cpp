@@ -272,7 +272,7 @@ void SliderJoint::setLimits(float lo, float hi) {
 float SliderJoint::position() const {
   physics_detail::JointSlot* s = slot();
   if (!s || !s->constraint) return 0.0f;
-  auto* c = static_cast<btSliderConstraint*>(s->constraint.get());
+  auto* c = static_cast<btGeneric6DofSpring2Constraint*>(s->constraint.get());
   // The connected side is the slider's first body: its frame measures the
   // own body's offset.
   btTransform a = c->getRigidBodyA().getCenterOfMassTransform() * c->getFrameOffsetA();

@@ -47,6 +47,11 @@ int maskOf(int group);
 // long (seconds) cannot be satisfied and gives way (breaks).
 constexpr float kJointGiveWay = 0.5f;
 constexpr float kJointGiveWayTime = 0.25f;
+// The most one body tied by joints may outweigh another of its group in the
+// solver (see PhysicsWorld::Impl::weighJointedBodies).
+constexpr float kJointMassRatio = 10.0f;
+// Solver passes for the joints of such a group (the world's count is 10).
+constexpr int kHeavyJointIterations = 50;
 
 // Solver settings shared with the benchmarks' bare reference world.
 // Below these a body may fall asleep, m/s and rad/s; its island sleeps once
@@ -368,6 +373,14 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::ColliderSlot*> pendingStandalones;
   std::vector<physics_detail::JointSlot*> joints;
   std::vector<physics_detail::JointSlot*> dirtyJoints;
+  // The bodies weighJointedBodies made heavier for this step, with their own mass.
+  struct Weighed {
+    btRigidBody* body;
+    btScalar invMass;
+    btVector3 invInertia;
+  };
+  std::vector<Weighed> weighed;
+  std::vector<int> jointGroupScratch;
   bool anyPending = false;
   // The objects still to visit in addBody's walk; its memory is kept for the
   // next body (a load adds thousands).
@@ -477,6 +490,10 @@ struct PhysicsWorld::Impl {
   // without velocity or force, no character moved, nothing stirred.
   bool atRest(float dt, bool gravityChanged);
   void checkBrokenJoints();
+  // Heavier in the solver, for one step: every awake body tied by joints to
+  // one more than kJointMassRatio times heavier (see PhysicsJoints.cpp).
+  void weighJointedBodies();
+  void unweighJointedBodies();
   void removeFallen();
   void deliver();
 

@@ -217,11 +217,20 @@ void PhysicsWorld::Impl::buildJoint(JointSlot& js) {
       }
       break;
     }
-    case Joint::Kind::Slider:
-      // The other side first: the slider measures along its frame, so its
-      // position is the own body's offset (positive along our axis).
-      c = std::make_unique<btSliderConstraint>(rbody, ra, fb, fa, true);
+    case Joint::Kind::Slider: {
+      // The other side first: the 6-dof joint measures the second body's
+      // frame in the first's, so its x offset is the own body's position
+      // along our axis. Bullet's own slider drives its motor and its limit in
+      // one row: at a limit the motor then pushes away from it with no bound
+      // on its force (a weak piston would lift any load off its stop). The
+      // 6-dof joint keeps them apart.
+      auto d = std::make_unique<btGeneric6DofSpring2Constraint>(rbody, ra, fb, fa);
+      for (int i = 0; i < 3; ++i) d->setLimit(i + 3, 0, 0);  // no turning
+      d->setLimit(1, 0, 0);
+      d->setLimit(2, 0, 0);
+      c = std::move(d);
       break;
+    }
     case Joint::Kind::Rope:
       c = std::make_unique<DistanceConstraint>(DistanceConstraint::Mode::Rope, ra, rbody, fa.getOrigin(),
                                                fb.getOrigin());
@@ -263,18 +272,17 @@ void PhysicsWorld::Impl::applyJointSettings(JointSlot& js, float dt) {
     }
     case Joint::Kind::Slider: {
       auto& sj = static_cast<SliderJoint&>(j);
-      auto& sl = static_cast<btSliderConstraint&>(c);
-      if (sj.useLimits()) {
-        sl.setLowerLinLimit(sj.minPosition());
-        sl.setUpperLinLimit(sj.maxPosition());
-      } else {
-        // Bullet reads a lower limit above the upper one as free.
-        sl.setLowerLinLimit(1);
-        sl.setUpperLinLimit(-1);
-      }
-      sl.setPoweredLinMotor(sj.useMotor());
-      sl.setTargetLinMotorVelocity(sj.motorSpeed());
-      sl.setMaxLinMotorForce(sj.motorForce());
+      auto& sl = static_cast<btGeneric6DofSpring2Constraint&>(c);
+      // Bullet reads a lower limit above the upper one as free.
+      if (sj.useLimits())
+        sl.setLimit(0, sj.minPosition(), sj.maxPosition());
+      else
+        sl.setLimit(0, 1, -1);
+      sl.enableMotor(0, sj.useMotor());
+      // Its motor drives the first body's frame along the second's: the
+      // other side's, so our speed goes in turned round.
+      sl.setTargetVelocity(0, -sj.motorSpeed());
+      sl.setMaxMotorForce(0, sj.motorForce());
       break;
     }
     case Joint::Kind::Rope:
@@ -311,6 +319,96 @@ float PhysicsWorld::Impl::jointSeparation(const JointSlot& js) const {
     }
     default: return gap.length();
   }
+}
+
+// Bullet's solver works joint by joint: between bodies of very different
+// mass (a 100 kg crate on a 1 kg link, a chain of light links holding a
+// weight) it converges so slowly that joints sag and chains stretch until
+// they fly apart; more iterations help only in the hundreds. So for the
+// step, every awake body tied by joints (directly or through others) to a
+// body more than kJointMassRatio times heavier weighs in at that fraction
+// of the heaviest, its inertia scaled alike, and the forces already on it
+// scaled too (gravity is applied by Bullet from the mass it then has), so
+// that nothing but the solver's weighing changes. Its own mass is back
+// after the step. The joints of such a group also get kHeavyJointIterations
+// solver passes (the rest of the world keeps the world's count).
+// Measured (tests/engine/physics/JointStabilityTest.cpp, a 100 kg crate on
+// a 1 kg link, shoved): the joint sagged 0.36 m at rest with Bullet's 10
+// passes; weighed, 2.6 cm; weighed with 50 passes, 2.8 mm. 200 passes
+// unweighed still left 1 cm.
+void PhysicsWorld::Impl::weighJointedBodies() {
+  weighed.clear();
+  if (joints.empty()) return;
+  // Groups of moving bodies joined by joints: union-find over the bodies'
+  // indices (-1: a root).
+  std::vector<int>& parent = jointGroupScratch;
+  parent.assign(bodies.size(), -1);
+  auto find = [&](int i) {
+    while (parent[i] >= 0) {
+      if (parent[parent[i]] >= 0) parent[i] = parent[parent[i]];
+      i = parent[i];
+    }
+    return i;
+  };
+  auto moving = [](const Body* b) { return b && b->rigid->getInvMass() != 0; };
+  bool any = false;
+  for (JointSlot* js : joints) {
+    if (!js->constraint || !moving(js->a) || !moving(js->b)) continue;
+    int ra = find(js->a->index), rb = find(js->b->index);
+    if (ra != rb) parent[ra] = rb;
+    any = true;
+  }
+  if (any) {
+    // The heaviest of each group, at its root.
+    std::vector<btScalar> heaviest(bodies.size(), 0);
+    for (JointSlot* js : joints) {
+      if (!js->constraint) continue;
+      for (Body* b : {js->a, js->b})
+        if (moving(b)) heaviest[find(b->index)] = std::max(heaviest[find(b->index)], 1 / b->rigid->getInvMass());
+    }
+    std::vector<char> heavy(bodies.size(), 0), weighedFlag(bodies.size(), 0);
+    for (JointSlot* js : joints) {
+      if (!js->constraint) continue;
+      for (Body* b : {js->a, js->b}) {
+        if (!moving(b)) continue;
+        btRigidBody& r = *b->rigid;
+        btScalar inv = r.getInvMass();
+        btScalar floor = heaviest[find(b->index)] / kJointMassRatio;
+        if (1 / inv >= floor) continue;
+        heavy[find(b->index)] = 1;
+        if (!r.isActive()) continue;
+        if (weighedFlag[b->index]) continue;  // a body of several joints
+        weighedFlag[b->index] = 1;
+        btScalar scale = floor * inv;
+        weighed.push_back({&r, inv, r.getInvInertiaDiagLocal()});
+        btVector3 inertia = r.getInvInertiaDiagLocal();
+        for (int i = 0; i < 3; ++i) inertia[i] = inertia[i] > 0 ? scale / inertia[i] : 0;
+        btVector3 force = r.getTotalForce(), torque = r.getTotalTorque();
+        r.setMassProps(floor, inertia);
+        r.updateInertiaTensor();
+        r.applyCentralForce(force * (scale - 1));
+        r.applyTorque(torque * (scale - 1));
+      }
+    }
+    for (JointSlot* js : joints)
+      if (js->constraint)
+        js->constraint->setOverrideNumSolverIterations(
+            moving(js->a) && heavy[find(js->a->index)] ? kHeavyJointIterations : -1);
+  } else {
+    for (JointSlot* js : joints)
+      if (js->constraint) js->constraint->setOverrideNumSolverIterations(-1);
+  }
+}
+
+void PhysicsWorld::Impl::unweighJointedBodies() {
+  for (Weighed& w : weighed) {
+    btRigidBody& r = *w.body;
+    btVector3 inertia;
+    for (int i = 0; i < 3; ++i) inertia[i] = w.invInertia[i] > 0 ? 1 / w.invInertia[i] : 0;
+    r.setMassProps(1 / w.invMass, inertia);
+    r.updateInertiaTensor();
+  }
+  weighed.clear();
 }
 
 void PhysicsWorld::Impl::checkBrokenJoints() {

@@ -292,7 +292,9 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
     world.computeOverlappingPairs();
     world.restStep();
   } else {
+    weighJointedBodies();
     world.stepSimulation(dt, 0, dt);
+    unweighJointedBodies();
   }
   auto t2 = Clock::now();
   if (skip)

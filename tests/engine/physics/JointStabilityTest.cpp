@@ -1,0 +1,156 @@
+// Joints that must stay stiff where a plain solver lets them sag or fly
+// apart: very different masses on the two sides, long chains, and joints
+// that cannot be satisfied at all.
+#include <cmath>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "engine/log/Log.h"
+#include "engine/physics/BallJoint.h"
+#include "engine/physics/CylinderCollider.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/HingeJoint.h"
+
+namespace bw::physics_test {
+
+namespace {
+float largestSeparation(const std::vector<Joint*>& joints) {
+  float most = 0;
+  for (Joint* j : joints) most = std::max(most, j->separation());
+  return most;
+}
+}  // namespace
+
+// A heavy body hanging from a light one: the joint between them holds as
+// stiff as between equals. Cases: the heavy crate on a 1 kg link, the link
+// hinged or ball-jointed to the world.
+TEST_F(PhysicsTest, HeavyCrateHangingFromALightLinkStaysStiff) {
+  for (bool hinged : {false, true}) {
+    SCOPED_TRACE(hinged ? "hinged link" : "ball-jointed link");
+    GameObject* link = box("Link", {0, 9.5f, 0}, {0.2f, 1, 0.2f}, dynamic(1));
+    Joint* top = hinged ? static_cast<Joint*>(link->addComponent<HingeJoint>())
+                        : static_cast<Joint*>(link->addComponent<BallJoint>());
+    top->setAnchor({0, 0.5f, 0});
+    GameObject* crate = box("Crate", {0, 8.5f, 0}, {1, 1, 1}, dynamic(100));
+    auto* hook = crate->addComponent<BallJoint>();
+    hook->setAnchor({0, 0.5f, 0});
+    hook->setConnectedBody(link->getComponent<Rigidbody>());
+    std::vector<Joint*> joints{top, hook};
+    frames(1);
+    // Swung by a shove, then left to hang.
+    crate->getComponent<Rigidbody>()->addForce({0, 0, 300}, ForceMode::Impulse);
+    float worst = 0;
+    for (int i = 0; i < 300; ++i) {
+      frames(1);
+      worst = std::max(worst, largestSeparation(joints));
+    }
+    EXPECT_LT(worst, 0.03f);
+    EXPECT_LT(largestSeparation(joints), 0.005f);
+    EXPECT_LT((crate->transform().position() - Vec3{0, 10, 0}).length(), 1.52f) << "no farther than its full reach";
+    scene().destroy(link);
+    scene().destroy(crate);
+    frames(1);
+  }
+}
+
+// A 10 kg plate on a 0.5 kg wheel rolling on the ground: the axle stays put
+// in the plate and the wheel upright on its axle.
+TEST_F(PhysicsTest, HeavyPlateOnALightWheelKeepsItsAxle) {
+  ground();
+  GameObject* plate = box("Plate", {0, 1.0f, 0}, {2, 0.1f, 1}, dynamic(10));
+  GameObject* wheel = object("Wheel", {0, 0.5f, 0.7f});
+  wheel->addComponent<CylinderCollider>(0.5f, 0.2f, 2);
+  wheel->addComponent<Rigidbody>(dynamic(0.5f));
+  auto* axle = wheel->addComponent<HingeJoint>();
+  axle->setAxis({0, 0, 1});
+  axle->setConnectedBody(plate->getComponent<Rigidbody>());
+  axle->setConnectedAnchor({0, -0.5f, 0.7f});
+  // The other side rests on a fixed point so the plate stays level.
+  auto* stand = plate->addComponent<BallJoint>();
+  stand->setAnchor({0, -0.05f, -0.5f});
+  float worst = 0;
+  float tilt = 0;
+  for (int i = 0; i < 300; ++i) {
+    frames(1);
+    worst = std::max(worst, axle->separation());
+    Vec3 along = wheel->transform().transformDirection({0, 0, 1});
+    Vec3 plateAxis = plate->transform().transformDirection({0, 0, 1});
+    tilt = std::max(tilt, Vec3::angle(along, plateAxis));
+  }
+  EXPECT_LT(worst, 0.01f);
+  EXPECT_LT(tilt, 1.0f);
+}
+
+// Fifty ball-jointed 1 kg links hold a 100 kg weight, let go hanging: after a
+// minute no joint has given way, the chain has stretched by centimetres at
+// most and nothing in it moves. (Unweighed, with the world's solver passes,
+// the chain stretches until its joints give way within two seconds.)
+TEST_F(PhysicsTest, LongChainHoldingAHeavyWeightDoesNotDriftOrExplode) {
+  const int links = 50;
+  const float pitch = 0.5f;
+  std::vector<Joint*> joints;
+  Rigidbody* above = nullptr;
+  Vec3 top{0, 40, 0};
+  for (int i = 0; i < links; ++i) {
+    GameObject* link = box("Link", top - Vec3{0, pitch * (i + 0.5f), 0}, {0.2f, pitch * 0.9f, 0.2f}, dynamic(1));
+    auto* ball = link->addComponent<BallJoint>();
+    ball->setAnchor({0, pitch * 0.5f, 0});
+    if (above) ball->setConnectedBody(above);
+    joints.push_back(ball);
+    above = link->getComponent<Rigidbody>();
+  }
+  GameObject* weight = box("Weight", top - Vec3{0, pitch * links + 0.5f, 0}, {1, 1, 1}, dynamic(100));
+  auto* hook = weight->addComponent<BallJoint>();
+  hook->setAnchor({0, 0.5f, 0});
+  hook->setConnectedBody(above);
+  joints.push_back(hook);
+  float worst = 0, fastest = 0;
+  for (int i = 0; i < 3000; ++i) {
+    frames(1);
+    ASSERT_EQ(world().stats().joints, links + 1) << "a joint gave way at step " << i;
+    worst = std::max(worst, largestSeparation(joints));
+    fastest = std::max(fastest, weight->getComponent<Rigidbody>()->velocity().length());
+  }
+  float reach = (top - weight->transform().position()).length();
+  EXPECT_LT(largestSeparation(joints), 0.05f);
+  EXPECT_LT(worst, 0.08f);
+  EXPECT_LT(fastest, 3.0f);
+  EXPECT_NEAR(reach, pitch * links + 0.5f, 1.0f);
+  EXPECT_LT(weight->getComponent<Rigidbody>()->velocity().length(), 0.05f);
+}
+
+// Two crates each welded to the world 3 m apart, tied by a ball joint at a
+// point between them: it cannot hold. It gives way (heard, like any break)
+// within a moment, and neither crate is flung.
+TEST_F(PhysicsTest, AJointThatCannotBeSatisfiedBreaksRatherThanFlingsItsBodies) {
+  GameObject* left = box("Left", {-1.5f, 5, 0}, {1, 1, 1}, dynamic(10));
+  GameObject* right = box("Right", {1.5f, 5, 0}, {1, 1, 1}, dynamic(10));
+  left->addComponent<FixedJoint>();
+  right->addComponent<FixedJoint>();
+  auto* tie = right->addComponent<BallJoint>();
+  tie->setConnectedBody(left->getComponent<Rigidbody>());
+  tie->setConnectedAnchor({0.5f, 0, 0});  // on the left crate's face, 2 m from the right crate's centre
+  int heard = 0;
+  tie->broke.addListener([&] { ++heard; });
+  LogCapture log;
+  float fastest = 0;
+  for (int i = 0; i < 50; ++i) {
+    frames(1);
+    for (GameObject* o : {left, right}) fastest = std::max(fastest, o->getComponent<Rigidbody>()->velocity().length());
+  }
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(right->getComponent<BallJoint>(), nullptr);
+  EXPECT_TRUE(log.contains("could not hold"));
+  EXPECT_LT(fastest, 3.0f);
+  EXPECT_TRUE(near(left->transform().position(), {-1.5f, 5, 0}, 0.3f));
+  EXPECT_TRUE(near(right->transform().position(), {1.5f, 5, 0}, 0.3f));
+  // A joint merely strained (a shove) holds.
+  GameObject* lamp = box("Lamp", {5, 5, 0}, {0.5f, 0.5f, 0.5f}, dynamic(5));
+  auto* hang = lamp->addComponent<BallJoint>();
+  hang->setAnchor({0, 1, 0});
+  lamp->getComponent<Rigidbody>()->addForce({0, 0, 40}, ForceMode::Impulse);
+  frames(100);
+  EXPECT_NE(lamp->getComponent<BallJoint>(), nullptr);
+}
+
+}  // namespace bw::physics_test
