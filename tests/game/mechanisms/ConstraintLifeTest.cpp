@@ -56,6 +56,32 @@ TEST_F(ConstraintLife, UndoTakesTheRopeAndItsJointAwayAndRedoTiesItAgain) {
   EXPECT_EQ(again->current_length, tiedLength);
 }
 
+// A copy of the object a rope hangs below brings its own rope and joint,
+// tied to the same other end from the copy's own point, and the original
+// keeps exactly its one.
+TEST_F(ConstraintLife, ADuplicateOfTheRopesObjectHasARopeOfItsOwn) {
+  hangCrate();
+  seconds(0.5f);
+  choose(3);  // Duplicate
+  shoot({0, 4.5f, 10}, {0, 5.8f, 10});  // the beam, as the source
+  shoot({3, 3, 10}, {3, 0, 10});        // the ground, where the copy goes
+  frames(2);
+  std::vector<Constraint*> all = scene().findObjectsOfType<Constraint>();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(jointsOn(beam_), 1) << "the original keeps its one joint";
+  for (Constraint* c : all) {
+    SCOPED_TRACE(c->gameObject().path());
+    GameObject* own = c->gameObject().transform().parent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(jointsOn(own), 1);
+    ASSERT_NE(c->joint.get(), nullptr);
+    EXPECT_EQ(&c->joint->gameObject(), own) << "its joint is on its own object";
+    EXPECT_EQ(c->connected.get(), crate_);
+    ASSERT_NE(c->line.get(), nullptr);
+    EXPECT_EQ(c->line->gameObject().transform().parent(), &c->gameObject()) << "it draws its own line";
+  }
+}
+
 TEST_F(ConstraintLife, DeletingEitherObjectRemovesTheConstraint) {
   for (bool deleteTheBeam : {false, true}) {
     SCOPED_TRACE(deleteTheBeam ? "the beam" : "the crate");

@@ -102,6 +102,35 @@ TEST_F(ConstraintTools, AnAxisMotorTurnsItsBlockOnItsKeys) {
   EXPECT_NEAR(body->angularVelocity().y, -90.0f, 9.0f) << "back, at 90 deg/s";
 }
 
+// The same axis between -30 and 45 degrees: its motor turns the arm to the
+// upper limit and stops there, and back to the lower one, the arm's angle
+// read as the player set it (right-handed about the post's top normal).
+TEST_F(ConstraintTools, AnAxisStopsAtItsAngleLimits) {
+  parameter_->SetAxisTorque(500);
+  parameter_->SetAxisSpeed(90);
+  parameter_->SetAxisMinAngle(-30);
+  parameter_->SetAxisMaxAngle(45);
+  block("Post", {0, 3, 10}, {1, 1, 1}, 50, true);
+  GameObject* arm = block("Arm", {1.5f, 3, 10}, {1, 1, 1}, 10);
+  frames(1);
+  choose(kAxis);
+  shoot({0, 6, 10}, {0, 3.5f, 10});
+  shoot({1.5f, 6, 10}, {1.5f, 3.5f, 10});
+  ASSERT_NE(onlyConstraint(), nullptr);
+  auto armAngle = [&] {
+    const Vec3 p = arm->transform().position();
+    return std::atan2(-(p.z - 10), p.x) * 180.0f / std::numbers::pi_v<float>;
+  };
+  frames(10);
+  EXPECT_NEAR(armAngle(), 0.0f, 1.0f);
+  hold(3, 1.5f);
+  frames(20);
+  EXPECT_NEAR(armAngle(), 45.0f, 3.0f) << "forward, up to the upper limit";
+  hold(4, 2.0f);
+  frames(20);
+  EXPECT_NEAR(armAngle(), -30.0f, 3.0f) << "back, down to the lower limit";
+}
+
 // A slider between a frozen post and a block, along the line between the
 // points hit: its piston drives the block out to the upper limit on the
 // forward key and holds it there, and back to the lower limit on the other.
