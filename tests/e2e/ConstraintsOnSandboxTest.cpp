@@ -67,5 +67,53 @@ TEST(ConstraintsOnSandbox, ARopeAndAnAxisShotBetweenTwoBlocksAreInTheDump) {
   EXPECT_NEAR(vec((*blockA)["position"]).y, 0.5, 0.1);
 }
 
+// Saved through the pause menu's operations and opened again from the main
+// menu's saves list, the rope and the axis are back on the same blocks, at
+// the same points, with the same settings, their joints made again.
+TEST(ConstraintsOnSandbox, ARopeAndAnAxisComeBackFromTheSavesList) {
+  auto dir = workDir("constraints-saved");
+  const std::string script = std::string(kTwoBlocks) + "call Services Parameter.SetRopeWidth 0.05\n" +
+                             "call Services GUIManager.SetToolMode 7\n" + kLookAtA + kShot + kLookAtB + kShot +
+                             "call Services Parameter.SetAxisMaxAngle 45\n"
+                             "call Services GUIManager.SetToolMode 8\n" +
+                             kLookAtB + kShot + kLookAtA + kShot +
+                             "wait 30\n"
+                             "dump before.json\n"
+                             "call Services GUIManager.SetFileName tied\n"
+                             "call Services GUIManager.Save\n"
+                             "wait 2\n"
+                             "call Services GUIManager.Exit\n"
+                             "wait 10\n"
+                             "call MainMenu MainMenuManager.SavesMenu\n"
+                             "wait 3\n"
+                             "click Canvas/SavesPanel/List/Content/Entry\n"
+                             "wait 60\n"
+                             "dump after.json\n"
+                             "quit\n";
+  RunResult run = runProgram(dir, script, "--scene Sandbox");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const json before = readJson(dir / "before.json"), after = readJson(dir / "after.json");
+  ASSERT_FALSE(before.is_discarded());
+  ASSERT_FALSE(after.is_discarded());
+  EXPECT_NE(readFile(dir / "Assets/SavePc/tied.xml").find("<Constraint Kind=\"1\""), std::string::npos);
+  for (const auto& [path, joint] : {std::pair<std::string, std::string>{"Block_1x1/Rope", "RopeJoint"},
+                                    {"Block_2x1/Axis", "HingeJoint"}}) {
+    SCOPED_TRACE(path);
+    const json& was = fieldsAt(before, path, "Constraint");
+    const json& now = fieldsAt(after, path, "Constraint");
+    ASSERT_FALSE(was.empty());
+    ASSERT_FALSE(now.empty()) << "back after the load";
+    EXPECT_EQ(now["kind"], was["kind"]);
+    EXPECT_LT(len(vec(now["own_point"]) - vec(was["own_point"])), 0.001);
+    EXPECT_LT(len(vec(now["connected_point"]) - vec(was["connected_point"])), 0.001);
+    EXPECT_NEAR(now["current_length"].get<double>(), was["current_length"].get<double>(), 0.001);
+    EXPECT_EQ(now["settings"], was["settings"]);
+    EXPECT_FALSE(now["connected"].is_null());
+    const std::string own = path.substr(0, path.find('/'));
+    EXPECT_FALSE(fieldsAt(after, own, joint).empty()) << "its joint made again";
+  }
+  EXPECT_NEAR(fieldsAt(after, "Block_1x1/Rope", "Constraint")["settings"]["width"].get<double>(), 0.05, 1e-6);
+}
+
 }  // namespace
 }  // namespace bw::e2e
