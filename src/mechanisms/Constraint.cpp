@@ -234,7 +234,7 @@ void Constraint::Up(int button) {
 
 bool Constraint::lostAnEnd() const {
   if (!ownBody()) return true;
-  if (!to_world && !connectedBody()) return true;
+  if (!to_world && (!connectedBody() || connectedBody() == ownBody())) return true;
   return made_ && (!joint || joint->isDestroyed());
 }
 
@@ -273,10 +273,43 @@ void Constraint::drive() {
   }
 }
 
+bool Constraint::followWelds() {
+  // The body that now carries `obj`: its own, or its new group root's.
+  auto carrierOf = [](GameObject* obj) -> GameObject* {
+    if (!obj || obj->isDestroying() || liveBody(obj)) return nullptr;
+    Rigidbody* body = obj->getComponentInParent<Rigidbody>();
+    return body && !body->isDestroyed() && !body->gameObject().isDestroying() ? &body->gameObject() : nullptr;
+  };
+  bool moved = false;
+  GameObject* own = transform().parent();
+  if (GameObject* carrier = carrierOf(own)) {
+    const Vec3 point = own->transform().transformPoint(own_point);
+    const Vec3 axis = own->transform().transformDirection(own_axis);
+    transform().setParent(carrier, true);
+    own_point = carrier->transform().inverseTransformPoint(point);
+    own_axis = carrier->transform().inverseTransformDirection(axis).normalized();
+    moved = true;
+  }
+  GameObject* other = to_world ? nullptr : connected.get();
+  if (GameObject* carrier = carrierOf(other)) {
+    const Vec3 point = other->transform().transformPoint(connected_point);
+    connected.reset(carrier);
+    connected_point = carrier->transform().inverseTransformPoint(point);
+    moved = true;
+  }
+  if (!moved) return false;
+  if (Joint* old = joint.get(); old && !old->isDestroyed()) old->scene().destroy(old);
+  joint.reset();
+  if (transform().parent() == connected.get()) return true;  // welded into one group: lostAnEnd removes it
+  made_ = makeJoint();
+  return true;
+}
+
 void Constraint::lateUpdate() {
   if (!made_) return;
+  followWelds();
   if (lostAnEnd()) {
-    const bool broke = joint.get() == nullptr && ownBody() && (to_world || connectedBody());
+    const bool broke = joint.get() == nullptr && ownBody() && (to_world || (connectedBody() && connectedBody() != ownBody()));
     Log::info(std::string(broke ? "A " : "An end of a ") + constraintKindName(kind) +
               (broke ? " broke" : " went; the constraint goes with it"));
     scene().destroy(&gameObject());

@@ -9,6 +9,7 @@
 // It sits on an object of its own below the body's object, so that deleting
 // or duplicating that object takes it along; it removes itself when the
 // connected object goes, when its joint breaks, or when it is taken back.
+// An end welded into another group hands the constraint to that group's body.
 #include <cstdint>
 
 #include "contraptions/ConstraintSettings.h"
@@ -94,6 +95,10 @@ class Constraint : public Component {
   void configure(Joint& j);
   void drive();
   void drawLine();
+  // An end welded into another group has no body of its own any more: the
+  // constraint moves onto the group's body at the same points, its joint
+  // made again there. False when nothing changed.
+  bool followWelds();
   // The connected end went, or the joint broke: the constraint goes too.
   bool lostAnEnd() const;
 

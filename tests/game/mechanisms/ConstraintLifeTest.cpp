@@ -6,7 +6,9 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/RopeJoint.h"
 #include "game/mechanisms/MechanismsFixture.h"
+#include "engine/render/MeshRenderer.h"
 #include "menus/ControlsSheet.h"
+#include "undo/BackManager.h"
 
 namespace bw::test {
 namespace {
@@ -80,6 +82,36 @@ TEST_F(ConstraintLife, ADuplicateOfTheRopesObjectHasARopeOfItsOwn) {
     ASSERT_NE(c->line.get(), nullptr);
     EXPECT_EQ(c->line->gameObject().transform().parent(), &c->gameObject()) << "it draws its own line";
   }
+}
+
+// Welded into another group, the crate hands the rope to the group's body:
+// the rope holds the whole group by the same point, and welding its two ends
+// into one group ends it.
+TEST_F(ConstraintLife, ARopeFollowsItsEndIntoAWeldGroup) {
+  hangCrate();
+  GameObject* other = block("Block", {0.6f, 3.3f, 10}, {0.6f, 0.6f, 0.6f}, 20);
+  frames(1);
+  ASSERT_TRUE(WeldObjects(crate_, other, back_manager_));
+  frames(3);
+  Constraint* rope = onlyConstraint();
+  ASSERT_NE(rope, nullptr) << "it stays";
+  EXPECT_EQ(rope->connected.get(), other) << "on the group's body";
+  ASSERT_NE(rope->joint.get(), nullptr);
+  EXPECT_EQ(jointsOn(beam_), 1);
+  float longest = 0;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    longest = std::max(longest, Vec3::distance(rope->ownWorldPoint(), rope->connectedWorldPoint()));
+  }
+  EXPECT_LE(longest, rope->current_length + 0.01f) << "it holds the group";
+  EXPECT_GT(other->transform().position().y, 2.5f) << "the group hangs, it did not fall";
+  EXPECT_LT(Vec3::distance(rope->connectedWorldPoint(), crate_->transform().transformPoint({0, 0.3f, 0})), 0.01f)
+      << "by the crate's top, where it was tied";
+
+  ASSERT_TRUE(WeldObjects(other, beam_, back_manager_));
+  frames(3);
+  EXPECT_EQ(onlyConstraint(), nullptr) << "both ends in one group: nothing to tie";
+  EXPECT_EQ(jointsOn(beam_), 0);
 }
 
 TEST_F(ConstraintLife, DeletingEitherObjectRemovesTheConstraint) {
