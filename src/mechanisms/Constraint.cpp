@@ -259,7 +259,18 @@ void Constraint::drive() {
       }
       break;
     case ConstraintKind::Slider:
-      if (auto* slider = dynamic_cast<SliderJoint*>(j)) slider->setMotorSpeed(-direction * settings.speed);
+      if (auto* slider = dynamic_cast<SliderJoint*>(j)) {
+        // Driven at its speed, but never past a limit within one step: the
+        // piston comes to rest on its stop instead of pressing through it.
+        float speed = direction * settings.speed;
+        if (slider->useLimits()) {
+          const float dt = Engine::current().time().fixedDeltaTime();
+          const float extension = -slider->position();
+          if (direction > 0) speed = std::clamp((settings.max_limit - extension) / dt, 0.0f, speed);
+          if (direction < 0) speed = std::clamp((settings.min_limit - extension) / dt, speed, 0.0f);
+        }
+        slider->setMotorSpeed(-speed);
+      }
       break;
     case ConstraintKind::Winch:
       if (direction != 0) {
