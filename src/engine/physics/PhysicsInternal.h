@@ -50,8 +50,10 @@ constexpr float kJointGiveWayTime = 0.25f;
 // The most one body tied by joints may outweigh another of its group in the
 // solver (see PhysicsWorld::Impl::weighJointedBodies).
 constexpr float kJointMassRatio = 10.0f;
-// Solver passes for the joints of such a group (the world's count is 10).
-constexpr int kHeavyJointIterations = 50;
+// Its inertia weighs this many times more again, and its joints get this
+// many solver passes (the world's count is 10).
+constexpr float kJointTurnWeight = 4.0f;
+constexpr int kHeavyJointIterations = 200;
 
 // Solver settings shared with the benchmarks' bare reference world.
 // Below these a body may fall asleep, m/s and rad/s; its island sleeps once

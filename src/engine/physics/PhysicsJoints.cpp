@@ -324,18 +324,23 @@ float PhysicsWorld::Impl::jointSeparation(const JointSlot& js) const {
 // Bullet's solver works joint by joint: between bodies of very different
 // mass (a 100 kg crate on a 1 kg link, a chain of light links holding a
 // weight) it converges so slowly that joints sag and chains stretch until
-// they fly apart; more iterations help only in the hundreds. So for the
-// step, every awake body tied by joints (directly or through others) to a
-// body more than kJointMassRatio times heavier weighs in at that fraction
-// of the heaviest, its inertia scaled alike, and the forces already on it
-// scaled too (gravity is applied by Bullet from the mass it then has), so
-// that nothing but the solver's weighing changes. Its own mass is back
-// after the step. The joints of such a group also get kHeavyJointIterations
-// solver passes (the rest of the world keeps the world's count).
-// Measured (tests/engine/physics/JointStabilityTest.cpp, a 100 kg crate on
-// a 1 kg link, shoved): the joint sagged 0.36 m at rest with Bullet's 10
-// passes; weighed, 2.6 cm; weighed with 50 passes, 2.8 mm. 200 passes
-// unweighed still left 1 cm.
+// they fly apart, and a taut chain of light links shakes itself apart once
+// it swings (the pull along it turns each link faster than a step can
+// follow). So for the step, every awake body tied by joints (directly or
+// through others) to a body more than kJointMassRatio times heavier weighs
+// in at that fraction of the heaviest, its inertia kJointTurnWeight times
+// more again, with the forces already on it scaled alike (gravity Bullet
+// applies from the mass it then has), and the joints of such a group get
+// kHeavyJointIterations solver passes (the rest of the world keeps the
+// world's 10). Its own mass is back after the step. The price: a light part
+// tied to a heavy one carries more momentum than its own in that group (a
+// shoved weight on a chain swings less far; a light link hit by something
+// else moves less).
+// Measured on bench/mechanisms' chain (50 ball-jointed 1 kg links holding
+// 100 kg, 60 s): bare Bullet's largest joint error 63.5 cm hanging still and
+// 21.7 m swinging (flying apart); ours 0.90 cm and 0.94 cm. Without the turn
+// weight the swinging chain flew apart; with 50 passes it hung at 4.4 cm.
+// A 100 kg crate on a 1 kg link sagged 0.36 m at Bullet's 10 passes.
 void PhysicsWorld::Impl::weighJointedBodies() {
   weighed.clear();
   if (joints.empty()) return;
@@ -382,7 +387,8 @@ void PhysicsWorld::Impl::weighJointedBodies() {
         btScalar scale = floor * inv;
         weighed.push_back({&r, inv, r.getInvInertiaDiagLocal()});
         btVector3 inertia = r.getInvInertiaDiagLocal();
-        for (int i = 0; i < 3; ++i) inertia[i] = inertia[i] > 0 ? scale / inertia[i] : 0;
+        const btScalar turnScale = scale * kJointTurnWeight;
+        for (int i = 0; i < 3; ++i) inertia[i] = inertia[i] > 0 ? turnScale / inertia[i] : 0;
         btVector3 force = r.getTotalForce(), torque = r.getTotalTorque();
         r.setMassProps(floor, inertia);
         r.updateInertiaTensor();

@@ -81,42 +81,54 @@ TEST_F(PhysicsTest, HeavyPlateOnALightWheelKeepsItsAxle) {
   EXPECT_LT(tilt, 1.0f);
 }
 
-// Fifty ball-jointed 1 kg links hold a 100 kg weight, let go hanging: after a
-// minute no joint has given way, the chain has stretched by centimetres at
-// most and nothing in it moves. (Unweighed, with the world's solver passes,
-// the chain stretches until its joints give way within two seconds.)
+// Fifty ball-jointed 1 kg links hold a 100 kg weight, left hanging or shoved
+// to swing: after a minute no joint has given way, none is open by a
+// centimetre and a half and nothing in it moves. (Bare Bullet's chain
+// stretches by metres hanging still and flies apart swinging.)
 TEST_F(PhysicsTest, LongChainHoldingAHeavyWeightDoesNotDriftOrExplode) {
-  const int links = 50;
-  const float pitch = 0.5f;
-  std::vector<Joint*> joints;
-  Rigidbody* above = nullptr;
-  Vec3 top{0, 40, 0};
-  for (int i = 0; i < links; ++i) {
-    GameObject* link = box("Link", top - Vec3{0, pitch * (i + 0.5f), 0}, {0.2f, pitch * 0.9f, 0.2f}, dynamic(1));
-    auto* ball = link->addComponent<BallJoint>();
-    ball->setAnchor({0, pitch * 0.5f, 0});
-    if (above) ball->setConnectedBody(above);
-    joints.push_back(ball);
-    above = link->getComponent<Rigidbody>();
-  }
-  GameObject* weight = box("Weight", top - Vec3{0, pitch * links + 0.5f, 0}, {1, 1, 1}, dynamic(100));
-  auto* hook = weight->addComponent<BallJoint>();
-  hook->setAnchor({0, 0.5f, 0});
-  hook->setConnectedBody(above);
-  joints.push_back(hook);
-  float worst = 0, fastest = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (bool shoved : {false, true}) {
+    SCOPED_TRACE(shoved ? "swinging" : "hanging still");
+    const int links = 50;
+    const float pitch = 0.5f;
+    std::vector<Joint*> joints;
+    std::vector<GameObject*> made;
+    Rigidbody* above = nullptr;
+    Vec3 top{0, 40, 0};
+    for (int i = 0; i < links; ++i) {
+      GameObject* link = box("Link", top - Vec3{0, pitch * (i + 0.5f), 0}, {0.2f, pitch * 0.9f, 0.2f}, dynamic(1));
+      auto* ball = link->addComponent<BallJoint>();
+      ball->setAnchor({0, pitch * 0.5f, 0});
+      if (above) ball->setConnectedBody(above);
+      joints.push_back(ball);
+      made.push_back(link);
+      above = link->getComponent<Rigidbody>();
+    }
+    GameObject* weight = box("Weight", top - Vec3{0, pitch * links + 0.5f, 0}, {1, 1, 1}, dynamic(100));
+    made.push_back(weight);
+    auto* hook = weight->addComponent<BallJoint>();
+    hook->setAnchor({0, 0.5f, 0});
+    hook->setConnectedBody(above);
+    joints.push_back(hook);
     frames(1);
-    ASSERT_EQ(world().stats().joints, links + 1) << "a joint gave way at step " << i;
-    worst = std::max(worst, largestSeparation(joints));
-    fastest = std::max(fastest, weight->getComponent<Rigidbody>()->velocity().length());
+    if (shoved) weight->getComponent<Rigidbody>()->addForce({30, 0, 0}, ForceMode::Impulse);
+    float worst = 0, fastest = 0, widest = 0;
+    for (int i = 0; i < 3000; ++i) {
+      frames(1);
+      ASSERT_EQ(world().stats().joints, links + 1) << "a joint gave way at step " << i;
+      worst = std::max(worst, largestSeparation(joints));
+      fastest = std::max(fastest, weight->getComponent<Rigidbody>()->velocity().length());
+      widest = std::max(widest, std::fabs(weight->transform().position().x));
+    }
+    float reach = (top - weight->transform().position()).length();
+    EXPECT_LT(largestSeparation(joints), 0.015f);
+    EXPECT_LT(worst, 0.02f);
+    EXPECT_LT(fastest, 1.0f);
+    EXPECT_NEAR(reach, pitch * links + 0.5f, 0.3f);
+    EXPECT_LT(weight->getComponent<Rigidbody>()->velocity().length(), 0.05f);
+    if (shoved) EXPECT_GT(widest, 0.05f) << "it swung";
+    for (GameObject* o : made) scene().destroy(o);
+    frames(1);
   }
-  float reach = (top - weight->transform().position()).length();
-  EXPECT_LT(largestSeparation(joints), 0.05f);
-  EXPECT_LT(worst, 0.08f);
-  EXPECT_LT(fastest, 3.0f);
-  EXPECT_NEAR(reach, pitch * links + 0.5f, 1.0f);
-  EXPECT_LT(weight->getComponent<Rigidbody>()->velocity().length(), 0.05f);
 }
 
 // Two crates each welded to the world 3 m apart, tied by a ball joint at a
@@ -152,5 +164,6 @@ TEST_F(PhysicsTest, AJointThatCannotBeSatisfiedBreaksRatherThanFlingsItsBodies) 
   frames(100);
   EXPECT_NE(lamp->getComponent<BallJoint>(), nullptr);
 }
+
 
 }  // namespace bw::physics_test
