@@ -52,7 +52,7 @@ class Constraint : public Component {
   // Ties `own` (an object with a rigid body) to `other` (the same, or null
   // for the world). A rope, winch or elastic runs between the world points
   // `ownPoint` and `otherPoint`; an axis, ball socket or slider holds both
-  // at the one world point `pivot` (the first hit), an axis turning about
+  // at the one world point `pivot` (the point the mode chose), an axis turning about
   // and a slider running along `worldAxis` (unit). The constraint's object
   // is made below `own`, named after the kind. Null, logged, when the two
   // ends are the same body or `own` has none.

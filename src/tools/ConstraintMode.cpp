@@ -76,9 +76,14 @@ void ConstraintMode::hit(ToolGun& gun, const ToolHit& hit) {
   // the world. Its axis then points the other way, so that the motor, the
   // piston and the limits still read as the second end moving relative to the first.
   if (!first) axis = -axis;
+  // An axis and a ball socket turn about the first point. A slider is held
+  // at the second, on the end that is usually the one that moves: held at
+  // the first, a block slid out on a long line would hang on a long lever
+  // from it, and the physics lets such a lever droop.
+  const Vec3 pivot = kind_ == ConstraintKind::Slider ? hit.point : firstWorld;
   const ConstraintSettings settings = settingsFor(kind_);
-  GameObject* made = first ? Constraint::tie(kind_, *first, obj, firstWorld, hit.point, firstWorld, axis, settings)
-                           : Constraint::tie(kind_, *obj, nullptr, hit.point, firstWorld, firstWorld, axis, settings);
+  GameObject* made = first ? Constraint::tie(kind_, *first, obj, firstWorld, hit.point, pivot, axis, settings)
+                           : Constraint::tie(kind_, *obj, nullptr, hit.point, firstWorld, pivot, axis, settings);
   if (!made) return;
   first_.reset();
   firstOnWorld_ = false;
