@@ -8,7 +8,8 @@
 // in one step and allows exactly that, so it exerts no force until it goes
 // taut). This is a true maximum distance, not a chain of bodies, and it
 // costs one row. Bullet's generic 6-dof joint could hold a distance only
-// with a limit along a direction re-aimed each step, and three rows at that.
+// with a linear limit along a frame re-aimed at the other point every step,
+// with its angular rows and frame sums to pay for.
 //
 // A spring is one row whose impulse is worked out implicitly for its two
 // bodies (see getInfo2): at rest it is exactly h k x (the static stretch is

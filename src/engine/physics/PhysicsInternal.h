@@ -492,6 +492,9 @@ struct PhysicsWorld::Impl {
   // without velocity or force, no character moved, nothing stirred.
   bool atRest(float dt, bool gravityChanged);
   void checkBrokenJoints();
+  // Before the step: joints already pulled farther open than they can stand
+  // give way (are disabled; checkBrokenJoints tells and removes them).
+  void releaseTornJoints();
   // Heavier in the solver, for one step: every awake body tied by joints to
   // one more than kJointMassRatio times heavier (see PhysicsJoints.cpp).
   void weighJointedBodies();

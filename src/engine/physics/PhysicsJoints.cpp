@@ -417,6 +417,18 @@ void PhysicsWorld::Impl::unweighJointedBodies() {
   weighed.clear();
 }
 
+void PhysicsWorld::Impl::releaseTornJoints() {
+  // A joint found pulled far open before the step (a part moved away by the
+  // game, a body teleported) would yank its bodies together at several
+  // metres a second: it gives way at once instead.
+  for (JointSlot* js : joints) {
+    if (!js->constraint || !js->constraint->isEnabled()) continue;
+    if (jointSeparation(*js) <= kJointGiveWay) continue;
+    Log::info("joint on \"" + js->joint->gameObject().name() + "\" could not hold");
+    js->constraint->setEnabled(false);
+  }
+}
+
 void PhysicsWorld::Impl::checkBrokenJoints() {
   std::vector<JointSlot*> broke;
   for (JointSlot* js : joints) {

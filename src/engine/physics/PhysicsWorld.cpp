@@ -273,6 +273,7 @@ void PhysicsWorld::Impl::step(float dt, const Vec3& g) {
   pushTransforms();
   for (PhysicsWorld::StepHook* hook : stepHooks) hook->beforeSimulation(owner, dt);
   removeLeaving();  // what went while the poses were pushed
+  releaseTornJoints();
   // Fast path: a world at rest. When the last step began at rest too (so
   // Bullet has already seen every pose as it is now) and nothing changed
   // since, Bullet's step would integrate no body, solve no island, wake

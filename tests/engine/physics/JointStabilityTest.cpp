@@ -44,8 +44,8 @@ TEST_F(PhysicsTest, HeavyCrateHangingFromALightLinkStaysStiff) {
       frames(1);
       worst = std::max(worst, largestSeparation(joints));
     }
-    EXPECT_LT(worst, 0.03f);
-    EXPECT_LT(largestSeparation(joints), 0.005f);
+    EXPECT_LT(worst, 0.015f);
+    EXPECT_LT(largestSeparation(joints), 0.002f);
     EXPECT_LT((crate->transform().position() - Vec3{0, 10, 0}).length(), 1.52f) << "no farther than its full reach";
     scene().destroy(link);
     scene().destroy(crate);
@@ -53,30 +53,42 @@ TEST_F(PhysicsTest, HeavyCrateHangingFromALightLinkStaysStiff) {
   }
 }
 
-// A 10 kg plate on a 0.5 kg wheel rolling on the ground: the axle stays put
-// in the plate and the wheel upright on its axle.
-TEST_F(PhysicsTest, HeavyPlateOnALightWheelKeepsItsAxle) {
+// A 10 kg plate on four 0.5 kg motor wheels, driving over the ground and
+// braked hard: every axle stays put in the plate and each wheel's axis stays
+// along the plate's.
+TEST_F(PhysicsTest, HeavyPlateOnLightWheelsKeepsItsAxles) {
   ground();
-  GameObject* plate = box("Plate", {0, 1.0f, 0}, {2, 0.1f, 1}, dynamic(10));
-  GameObject* wheel = object("Wheel", {0, 0.5f, 0.7f});
-  wheel->addComponent<CylinderCollider>(0.5f, 0.2f, 2);
-  wheel->addComponent<Rigidbody>(dynamic(0.5f));
-  auto* axle = wheel->addComponent<HingeJoint>();
-  axle->setAxis({0, 0, 1});
-  axle->setConnectedBody(plate->getComponent<Rigidbody>());
-  axle->setConnectedAnchor({0, -0.5f, 0.7f});
-  // The other side rests on a fixed point so the plate stays level.
-  auto* stand = plate->addComponent<BallJoint>();
-  stand->setAnchor({0, -0.05f, -0.5f});
-  float worst = 0;
-  float tilt = 0;
-  for (int i = 0; i < 300; ++i) {
-    frames(1);
-    worst = std::max(worst, axle->separation());
-    Vec3 along = wheel->transform().transformDirection({0, 0, 1});
-    Vec3 plateAxis = plate->transform().transformDirection({0, 0, 1});
-    tilt = std::max(tilt, Vec3::angle(along, plateAxis));
-  }
+  GameObject* plate = box("Plate", {0, 0.6f, 0}, {2, 0.1f, 1.2f}, dynamic(10));
+  std::vector<Joint*> axles;
+  std::vector<GameObject*> wheels;
+  for (float x : {-0.8f, 0.8f})
+    for (float z : {-0.75f, 0.75f}) {
+      GameObject* wheel = object("Wheel", {x, 0.4f, z});
+      wheel->addComponent<CylinderCollider>(0.4f, 0.2f, 2);
+      wheel->addComponent<Rigidbody>(dynamic(0.5f));
+      auto* axle = wheel->addComponent<HingeJoint>();
+      axle->setAxis({0, 0, 1});
+      axle->setConnectedBody(plate->getComponent<Rigidbody>());
+      axle->setUseMotor(true);
+      axle->setMotorTorque(20);
+      axle->setMotorSpeed(-360);  // rolls towards +x
+      axles.push_back(axle);
+      wheels.push_back(wheel);
+    }
+  float worst = 0, tilt = 0;
+  auto watch = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      frames(1);
+      worst = std::max(worst, largestSeparation(axles));
+      for (GameObject* w : wheels)
+        tilt = std::max(tilt, Vec3::angle(w->transform().transformDirection({0, 0, 1}),
+                                          plate->transform().transformDirection({0, 0, 1})));
+    }
+  };
+  watch(150);
+  EXPECT_GT(plate->transform().position().x, 3.0f) << "it drove";
+  for (Joint* a : axles) static_cast<HingeJoint*>(a)->setMotorSpeed(0);  // the motors brake
+  watch(100);
   EXPECT_LT(worst, 0.01f);
   EXPECT_LT(tilt, 1.0f);
 }
@@ -156,6 +168,24 @@ TEST_F(PhysicsTest, AJointThatCannotBeSatisfiedBreaksRatherThanFlingsItsBodies) 
   EXPECT_LT(fastest, 3.0f);
   EXPECT_TRUE(near(left->transform().position(), {-1.5f, 5, 0}, 0.3f));
   EXPECT_TRUE(near(right->transform().position(), {1.5f, 5, 0}, 0.3f));
+  // A crate tied to a pinned one and moved 5 m away by the game: the tie
+  // gives way before the step rather than yank the crate back at 50 m/s.
+  GameObject* post = box("Post", {10, 5, 0}, {1, 1, 1}, dynamic(10));
+  post->addComponent<FixedJoint>();
+  GameObject* cart = box("Cart", {11.5f, 5, 0}, {1, 1, 1}, dynamic(10));
+  auto* link = cart->addComponent<BallJoint>();
+  link->setAnchor({-0.75f, 0, 0});
+  link->setConnectedBody(post->getComponent<Rigidbody>());
+  int linkHeard = 0;
+  link->broke.addListener([&] { ++linkHeard; });
+  frames(5);
+  ASSERT_TRUE(link->isConnected());
+  cart->transform().setPosition({16.5f, 5, 0});
+  frames(1);
+  EXPECT_EQ(linkHeard, 1);
+  EXPECT_EQ(cart->getComponent<BallJoint>(), nullptr);
+  EXPECT_LT(cart->getComponent<Rigidbody>()->velocity().length(), 1.0f);
+  EXPECT_NEAR(cart->transform().position().x, 16.5f, 0.05f);
   // A joint merely strained (a shove) holds.
   GameObject* lamp = box("Lamp", {5, 5, 0}, {0.5f, 0.5f, 0.5f}, dynamic(5));
   auto* hang = lamp->addComponent<BallJoint>();

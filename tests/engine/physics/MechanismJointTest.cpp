@@ -74,6 +74,9 @@ TEST_F(PhysicsTest, SlackRopePullsNothingUntilTautAndReelsIn) {
   frames(200);
   EXPECT_TRUE(rope->isTaut());
   EXPECT_NEAR(rope->length(), 6.0f, 0.01f);
+  // The two ends in the world, as a drawn rope takes them.
+  EXPECT_TRUE(near(rope->connectedWorldAnchor(), pivot, 1e-5f));
+  EXPECT_TRUE(near(rope->worldAnchor(), crate->transform().position(), 1e-5f));
   EXPECT_NEAR(crate->transform().position().y, 14.0f, 0.01f);
   // Reeled in at 1 m/s to 3 m.
   for (int i = 0; i < 150; ++i) {
