@@ -160,6 +160,17 @@ bool Constraint::makeJoint() {
   Rigidbody* other = connectedBody();
   if (!own || (!to_world && !other)) return false;
   GameObject& bodyObject = own->gameObject();
+  // A rope never starts shorter than its ends are apart: tied again after
+  // its crate fell (redo), copied elsewhere (duplicate) or tied with a
+  // shorter length set, it would otherwise be torn at once.
+  if (kind == ConstraintKind::Rope || kind == ConstraintKind::Winch) {
+    const float apart = Vec3::distance(ownWorldPoint(), connectedWorldPoint());
+    if (apart > current_length + 0.01f) {
+      Log::info(std::string(constraintKindName(kind)) + " on \"" + bodyObject.name() + "\" starts " +
+                std::to_string(apart) + " m long, as far as its ends are apart");
+      current_length = kind == ConstraintKind::Winch ? std::clamp(apart, kMinWinchLength, kMaxWinchLength) : apart;
+    }
+  }
   // A duplicate copies the joint with the body's object: take that one on.
   if (Joint* copied = joint.get(); copied && !copied->isDestroyed() && &copied->gameObject() == &bodyObject) {
     configure(*copied);

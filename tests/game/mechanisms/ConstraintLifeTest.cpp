@@ -48,14 +48,26 @@ TEST_F(ConstraintLife, UndoTakesTheRopeAndItsJointAwayAndRedoTiesItAgain) {
   seconds(0.5f);
   EXPECT_LT(crate_->transform().position().y, hanging - 0.5f) << "and the crate falls";
 
-  // Made again, it ties the crate by the same two points and length.
+  // Made again, it ties the crate by the same two points; the crate lies
+  // farther off now, and the rope starts as long as that instead of tearing.
+  const float apart = Vec3::distance(Vec3{0, 5.8f, 10}, crate_->transform().transformPoint({0, 0.3f, 0}));
   back_manager_->Redo();
   frames(2);
   Constraint* again = onlyConstraint();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->connected.get(), crate_);
   EXPECT_EQ(jointsOn(beam_), 1);
-  EXPECT_EQ(again->current_length, tiedLength);
+  EXPECT_GT(apart, tiedLength + 0.5f);
+  EXPECT_NEAR(again->current_length, apart, 0.02f);
+  // Taken back and made again at once, it is the rope it was.
+  seconds(1);
+  const float held = again->current_length;
+  back_manager_->Back();
+  frames(2);
+  back_manager_->Redo();
+  frames(2);
+  ASSERT_NE(onlyConstraint(), nullptr);
+  EXPECT_EQ(onlyConstraint()->current_length, held);
 }
 
 // A copy of the object a rope hangs below brings its own rope and joint,
