@@ -16,8 +16,8 @@ BW_ENUM_RANGE(ConstraintKind, Rope, Elastic);
 struct ConstraintSettings {
   BW_RECORD(ConstraintSettings)
   // Rope: the longest the rope lets the two points be, metres; 0 takes the
-  // distance between the two points when it is tied. Winch: the length it
-  // starts at, the same way.
+  // distance between the two points when it is tied (as does a length
+  // shorter than that). Winch: the length it starts at, the same way.
   float length = 0;
   float width = 0.03f;  // m: the drawn line's thickness (rope, winch, elastic)
   // Axis motor: the most torque it turns with, N·m; 0 leaves the axis free
