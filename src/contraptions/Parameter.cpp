@@ -20,6 +20,8 @@ BW_REFLECT_RECORD(PlayerSetting, field("speed_text", &PlayerSetting::speed_text)
                   field("fly_speed_text", &PlayerSetting::fly_speed_text),
                   field("player_controller", &PlayerSetting::player_controller))
 
+// Each constraint setter is an operation the page's controls call.
+#define BW_REFLECT_SETTER(Setter, ...) , op(#Setter, &Parameter::Setter)
 BW_REFLECT(Parameter, Component,
            field("thrusterSettings", &Parameter::thrusterSettings),
            field("hoverSerttings", &Parameter::hoverSerttings),
@@ -42,7 +44,16 @@ BW_REFLECT(Parameter, Component,
            field("paintSettings", &Parameter::paintSettings),
            field("materialSettings", &Parameter::materialSettings),
            op("SetPaintColour", &Parameter::SetPaintColour),
-           op("SetSurfaceMaterial", &Parameter::SetSurfaceMaterial))
+           op("SetSurfaceMaterial", &Parameter::SetSurfaceMaterial),
+           field("ropeSettings", &Parameter::ropeSettings),
+           field("axisSettings", &Parameter::axisSettings),
+           field("ballSocketSettings", &Parameter::ballSocketSettings),
+           field("sliderSettings", &Parameter::sliderSettings),
+           field("winchSettings", &Parameter::winchSettings),
+           field("elasticSettings", &Parameter::elasticSettings)
+           BW_CONSTRAINT_VALUE_SETTERS(BW_REFLECT_SETTER)
+           BW_CONSTRAINT_BUTTON_SETTERS(BW_REFLECT_SETTER))
+#undef BW_REFLECT_SETTER
 
 namespace {
 
@@ -167,6 +178,44 @@ void Parameter::SetPlayerFlySpeedValue(float value) {
   if (PlayerControllerRigidbody* player = playerSettings.player_controller.get()) player->fly_speed = value;
 }
 
+ConstraintSettings& Parameter::constraintSettings(ConstraintKind kind) {
+  switch (kind) {
+    case ConstraintKind::Rope: return ropeSettings;
+    case ConstraintKind::Axis: return axisSettings;
+    case ConstraintKind::BallSocket: return ballSocketSettings;
+    case ConstraintKind::Slider: return sliderSettings;
+    case ConstraintKind::Winch: return winchSettings;
+    case ConstraintKind::Elastic: return elasticSettings;
+  }
+  return ropeSettings;
+}
+
+const ConstraintSettings& Parameter::constraintSettings(ConstraintKind kind) const {
+  return const_cast<Parameter*>(this)->constraintSettings(kind);
+}
+
+#define BW_DEFINE_VALUE_SETTER(Setter, Kind, Field, Key, Least)                                            \
+  void Parameter::Setter(float value) {                                                                     \
+    if (!acceptValue(value, Key)) return;                                                                   \
+    if (value < (Least)) {                                                                                  \
+      Log::warning(std::string("Parameter: ") + Key + " " + labelText(value) + " is below " +              \
+                   labelText(Least) + "; it stays as it was");                                              \
+      return;                                                                                               \
+    }                                                                                                       \
+    constraintSettings(ConstraintKind::Kind).Field = value;                                                 \
+    keep(Key, value, false);                                                                                \
+  }
+#define BW_DEFINE_BUTTON_SETTER(Setter, Kind, Field, Key)        \
+  void Parameter::Setter(int button) {                           \
+    if (!acceptButton(button, Key)) return;                      \
+    constraintSettings(ConstraintKind::Kind).Field = button;     \
+    keep(Key, static_cast<float>(button), true);                 \
+  }
+BW_CONSTRAINT_VALUE_SETTERS(BW_DEFINE_VALUE_SETTER)
+BW_CONSTRAINT_BUTTON_SETTERS(BW_DEFINE_BUTTON_SETTER)
+#undef BW_DEFINE_VALUE_SETTER
+#undef BW_DEFINE_BUTTON_SETTER
+
 }  // namespace bw
 
 // ---- the paint and material tools ----
@@ -245,6 +294,17 @@ const std::vector<Parameter::Kept>& Parameter::keptSettings() {
        [](Parameter& p, float v) { p.SetBalloonForce(v); }},
       {"BalloonLength", "SetBalloonLength", false, [](const Parameter& p) { return p.balloonSettings.length; },
        [](Parameter& p, float v) { p.SetBalloonLength(v); }},
+#define BW_KEPT_VALUE(Setter, Kind, Field, Key, Least)                                                           \
+  {Key, #Setter, false, [](const Parameter& p) { return p.constraintSettings(ConstraintKind::Kind).Field; }, \
+   [](Parameter& p, float v) { p.Setter(v); }},
+#define BW_KEPT_BUTTON(Setter, Kind, Field, Key)                                                           \
+  {Key, #Setter, true,                                                                                     \
+   [](const Parameter& p) { return static_cast<float>(p.constraintSettings(ConstraintKind::Kind).Field); }, \
+   [](Parameter& p, float v) { p.Setter(static_cast<int>(v)); }},
+      BW_CONSTRAINT_VALUE_SETTERS(BW_KEPT_VALUE)
+      BW_CONSTRAINT_BUTTON_SETTERS(BW_KEPT_BUTTON)
+#undef BW_KEPT_VALUE
+#undef BW_KEPT_BUTTON
   };
   return kKept;
 }

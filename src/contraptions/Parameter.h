@@ -5,6 +5,10 @@
 // controls call the setters; each value setter also writes the value into
 // its label, when the panel has one.
 //
+// The pages of the rope, axis, ball socket, slider, winch and elastic tools
+// hold one ConstraintSettings each; every constraint may break above its
+// break force (0: never).
+//
 // The placement settings (the thrusters', hover balls' and dynamite's keys,
 // force, speed, air resistance and delay) are kept in the preferences: every
 // setter stores its value, and on its first frame the panel takes the kept
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "contraptions/Balloon.h"
+#include "contraptions/ConstraintSettings.h"
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
@@ -26,6 +31,43 @@
 namespace bw {
 
 class PlayerControllerRigidbody;
+
+// The constraint tools' settings on the panel, one line each: the setter
+// (an operation the page's controls call), the tool's kind, the field it
+// sets, the preference key it is kept under, and the least value it takes
+// (below it the value is refused; limits take any number).
+#define BW_CONSTRAINT_VALUE_SETTERS(X)                                   \
+  X(SetRopeLength, Rope, length, "RopeLength", 0)                        \
+  X(SetRopeWidth, Rope, width, "RopeWidth", 0)                           \
+  X(SetRopeBreakForce, Rope, break_force, "RopeBreakForce", 0)           \
+  X(SetAxisTorque, Axis, torque, "AxisTorque", 0)                        \
+  X(SetAxisSpeed, Axis, speed, "AxisSpeed", 0)                           \
+  X(SetAxisMinAngle, Axis, min_limit, "AxisMinAngle", -180)              \
+  X(SetAxisMaxAngle, Axis, max_limit, "AxisMaxAngle", -180)              \
+  X(SetAxisBreakForce, Axis, break_force, "AxisBreakForce", 0)           \
+  X(SetBallCone, BallSocket, cone, "BallCone", 0)                        \
+  X(SetBallTwist, BallSocket, twist, "BallTwist", 0)                     \
+  X(SetBallBreakForce, BallSocket, break_force, "BallBreakForce", 0)     \
+  X(SetSliderMin, Slider, min_limit, "SliderMin", -100)                  \
+  X(SetSliderMax, Slider, max_limit, "SliderMax", -100)                  \
+  X(SetSliderForce, Slider, force, "SliderForce", 0)                     \
+  X(SetSliderSpeed, Slider, speed, "SliderSpeed", 0)                     \
+  X(SetSliderBreakForce, Slider, break_force, "SliderBreakForce", 0)     \
+  X(SetWinchLength, Winch, length, "WinchLength", 0)                     \
+  X(SetWinchSpeed, Winch, speed, "WinchSpeed", 0)                        \
+  X(SetWinchWidth, Winch, width, "WinchWidth", 0)                        \
+  X(SetWinchBreakForce, Winch, break_force, "WinchBreakForce", 0)        \
+  X(SetElasticStiffness, Elastic, stiffness, "ElasticStiffness", 0)      \
+  X(SetElasticDamping, Elastic, damping, "ElasticDamping", 0)            \
+  X(SetElasticWidth, Elastic, width, "ElasticWidth", 0)                  \
+  X(SetElasticBreakForce, Elastic, break_force, "ElasticBreakForce", 0)
+#define BW_CONSTRAINT_BUTTON_SETTERS(X)                                  \
+  X(SetAxisForward, Axis, forward_button, "AxisForward")                 \
+  X(SetAxisBack, Axis, back_button, "AxisBack")                          \
+  X(SetSliderForward, Slider, forward_button, "SliderForward")           \
+  X(SetSliderBack, Slider, back_button, "SliderBack")                    \
+  X(SetWinchIn, Winch, forward_button, "WinchIn")                        \
+  X(SetWinchOut, Winch, back_button, "WinchOut")
 
 struct PlayerSetting {
   BW_RECORD(PlayerSetting)
@@ -61,6 +103,17 @@ class Parameter : public Component {
   DynamiteSettings dynamiteSettings;
   BalloonSettings balloonSettings;
   PlayerSetting playerSettings;
+  ConstraintSettings ropeSettings = ConstraintSettings::forKind(ConstraintKind::Rope);
+  ConstraintSettings axisSettings = ConstraintSettings::forKind(ConstraintKind::Axis);
+  ConstraintSettings ballSocketSettings = ConstraintSettings::forKind(ConstraintKind::BallSocket);
+  ConstraintSettings sliderSettings = ConstraintSettings::forKind(ConstraintKind::Slider);
+  ConstraintSettings winchSettings = ConstraintSettings::forKind(ConstraintKind::Winch);
+  ConstraintSettings elasticSettings = ConstraintSettings::forKind(ConstraintKind::Elastic);
+
+  // The page of a constraint tool.
+  ConstraintSettings& constraintSettings(ConstraintKind kind);
+  const ConstraintSettings& constraintSettings(ConstraintKind kind) const;
+
   // ---- the paint and material tools ----
   PaintSettings paintSettings;
   MaterialSettings materialSettings;
@@ -86,6 +139,14 @@ class Parameter : public Component {
   void SetPlayerSpeedValue(float value);      // m/s
   void SetPlayerJumpValue(float value);       // m/s
   void SetPlayerFlySpeedValue(float value);   // m/s
+  // The constraint tools' pages (metres, N, N·m, degrees, m/s or deg/s, N/m,
+  // N·s/m, as ConstraintSettings says of each field).
+#define BW_DECLARE_VALUE_SETTER(Setter, Kind, Field, Key, Least) void Setter(float value);
+#define BW_DECLARE_BUTTON_SETTER(Setter, Kind, Field, Key) void Setter(int button);
+  BW_CONSTRAINT_VALUE_SETTERS(BW_DECLARE_VALUE_SETTER)
+  BW_CONSTRAINT_BUTTON_SETTERS(BW_DECLARE_BUTTON_SETTER)
+#undef BW_DECLARE_VALUE_SETTER
+#undef BW_DECLARE_BUTTON_SETTER
 
   // A float as a label shows it: the shortest decimal text that reads back
   // as the same float ("1000", "2.5", "0.1").

@@ -5,6 +5,7 @@
 #include "contraptions/Dynamite.h"
 #include "contraptions/HoverBall.h"
 #include "contraptions/Thruster.h"
+#include "mechanisms/Constraint.h"
 #include "hud/CategoryChange.h"
 #include "hud/GUIManager.h"
 #include "objects/ObjectModel.h"
@@ -97,6 +98,18 @@ void ControlsSheet::Refresh() {
         add(h->down_button, std::string("Hover ball down") + kBetween + group);
       } else if (auto* d = dynamic_cast<Dynamite*>(c.get())) {
         if (!d->exploded()) add(d->butNum, std::string("Dynamite") + kBetween + groupOf(obj));
+      } else if (auto* k = dynamic_cast<Constraint*>(c.get())) {
+        // A motor, a piston or a winch, on the object it hangs below.
+        if (!k->settings.keyed(k->kind)) continue;
+        const std::string group = groupOf(obj);
+        const char* forward = k->kind == ConstraintKind::Axis     ? "Axis motor forward"
+                              : k->kind == ConstraintKind::Slider ? "Piston out"
+                                                                  : "Winch in";
+        const char* back = k->kind == ConstraintKind::Axis     ? "Axis motor back"
+                           : k->kind == ConstraintKind::Slider ? "Piston in"
+                                                               : "Winch out";
+        add(k->settings.forward_button, std::string(forward) + kBetween + group);
+        add(k->settings.back_button, std::string(back) + kBetween + group);
       }
     }
   });

@@ -2,7 +2,7 @@
 // The controls sheet: a panel of the tool menu that lists, for each of the
 // numbered buttons 0 to 9, what it drives in the build standing in the scene
 // now: each thruster's push or pull, each hover ball's up or down, each
-// dynamite charge, with the group each belongs to (named after its root;
+// dynamite charge, each axis motor's, piston's and winch's two ways, with the group each belongs to (named after its root;
 // groups of one name are numbered in scene order). Numbers that drive
 // nothing are greyed. F1 opens the tool menu on the sheet, and closes it
 // when the sheet is shown.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "objects/Ragdoll.h"
 #include "objects/Surface.h"
 #include "engine/app/Engine.h"
+#include "mechanisms/Constraint.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -64,6 +66,8 @@ constexpr const char* kMapObjectsMark = "MapObjects";
 constexpr const char* kNoCollideElement = "NoCollide";
 // A balloon tied to a root.
 constexpr const char* kBalloonElement = "Balloon";
+// The element of a constraint between two roots of the file.
+constexpr const char* kConstraintElement = "Constraint";
 // A ball's "Drag", its air resistance. Saves written before balls had one
 // hold none: the ball keeps its template's, as a newly placed ball does.
 // A value the Settings page cannot give is held to its range, with a line.
@@ -187,8 +191,9 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   pugi::xml_document doc;
   pugi::xml_node top = doc.append_child(map.c_str());
   if (mapHasObjects_) top.append_attribute(kMapObjectsMark) = 1;
-  // Each written root by its place among the root elements, for the
-  // no-collide pairs that name them.
+  // Each written root by its place among the document's elements, in the
+  // order written, for the constraints, no-collide pairs and balloons that
+  // name them.
   std::vector<std::pair<GameObject*, int>> written;
   int elements = 0;
   for (const Ref<GameObject>& ref : objsSave) {
@@ -198,6 +203,7 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
       Log::warning("save: \"" + obj->path() + "\" has no name a save can hold; not saved");
       continue;
     }
+    const pugi::xml_node last = top.last_child();
     if (obj->compareTag(Tags::kRagdoll)) writeRagdoll(*obj, top);
     else writeRoot(*obj, top);
     const int now = static_cast<int>(std::distance(top.children().begin(), top.children().end()));
@@ -207,6 +213,7 @@ std::string SaveAndLoad::saveFile(const std::string& fileName) {
   writeNoCollidePairs(written, top);
   writeBalloons(written, top);
   objsSave.clear();
+  writeConstraints(std::map<const GameObject*, int>(written.begin(), written.end()), top);
 
   if (folder_.empty()) {
     Log::error("save \"" + fileName + "\": no saves folder; nothing written");
@@ -418,16 +425,22 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
   TemplateStore& store = Engine::current().templates();
   // The bodies join the broadphase together when the load is done.
   PhysicsWorld::InsertionHold hold(PhysicsWorld::of(scene()));
-  // What each root element built, by its place; null where it built nothing.
-  std::vector<Ref<GameObject>> built;
-  std::vector<pugi::xml_node> pairs;
+  // What each element built (null for a ragdoll, a constraint, a pair, a
+  // balloon or a skip), for the elements after the roots that name them by
+  // their places.
+  std::vector<GameObject*> built;
+  std::vector<pugi::xml_node> constraints, pairs;
   for (pugi::xml_node node = top.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
+    built.push_back(nullptr);
+    if (std::string_view(node.name()) == kConstraintElement) {
+      constraints.push_back(node);
+      continue;
+    }
     if (std::string_view(node.name()) == kNoCollideElement || std::string_view(node.name()) == kBalloonElement) {
       pairs.push_back(node);
       continue;
     }
-    built.emplace_back();
     const GameObject* prefab = store.find(node.name());
     if (!prefab) {
       Log::warning(std::string("load: no template \"") + node.name() + "\"; skipped");
@@ -436,7 +449,7 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
     if (prefab->compareTag(Tags::kRagdoll)) {
       if (!rebuildRagdoll(node, *prefab)) return;
     } else if (isBuildableTag(prefab->tag())) {
-      built.back().reset(rebuildGroup(node, *prefab));
+      built.back() = rebuildGroup(node, *prefab);
     } else {
       // The player, the HUD, the map's services: a save never holds them,
       // and a second one would take over the view or the keys.
@@ -444,13 +457,14 @@ void SaveAndLoad::LoadDocument(const pugi::xml_document& doc, const std::string&
                    prefab->tag() + "\"); skipped");
     }
   }
+  for (pugi::xml_node node : constraints) rebuildConstraint(node, built);
   for (pugi::xml_node node : pairs) {
     if (std::string_view(node.name()) == kBalloonElement) rebuildBalloon(node, built);
     else rebuildNoCollide(node, built);
   }
 }
 
-void SaveAndLoad::rebuildBalloon(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+void SaveAndLoad::rebuildBalloon(pugi::xml_node element, const std::vector<GameObject*>& built) {
   AttributeReader in(element);
   const pugi::xml_attribute a = in.find("A");
   const std::optional<int> place = a ? save::parseInt(a.value()) : std::nullopt;
@@ -469,7 +483,7 @@ void SaveAndLoad::rebuildBalloon(pugi::xml_node element, const std::vector<Ref<G
   Balloon::tie(root, root.transform().transformPoint(p), force, length, b);
 }
 
-void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built) {
+void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<GameObject*>& built) {
   AttributeReader in(element);
   GameObject* sides[2] = {nullptr, nullptr};
   const char* names[2] = {"A", "B"};
@@ -481,7 +495,7 @@ void SaveAndLoad::rebuildNoCollide(pugi::xml_node element, const std::vector<Ref
                    save::printable(a ? a.value() : "") + "\" names no object the load built; the pair is skipped");
       return;
     }
-    sides[i] = built[*place].get();
+    sides[i] = built[*place];
   }
   if (sides[0] == sides[1] || NoCollide::between(*sides[0], *sides[1])) return;
   if (!NoCollide::make(*sides[0], *sides[1]))
@@ -640,6 +654,88 @@ GameObject* SaveAndLoad::rebuildGroup(pugi::xml_node element, const GameObject& 
     readSurface(memberIn, *member, element.name());
   }
   return group;
+}
+
+// After the roots: one element a constraint between two roots written (or
+// a root and the world), its ends named by their places among the
+// document's elements. Files written before constraints have none, and a
+// game without them skips them as elements without a template.
+void SaveAndLoad::writeConstraints(const std::map<const GameObject*, int>& written, pugi::xml_node top) {
+  for (Constraint* c : scene().findObjectsOfType<Constraint>()) {
+    if (c->gameObject().isDestroying()) continue;
+    GameObject* own = c->gameObject().transform().parent();
+    const auto ownAt = own ? written.find(own) : written.end();
+    GameObject* other = c->to_world ? nullptr : c->connected.get();
+    const auto otherAt = other ? written.find(other) : written.end();
+    if (ownAt == written.end() || (!c->to_world && otherAt == written.end())) {
+      Log::warning("save: \"" + c->gameObject().path() + "\" ties an object the save does not hold; not saved");
+      continue;
+    }
+    pugi::xml_node el = top.append_child(kConstraintElement);
+    const ConstraintSettings& k = c->settings;
+    attribute("Kind", el, static_cast<int>(c->kind));
+    attribute("A", el, ownAt->second);
+    attribute("B", el, c->to_world ? -1 : otherAt->second);
+    attributes('A', el, c->own_point);
+    attributes('B', el, c->connected_point);
+    attributes('N', el, c->own_axis);
+    attribute("Len", el, c->current_length);
+    attribute("Length", el, k.length);
+    attribute("Width", el, k.width);
+    attribute("Torque", el, k.torque);
+    attribute("Force", el, k.force);
+    attribute("Speed", el, k.speed);
+    attribute("Fwd_B", el, k.forward_button);
+    attribute("Back_B", el, k.back_button);
+    attribute("Min", el, k.min_limit);
+    attribute("Max", el, k.max_limit);
+    attribute("Cone", el, k.cone);
+    attribute("Twist", el, k.twist);
+    attribute("Stiffness", el, k.stiffness);
+    attribute("Damping", el, k.damping);
+    attribute("Break", el, k.break_force);
+  }
+}
+
+void SaveAndLoad::rebuildConstraint(pugi::xml_node element, const std::vector<GameObject*>& built) {
+  AttributeReader in(element);
+  const int kind = in.getInt("Kind");
+  const int a = in.getInt("A");
+  const int b = in.getInt("B");
+  auto end = [&built](int index) -> GameObject* {
+    return index >= 0 && static_cast<size_t>(index) < built.size() ? built[static_cast<size_t>(index)] : nullptr;
+  };
+  if (!EnumRange<ConstraintKind>::valid(kind)) {
+    Log::warning("load: a constraint of kind " + std::to_string(kind) + ", which the game has not; skipped");
+    return;
+  }
+  GameObject* own = end(a);
+  GameObject* other = b < 0 ? nullptr : end(b);
+  if (!own || (b >= 0 && !other)) {
+    Log::warning("load: a constraint names an object the load did not build (" + std::to_string(a) + ", " +
+                 std::to_string(b) + "); skipped");
+    return;
+  }
+  const Vec3 ownPoint = in.getVec3('A');
+  const Vec3 connectedPoint = in.getVec3('B');
+  const Vec3 axis = in.getVec3('N');
+  const float length = in.getFloat("Len");
+  ConstraintSettings k;
+  k.length = in.getFloat("Length");
+  k.width = in.getFloat("Width");
+  k.torque = in.getFloat("Torque");
+  k.force = in.getFloat("Force");
+  k.speed = in.getFloat("Speed");
+  k.forward_button = in.getInt("Fwd_B");
+  k.back_button = in.getInt("Back_B");
+  k.min_limit = in.getFloat("Min");
+  k.max_limit = in.getFloat("Max");
+  k.cone = in.getFloat("Cone");
+  k.twist = in.getFloat("Twist");
+  k.stiffness = in.getFloat("Stiffness");
+  k.damping = in.getFloat("Damping");
+  k.break_force = in.getFloat("Break");
+  Constraint::restore(static_cast<ConstraintKind>(kind), *own, other, ownPoint, connectedPoint, axis, length, k);
 }
 
 }  // namespace bw

@@ -10,11 +10,13 @@
 // material when the tools gave it any, and one element a member or
 // attachment with its local pose, settings, paint and material), then the
 // ragdolls (the world pose and kinematic flag of each body part), then one
-// "NoCollide" element a pair of roots that do not collide with each other
-// (A and B: the places of the two among the root elements, from 0), then one
-// "Balloon" element a balloon tied to a root (A its place, P the rope's end
-// in its frame, B the balloon's position, Force, Length). Beside it lies its
-// thumbnail.
+// "Constraint" element a rope, axis, ball socket, slider, winch or elastic
+// between two roots (or a root and the world), which names its ends by their
+// places among the document's elements, then one "NoCollide" element a pair
+// of roots that do not collide with each other (A and B: the places of the
+// two among the root elements, from 0), then one "Balloon" element a balloon
+// tied to a root (A its place, P the rope's end in its frame, B the
+// balloon's position, Force, Length). Beside it lies its thumbnail.
 //
 // The map's own buildable objects (Town's parked cars) are saved like any
 // other, and on such a map the document element says so (MapObjects="1";
@@ -23,6 +25,7 @@
 // moved or deleted stays so. Saves without it (made before the mark, or on
 // a map without objects of its own) leave the map's objects where the map
 // puts them.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,12 +74,15 @@ class SaveAndLoad : public Component {
   bool rebuildRagdoll(pugi::xml_node element, const GameObject& prefab);
   // The group built, or null.
   GameObject* rebuildGroup(pugi::xml_node element, const GameObject& prefab);
+  void writeConstraints(const std::map<const GameObject*, int>& written, pugi::xml_node top);
+  // `built`: what each element of the document built, by place.
+  void rebuildConstraint(pugi::xml_node element, const std::vector<GameObject*>& built);
   void writeNoCollidePairs(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top);
   // A "NoCollide" element: the pair of the roots it names by their places.
-  void rebuildNoCollide(pugi::xml_node element, const std::vector<Ref<GameObject>>& built);
+  void rebuildNoCollide(pugi::xml_node element, const std::vector<GameObject*>& built);
   void writeBalloons(const std::vector<std::pair<GameObject*, int>>& written, pugi::xml_node top);
   // A "Balloon" element: a balloon tied to the root it names by its place.
-  void rebuildBalloon(pugi::xml_node element, const std::vector<Ref<GameObject>>& built);
+  void rebuildBalloon(pugi::xml_node element, const std::vector<GameObject*>& built);
 
   // The body of Save: empty when the file was written, else why not.
   std::string saveFile(const std::string& fileName);

@@ -40,7 +40,7 @@ const std::vector<IncludeRule> kRules = {
 
 // The game's folders under src/, bottom to top.
 const std::vector<std::string> kGameOrder = {
-    "objects", "services", "widgets",  "input",    "player",  "settings", "contraptions", "undo",  "tools",
+    "objects", "services", "widgets",  "input",    "player",  "settings", "contraptions", "mechanisms", "undo", "tools",
     "camera",  "persistence", "flow",  "vehicles", "walkers", "hazards",  "hud",          "menus",
 };
 

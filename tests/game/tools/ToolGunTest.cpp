@@ -249,7 +249,9 @@ TEST_F(ToolGunTest, CaptionsFollowTheModeInTheChosenLanguage) {
     const char* english;
   } captions[] = {{0, "无", "None"},        {1, "焊接", "Weld"},      {2, "删除", "Delete"},
                   {3, "复制", "Duplicate"}, {4, "推进器", "Thruster"}, {5, "悬浮球", "Hover ball"},
-                  {6, "炸药", "Dynamite"},  {7, "", ""},              {-1, "", ""}};
+                  {6, "炸药", "Dynamite"},  {7, "绳索", "Rope"},       {8, "轴", "Axis"},
+                  {9, "球窝", "Ball socket"}, {10, "滑轨", "Slider"},   {11, "绞盘", "Winch"},
+                  {12, "弹簧", "Elastic"},  {63, "", ""},             {-1, "", ""}};
   for (const char* language : {"zh", "en"})
     for (const auto& c : captions) {
       engine_.prefs().setString(settings::language.key, language);
@@ -257,9 +259,9 @@ TEST_F(ToolGunTest, CaptionsFollowTheModeInTheChosenLanguage) {
       EXPECT_EQ(caption_->text, language == std::string("zh") ? c.chinese : c.english) << c.mode << language;
     }
   // A mode the gun does not have: logged, an empty caption, and shots do nothing.
-  tool_->SetMode(9);
+  tool_->SetMode(63);
   EXPECT_EQ(caption_->text, "");
-  EXPECT_TRUE(log_.contains("no tool mode 9"));
+  EXPECT_TRUE(log_.contains("no tool mode 63"));
   log_.clear();
   fireAt(a_);
   frames(1);
@@ -310,7 +312,10 @@ TEST_F(ToolGunTest, TheSecondCaptionLineSaysWhatTheToolExpectsNext) {
       {"thruster", [&] { tool_->SetMode(4); }, "Thruster: shoot an object to fit one"},
       {"hover ball", [&] { tool_->SetMode(5); }, "Hover ball: shoot an object to fit one"},
       {"dynamite", [&] { tool_->SetMode(6); }, "Dynamite: shoot where the charge goes"},
-      {"no such mode", [&] { tool_->SetMode(9); }, ""},
+      {"rope", [&] { tool_->SetMode(7); }, "Rope: shoot the first object"},
+      {"rope's first end", [&] { fireAt(a_); }, "Rope: shoot the second object or the map"},
+      {"rope tied to the ground", [&] { fireAt(ground); }, "Rope: shoot the first object"},
+      {"no such mode", [&] { tool_->SetMode(63); }, ""},
   };
   for (const Step& step : steps) {
     step.act();

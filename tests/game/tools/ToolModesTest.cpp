@@ -185,8 +185,9 @@ TEST_F(AGunFromData, StartsInAnyModeOfTheList) {
   EXPECT_EQ(modeOf("Paint", kPaintNumber), kPaintNumber);
   ToolModes::remove(kPaintNumber);
   log_.clear();
-  EXPECT_EQ(modeOf("Seven", 7), 0);
-  EXPECT_TRUE(log_.contains("field \"mode\"")) << "no mode 7 in the game's list";
+  EXPECT_EQ(modeOf("Rope", 7), 7);
+  EXPECT_EQ(modeOf("SixtyThree", 63), 0);
+  EXPECT_TRUE(log_.contains("field \"mode\"")) << "no mode 63 in the game's list";
 }
 
 }  // namespace
