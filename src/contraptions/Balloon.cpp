@@ -74,9 +74,10 @@ void Balloon::fixedUpdate() {
   Rigidbody* own = gameObject().getComponent<Rigidbody>();
   if (!own) return;
   // For the solver, a body tied to one more than ten times heavier weighs
-  // in heavier for the step, with the forces on it scaled alike: that would
-  // multiply the pull. So the balloon weighs at least a tenth of what it is
-  // tied to (its weight is made up for below, so only its inertia grows).
+  // in heavier for the step, gravity pulling on that weight: the lift that
+  // makes up for the balloon's own weight would fall short of it. So the
+  // balloon weighs at least a tenth of what it is tied to (its weight is made
+  // up for below, so only its inertia grows).
   GameObject* tied = tied_to.get();
   Rigidbody* body = tied ? tied->getComponentInParent<Rigidbody>() : nullptr;
   if (!(own_mass_ > 0)) own_mass_ = own->mass();

@@ -329,13 +329,15 @@ float PhysicsWorld::Impl::jointSeparation(const JointSlot& js) const {
 // follow). So for the step, every awake body tied by joints (directly or
 // through others) to a body more than kJointMassRatio times heavier weighs
 // in at that fraction of the heaviest, its inertia kJointTurnWeight times
-// more again, with the forces already on it scaled alike (gravity Bullet
-// applies from the mass it then has), and the joints of such a group get
+// more again, and the joints of such a group get
 // kHeavyJointIterations solver passes (the rest of the world keeps the
 // world's 10). Its own mass is back after the step. The price: a light part
 // tied to a heavy one carries more momentum than its own in that group (a
 // shoved weight on a chain swings less far; a light link hit by something
-// else moves less).
+// else moves less). Gravity, applied from the mass it then has, stays an
+// acceleration, so a build falls at g; the forces the game puts on the body
+// stay their own: scaled with the mass, a balloon on a crate or a thruster
+// on a light wheel would push its build ten times harder.
 // Measured on bench/mechanisms' chain (50 ball-jointed 1 kg links holding
 // 100 kg, 60 s): bare Bullet's largest joint error 63.5 cm hanging still and
 // 21.7 m swinging (flying apart); ours 0.90 cm and 0.94 cm. Without the turn
@@ -389,11 +391,8 @@ void PhysicsWorld::Impl::weighJointedBodies() {
         btVector3 inertia = r.getInvInertiaDiagLocal();
         const btScalar turnScale = scale * kJointTurnWeight;
         for (int i = 0; i < 3; ++i) inertia[i] = inertia[i] > 0 ? turnScale / inertia[i] : 0;
-        btVector3 force = r.getTotalForce(), torque = r.getTotalTorque();
         r.setMassProps(floor, inertia);
         r.updateInertiaTensor();
-        r.applyCentralForce(force * (scale - 1));
-        r.applyTorque(torque * (scale - 1));
       }
     }
     for (JointSlot* js : joints)

@@ -53,6 +53,48 @@ TEST_F(PhysicsTest, HeavyCrateHangingFromALightLinkStaysStiff) {
   }
 }
 
+// A light part joined to a heavy one is weighed heavier inside the solver;
+// the pair still moves as what acts on it says. Cases: a 101 N push on the
+// 1 kg part of a floating pair (a thruster on a light wheel, a balloon on a
+// crate) moves the 101 kg pair at 1 m/s² and no faster; the pair falling
+// freely falls at g.
+TEST_F(PhysicsTest, AJoinedLightPartKeepsItsOwnForcesAndWeight) {
+  struct Case {
+    const char* name;
+    bool falling;
+  };
+  for (const Case& c : {Case{"pushed while floating", false}, Case{"falling freely", true}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* heavy = box("Heavy", {0, 50, 0}, {1, 1, 1}, c.falling ? dynamic(100) : floating(100));
+    // Beside the heavy one, along the push, so that the push turns nothing.
+    GameObject* light = box("Light", {0.7f, 50, 0}, {0.2f, 0.2f, 0.2f}, c.falling ? dynamic(1) : floating(1));
+    auto* joint = light->addComponent<BallJoint>();
+    joint->setAnchor({-0.2f, 0, 0});
+    joint->setConnectedBody(heavy->getComponent<Rigidbody>());
+    frames(1);
+    const Vec3 start = heavy->transform().position();
+    const Vec3 v0 = heavy->getComponent<Rigidbody>()->velocity();
+    const int stepsTaken = 50;  // 1 s
+    for (int i = 0; i < stepsTaken; ++i) {
+      if (!c.falling) light->getComponent<Rigidbody>()->addForce({101, 0, 0});
+      frames(1);
+    }
+    const Vec3 v = heavy->getComponent<Rigidbody>()->velocity() - v0;
+    if (c.falling) {
+      EXPECT_NEAR(v.y, -9.81f * stepsTaken * 0.02f, 0.1f) << "a joined build falls as a stone does";
+    } else {
+      // Within 10 %: the light part weighing heavier in the solver gives the
+      // pair about 9 % more inertia (101 N over 110 kg there).
+      EXPECT_NEAR(v.x, 1.0f, 0.1f) << "101 N on 101 kg for 1 s";
+      EXPECT_NEAR(light->getComponent<Rigidbody>()->velocity().x, v.x, 0.05f) << "the pair moves as one";
+    }
+    EXPECT_GT((heavy->transform().position() - start).length(), 0.3f);
+    scene().destroy(heavy);
+    scene().destroy(light);
+    frames(1);
+  }
+}
+
 // A 10 kg plate on four 0.5 kg motor wheels, driving over the ground and
 // braked hard: every axle stays put in the plate and each wheel's axis stays
 // along the plate's.
