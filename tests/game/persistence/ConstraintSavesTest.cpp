@@ -12,7 +12,7 @@
 
 #include <pugixml.hpp>
 
-#include "game/contraptions/ContraptionsFixture.h"
+#include "game/persistence/SavesFixture.h"
 #include "mechanisms/Constraint.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFormat.h"
@@ -22,21 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ConstraintSaves : public ContraptionsTest {
+class ConstraintSaves : public SavesTest {
  protected:
-  ConstraintSaves() {
-    dir_ = fs::temp_directory_path() / ("brasswick-constraint-saves-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    saves_ = scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
+  ConstraintSaves() : SavesTest("brasswick-constraint-saves") {
     saves_->thumbnail = false;
-  }
-  ~ConstraintSaves() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   pugi::xml_document saved(const std::string& name) {
     saves_->Save(name);
@@ -51,8 +40,6 @@ class ConstraintSaves : public ContraptionsTest {
     steps(2);
   }
 
-  fs::path dir_, old_;
-  SaveAndLoad* saves_ = nullptr;
 };
 
 TEST_F(ConstraintSaves, ARoundTripTiesTheSameEndsWithTheSameSettings) {

@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 
 #include "engine/render/MeshRenderer.h"
-#include "game/contraptions/ContraptionsFixture.h"
+#include "game/persistence/SavesFixture.h"
 #include "objects/Surface.h"
 #include "persistence/SaveAndLoad.h"
 
@@ -20,28 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PaintAndMaterialSaveTest : public ContraptionsTest {
+class PaintAndMaterialSaveTest : public SavesTest {
  protected:
-  PaintAndMaterialSaveTest() {
-    dir_ = fs::temp_directory_path() / ("brasswick-paint-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    saves_ = scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
+  PaintAndMaterialSaveTest() : SavesTest("brasswick-paint") {
     saves_->thumbnail = false;
-  }
-  ~PaintAndMaterialSaveTest() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  GameObject* spawn(const std::string& name, const Vec3& p) {
-    const GameObject* prefab = engine_.templates().find(name);
-    if (!prefab) throw std::runtime_error("no template " + name);
-    GameObject* obj = scene().instantiate(*prefab, p, Quat{});
-    obj->setName(name);
-    return obj;
   }
   void clearBuild() {
     for (const char* tag : {"WeldObject", "NotWeldObject"})
@@ -70,8 +52,6 @@ class PaintAndMaterialSaveTest : public ContraptionsTest {
            std::fabs(a.a - b.a) < 1e-6f;
   }
 
-  fs::path dir_, old_;
-  SaveAndLoad* saves_ = nullptr;
 };
 
 TEST_F(PaintAndMaterialSaveTest, PaintAndMaterialRoundTripOntoTheSameParts) {

@@ -17,7 +17,7 @@
 #include "engine/physics/Physics.h"
 #include "objects/Ragdoll.h"
 #include "engine/render/Texture.h"
-#include "game/contraptions/ContraptionsFixture.h"
+#include "game/persistence/SavesFixture.h"
 #include "TempDir.h"
 #include "persistence/SaveAndLoad.h"
 #include "persistence/SaveFiles.h"
@@ -29,30 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SaveAndLoadTest : public ContraptionsTest {
+class SaveAndLoadTest : public SavesTest {
  protected:
-  SaveAndLoadTest() {
-    // Saves land in "Assets/SavePc/" below the working folder: one of our own.
-    dir_ = fs::temp_directory_path() / ("brasswick-saves-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    saves_ = scene().createObject("SaveAndLoad")->addComponent<SaveAndLoad>();
-  }
-  ~SaveAndLoadTest() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  SaveAndLoadTest() : SavesTest("brasswick-saves") { }
 
-  GameObject* spawn(const std::string& name, const Vec3& p, const Vec3& euler = {}) {
-    const GameObject* prefab = engine_.templates().find(name);
-    if (!prefab) throw std::runtime_error("no template " + name);
-    GameObject* obj = scene().instantiate(*prefab, p, Quat::euler(euler));
-    obj->setName(name);
-    return obj;
-  }
   // Hangs a clone of the attachment template under `root` at a local pose.
   GameObject* attach(const std::string& name, GameObject* root, const Vec3& local, const Vec3& euler = {}) {
     GameObject* a = spawn(name, {});
@@ -61,7 +41,6 @@ class SaveAndLoadTest : public ContraptionsTest {
     a->transform().setLocalRotation(Quat::euler(euler));
     return a;
   }
-  fs::path file(const std::string& name) const { return dir_ / "Assets/SavePc" / name; }
   // Destroys every saved root, so that a load starts from an empty map.
   void clearBuild() {
     for (const char* tag : {"WeldObject", "NotWeldObject", "Ragdoll", "RagdollPart"})
@@ -70,8 +49,6 @@ class SaveAndLoadTest : public ContraptionsTest {
     steps(1);
   }
 
-  fs::path dir_, old_;
-  SaveAndLoad* saves_ = nullptr;
 };
 
 TEST_F(SaveAndLoadTest, TheFolderIsMadeAtCreation) {
