@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Engine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/HingeJoint.h"
@@ -334,10 +335,25 @@ void Constraint::lateUpdate() {
     const bool broke = joint.get() == nullptr && ownBody() && (to_world || (connectedBody() && connectedBody() != ownBody()));
     Log::info(std::string(broke ? "A " : "An end of a ") + constraintKindName(kind) +
               (broke ? " broke" : " went; the constraint goes with it"));
+    if (broke) soundTheBreak();
     scene().destroy(&gameObject());
     return;
   }
   drawLine();
+}
+
+// A snap of metal where the joint gave way, from an object of its own that
+// outlives the constraint for as long as the sound lasts.
+void Constraint::soundTheBreak() {
+  GameObject* sound = scene().createObject("JointBreak");
+  if (!sound) return;
+  GameObject* own = transform().parent();
+  sound->transform().setPosition(own ? own->transform().transformPoint(own_point) : transform().position());
+  auto* source = sound->addComponent<AudioSource>();
+  source->clip = "ImpactMetal";
+  source->spatialBlend = 1;
+  source->Play();
+  scene().destroy(sound, 1.0f);
 }
 
 void Constraint::drawLine() {

@@ -94,6 +94,7 @@ class Constraint : public Component {
   bool makeJoint();
   void configure(Joint& j);
   void drive();
+  void soundTheBreak();
   void drawLine();
   // An end welded into another group has no body of its own any more: the
   // constraint moves onto the group's body at the same points, its joint

@@ -3,6 +3,7 @@
 // breaks, a refused second shot, and its keys on the controls sheet.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/RopeJoint.h"
 #include "game/mechanisms/MechanismsFixture.h"
@@ -151,7 +152,18 @@ TEST_F(ConstraintLife, ARopeBreaksAboveItsBreakForceAndGoes) {
   parameter_->SetRopeBreakForce(100);  // the 20 kg crate weighs about 196 N
   hangCrate();
   ASSERT_NE(onlyConstraint(), nullptr);
+  int framesToBreak = 0;
+  while (onlyConstraint() && framesToBreak < 60) {
+    frames(1);
+    ++framesToBreak;
+  }
+  EXPECT_EQ(onlyConstraint(), nullptr);
+  GameObject* snap = scene().find("JointBreak");
+  ASSERT_NE(snap, nullptr) << "the break is heard";
+  EXPECT_EQ(snap->getComponent<AudioSource>()->clip, "ImpactMetal");
+  EXPECT_TRUE(snap->getComponent<AudioSource>()->isPlaying());
   seconds(1);
+  EXPECT_EQ(scene().find("JointBreak"), nullptr) << "the sound's object goes once heard";
   EXPECT_EQ(onlyConstraint(), nullptr);
   EXPECT_EQ(jointsOn(beam_), 0);
   EXPECT_LT(crate_->transform().position().y, 3.0f) << "it fell";
