@@ -34,14 +34,15 @@ constexpr float kClearance = 0.02f;
 
 // What a fitted wheel's axis takes: a motor strong and quick enough to carry
 // a small car along (900 degrees a second is about 23 km/h on a 0.4 m wheel),
-// on keys 8 and 2, which the axis (3, 4), thruster (1) and hover ball (4, 5)
-// do not use by default.
+// on keys 9 and 0, side by side on the keyboard, which no other attachment
+// or constraint uses by default (thruster 1, axis 3 4, hover ball 4 5,
+// slider 5 6, winch 7 8).
 ConstraintSettings wheelSettings() {
   ConstraintSettings s = ConstraintSettings::forKind(ConstraintKind::Axis);
   s.torque = 150;  // N·m
   s.speed = 900;   // degrees per second
-  s.forward_button = 8;
-  s.back_button = 2;
+  s.forward_button = 9;
+  s.back_button = 0;
   s.min_limit = s.max_limit = 0;  // a wheel turns round and round
   return s;
 }
@@ -63,7 +64,7 @@ Vec3 axleFor(const GameObject& car, const Vec3& normal) {
 class WheelMode : public ToolMode {
  public:
   std::string caption() const override { return "Wheel"; }
-  std::string hint(const ToolGun&) const override { return "Wheel: shoot an object to fit one; keys 8 and 2 drive it"; }
+  std::string hint(const ToolGun&) const override { return "Wheel: shoot an object to fit one; keys 9 and 0 drive it"; }
   ToolTargets targets(const ToolGun&) const override { return kBuildable; }
   GameObject* aimed(const ToolGun&, const ToolHit& hit) const override { return ToolGun::GetParentObject(&hit.object); }
 

@@ -20,7 +20,7 @@ namespace {
 class WheelTool : public MechanismsFixture {
  protected:
   static constexpr int kWheel = 13;
-  static constexpr int kForward = 8, kBack = 2;
+  static constexpr int kForward = 9, kBack = 0;
 
   void SetUp() override {
     MechanismsFixture::SetUp();
