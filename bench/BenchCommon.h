@@ -1,6 +1,6 @@
 #pragma once
 // What every benchmark program shares: milliseconds of a clock's span, the
-// median and mean of a run's samples, the physics' fast paths set for a
+// median and mean of a run's samples, both sides timed in turns, the physics' fast paths set for a
 // scope, growth series, and a main that keeps the engine's log off the report.
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,35 @@ inline double mean(const std::vector<double>& v) {
   double s = 0;
   for (double x : v) s += x;
   return v.empty() ? 0 : s / v.size();
+}
+
+// Milliseconds of one run of each side, ours and the reference. The order
+// swaps with `turn` so that neither side always runs on the cache the other
+// left behind.
+struct TurnTimes {
+  double ours = 0, bare = 0;
+};
+template <class Ours, class Bare>
+TurnTimes timeInTurns(int turn, Ours&& runOurs, Bare&& runBare) {
+  TurnTimes t;
+  auto timeOurs = [&] {
+    auto t0 = Clock::now();
+    runOurs();
+    t.ours = millis(Clock::now() - t0);
+  };
+  auto timeBare = [&] {
+    auto t0 = Clock::now();
+    runBare();
+    t.bare = millis(Clock::now() - t0);
+  };
+  if (turn % 2) {
+    timeBare();
+    timeOurs();
+  } else {
+    timeOurs();
+    timeBare();
+  }
+  return t;
 }
 
 // The physics' fast paths on or off for a scope, as they were after it.

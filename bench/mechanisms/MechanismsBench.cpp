@@ -41,6 +41,8 @@ using bench::Clock;
 using bench::mean;
 using bench::median;
 using bench::millis;
+using bench::timeInTurns;
+using bench::TurnTimes;
 using bw::physics_detail::DistanceConstraint;
 constexpr float kStep = 0.02f;
 
@@ -267,27 +269,10 @@ void mechanismsFrame(benchmark::State& state) {
     std::vector<double> ratios, o, b;
     const int steps = 400;
     for (int s = 0; s < steps; ++s) {
-      double tOurs = 0, tBare = 0;
-      auto runOurs = [&] {
-        auto t0 = Clock::now();
-        ours.step();
-        tOurs = millis(Clock::now() - t0);
-      };
-      auto runBare = [&] {
-        auto t0 = Clock::now();
-        bare.step();
-        tBare = millis(Clock::now() - t0);
-      };
-      if (s % 2) {
-        runBare();
-        runOurs();
-      } else {
-        runOurs();
-        runBare();
-      }
-      ratios.push_back(tOurs / tBare);
-      o.push_back(tOurs);
-      b.push_back(tBare);
+      const TurnTimes t = timeInTurns(s, [&] { ours.step(); }, [&] { bare.step(); });
+      ratios.push_back(t.ours / t.bare);
+      o.push_back(t.ours);
+      b.push_back(t.bare);
     }
     // Both sides must be doing the same: the buggies driving at about the
     // same speed.

@@ -52,6 +52,8 @@ namespace {
 
 using bench::Clock;
 using bench::millis;
+using bench::timeInTurns;
+using bench::TurnTimes;
 using bench::median;
 using bench::DepthBoundWorld;
 using bench::Divergence;
@@ -187,25 +189,8 @@ std::vector<Pair> stepBoth(Ours& ours, Bare& bare, int steps) {
   std::vector<Pair> out;
   out.reserve(steps);
   for (int s = 0; s < steps; ++s) {
-    Pair p;
-    auto runOurs = [&] {
-      auto t0 = Clock::now();
-      ours.step();
-      p.ours = millis(Clock::now() - t0);
-    };
-    auto runBare = [&] {
-      auto t0 = Clock::now();
-      bare.step();
-      p.bare = millis(Clock::now() - t0);
-    };
-    if (s % 2) {
-      runBare();
-      runOurs();
-    } else {
-      runOurs();
-      runBare();
-    }
-    out.push_back(p);
+    const TurnTimes t = timeInTurns(s, [&] { ours.step(); }, [&] { bare.step(); });
+    out.push_back(Pair{t.ours, t.bare});
   }
   return out;
 }

@@ -39,6 +39,8 @@ namespace {
 
 using bench::Clock;
 using bench::millis;
+using bench::timeInTurns;
+using bench::TurnTimes;
 using bench::median;
 using bench::mean;
 constexpr float kStep = 0.02f;
@@ -265,29 +267,19 @@ void circles(benchmark::State& state, bool skipChassis) {
     std::vector<double> ratios, o, b;
     const int steps = 300;
     for (int s = 0; s < steps; ++s) {
-      double tOurs = 0, tBare = 0;
-      auto runOurs = [&] {
-        auto t0 = Clock::now();
-        ours.drive(kSteer, kThrottle);  // CarInput's call, once a frame
-        ours.step();
-        tOurs = millis(Clock::now() - t0);
-      };
-      auto runBare = [&] {
-        auto t0 = Clock::now();
-        bare.drive(kSteer, kThrottle);
-        bare.step();
-        tBare = millis(Clock::now() - t0);
-      };
-      if (s % 2) {
-        runBare();
-        runOurs();
-      } else {
-        runOurs();
-        runBare();
-      }
-      ratios.push_back(tOurs / tBare);
-      o.push_back(tOurs);
-      b.push_back(tBare);
+      const TurnTimes t = timeInTurns(
+          s,
+          [&] {
+            ours.drive(kSteer, kThrottle);  // CarInput's call, once a frame
+            ours.step();
+          },
+          [&] {
+            bare.drive(kSteer, kThrottle);
+            bare.step();
+          });
+      ratios.push_back(t.ours / t.bare);
+      o.push_back(t.ours);
+      b.push_back(t.bare);
     }
     // Both sides must really be driving circles: the same speed, give or take.
     double oursSpeed = 0, bareSpeed = 0;
